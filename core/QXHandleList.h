@@ -1,0 +1,70 @@
+// CQXHandleList: the process-wide map from 64-bit object handles to linked objects.
+// A handle is block + slot * 2^32 with blocks of 1024 slots; block 0 is never
+// assigned from, so 0 names nothing, and handles are never reused.
+#pragma once
+
+#include "QXObject.h"
+
+#include <atomic>
+#include <mutex>
+
+class CQXLinkedObject;
+
+class CQXHandleList : public CQXObject {
+public:
+    static constexpr unsigned int kSlotsPerBlock = 1024;
+    static constexpr long kBlockListGrowth = 128;
+
+    CQXHandleList();
+    ~CQXHandleList() override;
+
+    // Gives 'pObject' its handle unless it already has one, and returns it; 0 when
+    // no slot could be allocated.
+    unsigned long long AssignHandle(CQXLinkedObject* pObject);
+    // The object in the handle's slot; null for an invalid handle or a destroyed
+    // object. Lock-free: readers never wait for an assignment or a retirement.
+    CQXLinkedObject* GetObjectFromHandle(unsigned long long ullHandle) const;
+    // Clears the handle's slot; returns whether the handle was valid.
+    bool MarkHandleDeleted(unsigned long long ullHandle);
+
+    static unsigned long long EncodeHandle(unsigned int uBlock, unsigned int uSlot)
+    {
+        return static_cast<unsigned long long>(uBlock) |
+               (static_cast<unsigned long long>(uSlot) << 32);
+    }
+    static unsigned int DecodeLeft(unsigned long long ullHandle)
+    {
+        return static_cast<unsigned int>(ullHandle & 0xFFFFFFFFull);
+    }
+    static unsigned int DecodeRight(unsigned long long ullHandle)
+    {
+        return static_cast<unsigned int>(ullHandle >> 32);
+    }
+
+    long GetBlockListCapacity() const;
+    long GetExtensionCount() const;
+
+private:
+    using Slot = std::atomic<CQXLinkedObject*>;
+
+    // One generation of the block list. Readers may still hold an older one after
+    // the list grows, so older generations live until the handle list dies.
+    struct SQXBlockList {
+        long lCapacity;
+        std::atomic<Slot*>* pBlocks;
+        SQXBlockList* pOlder;
+    };
+
+    // Splits 'ullHandle' and applies the validity rule: a slot of an earlier block,
+    // or a slot already handed out in the current block. The mutex is held.
+    bool DecodeHandle(unsigned long long ullHandle, unsigned int* puBlock, unsigned int* puSlot) const;
+    bool AppendHandleList();
+    bool ExtendHandleListList();
+    static SQXBlockList* NewBlockList(long lCapacity);
+
+    std::atomic<SQXBlockList*> m_pBlockList{nullptr};
+    long m_lCurrentBlock = 1;
+    long m_lUsedSlots = 0;
+    long m_lExtensionCount = 0;
+    mutable std::mutex m_tMutex;
+};

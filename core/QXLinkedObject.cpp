@@ -1,0 +1,257 @@
+// CQXLinkedObject: the object tree, handles, and the lifetime of the process-wide
+// data space and handle list.
+
+#include "QXLinkedObject.h"
+
+#include "QXDataSpace.h"
+#include "QXHandleList.h"
+
+#include <mutex>
+#include <new>
+
+CQXDataSpace* CQXLinkedObject::sm_pDataSpace = nullptr;
+CQXHandleList* CQXLinkedObject::sm_pHandleList = nullptr;
+
+namespace {
+
+// Guards the 0 to 1 and 1 to 0 transitions of the live-object count, and with them
+// the creation and destruction of the services.
+std::mutex& ServicesMutex()
+{
+    static std::mutex tMutex;
+    return tMutex;
+}
+
+// Adds 1 to 'lCount' unless it is 0; true when it did.
+bool IncrementUnlessZero(std::atomic<long>& lCount)
+{
+    long lSeen = lCount.load(std::memory_order_acquire);
+    while (lSeen > 0)
+        if (lCount.compare_exchange_weak(lSeen, lSeen + 1, std::memory_order_acq_rel))
+            return true;
+    return false;
+}
+
+// Takes 1 from 'lCount' unless that would reach 0; true when it did.
+bool DecrementUnlessLast(std::atomic<long>& lCount)
+{
+    long lSeen = lCount.load(std::memory_order_acquire);
+    while (lSeen > 1)
+        if (lCount.compare_exchange_weak(lSeen, lSeen - 1, std::memory_order_acq_rel))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+CQXLinkedObject::CQXLinkedObject()
+{
+    SetObjectTag("__OLO__");
+    // Counts that stay above 0 need no lock: the services exist while any linked
+    // object lives. Only the first object takes the mutex.
+    if (IncrementUnlessZero(sm_lQXObjectCount))
+        return;
+    // The services are built before the count leaves 0, so that an object counted
+    // on the lock-free path above always finds them.
+    std::lock_guard<std::mutex> tGuard(ServicesMutex());
+    if (sm_lQXObjectCount.load(std::memory_order_acquire) == 0)
+        CreateServices();
+    sm_lQXObjectCount.fetch_add(1, std::memory_order_acq_rel);
+}
+
+CQXLinkedObject::~CQXLinkedObject()
+{
+    if (m_bDestroyChildren)
+        DestroyChildren();
+    unsigned long long ullHandle = m_ullHandle.load(std::memory_order_acquire);
+    if (ullHandle != 0 && sm_pHandleList)
+        sm_pHandleList->MarkHandleDeleted(ullHandle);
+    m_ullHandle.store(0, std::memory_order_release);
+
+    if (DecrementUnlessLast(sm_lQXObjectCount))
+        return;
+    std::lock_guard<std::mutex> tGuard(ServicesMutex());
+    if (sm_lQXObjectCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        DestroyServices();
+}
+
+// Without memory the services stay null: regions then get no chunks and objects no
+// handles, which their callers report as failures.
+void CQXLinkedObject::CreateServices()
+{
+    if (!sm_pDataSpace)
+        sm_pDataSpace = new (std::nothrow) CQXDataSpace();
+    if (!sm_pHandleList)
+        sm_pHandleList = new (std::nothrow) CQXHandleList();
+}
+
+void CQXLinkedObject::DestroyServices()
+{
+    delete sm_pDataSpace;
+    sm_pDataSpace = nullptr;
+    delete sm_pHandleList;
+    sm_pHandleList = nullptr;
+}
+
+void CQXLinkedObject::SetParentObject(CQXLinkedObject* pParent)
+{
+    m_pParentObject = pParent;
+    CacheRootObject();
+}
+
+CQXLinkedObject* CQXLinkedObject::GetRootObject() const
+{
+    const CQXLinkedObject* pObject = this;
+    while (pObject->m_pParentObject)
+        pObject = pObject->m_pParentObject;
+    return const_cast<CQXLinkedObject*>(pObject);
+}
+
+CQXLinkedObject* CQXLinkedObject::CacheRootObject()
+{
+    m_pRootObject = GetRootObject();
+    return m_pRootObject;
+}
+
+void CQXLinkedObject::AddChildObject(CQXLinkedObject* pChild)
+{
+    if (!pChild)
+        return;
+    pChild->m_pPreviousObject = m_pLastChild;
+    pChild->m_pNextObject = nullptr;
+    if (m_pLastChild)
+        m_pLastChild->m_pNextObject = pChild;
+    else
+        m_pFirstChild = pChild;
+    m_pLastChild = pChild;
+    ++m_lChildCount;
+}
+
+void CQXLinkedObject::ReleaseChildObject(CQXLinkedObject* pChild)
+{
+    if (!pChild)
+        return;
+    CQXLinkedObject* pWalk = m_pFirstChild;
+    while (pWalk && pWalk != pChild)
+        pWalk = pWalk->m_pNextObject;
+    if (!pWalk)
+        return;  // not on this list
+
+    CQXLinkedObject* pPrevious = pChild->m_pPreviousObject;
+    CQXLinkedObject* pNext = pChild->m_pNextObject;
+    if (pPrevious)
+        pPrevious->m_pNextObject = pNext;
+    else
+        m_pFirstChild = pNext;
+    if (pNext)
+        pNext->m_pPreviousObject = pPrevious;
+    else
+        m_pLastChild = pPrevious;
+    pChild->m_pPreviousObject = nullptr;
+    pChild->m_pNextObject = nullptr;
+    --m_lChildCount;
+}
+
+void CQXLinkedObject::ReleaseSelf()
+{
+    if (m_pParentObject)
+        m_pParentObject->ReleaseChildObject(this);
+}
+
+void CQXLinkedObject::DestroyChildren()
+{
+    CQXLinkedObject* pChild = m_pFirstChild;
+    m_pFirstChild = nullptr;
+    m_pLastChild = nullptr;
+    m_lChildCount = 0;
+    while (pChild) {
+        CQXLinkedObject* pNext = pChild->m_pNextObject;
+        delete pChild;
+        pChild = pNext;
+    }
+}
+
+void CQXLinkedObject::AdoptChildren(CQXLinkedObject* pOther)
+{
+    if (!pOther || pOther == this)
+        return;
+    CQXLinkedObject* pChild = pOther->m_pFirstChild;
+    pOther->m_pFirstChild = nullptr;
+    pOther->m_pLastChild = nullptr;
+    pOther->m_lChildCount = 0;
+    while (pChild) {
+        CQXLinkedObject* pNext = pChild->m_pNextObject;
+        AddChildObject(pChild);
+        pChild->SetParentObject(this);
+        pChild = pNext;
+    }
+}
+
+void CQXLinkedObject::ReleaseChildren(CQXLinkedObject* pTarget)
+{
+    if (pTarget) {
+        pTarget->AdoptChildren(this);
+        return;
+    }
+    m_pFirstChild = nullptr;
+    m_pLastChild = nullptr;
+    m_lChildCount = 0;
+}
+
+long CQXLinkedObject::UpdateChildCount()
+{
+    long lCount = 0;
+    for (CQXLinkedObject* pChild = m_pFirstChild; pChild; pChild = pChild->m_pNextObject)
+        ++lCount;
+    m_lChildCount = lCount;
+    return lCount;
+}
+
+CQXLinkedObject* CQXLinkedObject::GetNthChildObject(long lIndex) const
+{
+    if (lIndex < 1)
+        return nullptr;
+    CQXLinkedObject* pChild = m_pFirstChild;
+    for (long i = 1; pChild && i < lIndex; ++i)
+        pChild = pChild->m_pNextObject;
+    return pChild;
+}
+
+CQXLinkedObject* CQXLinkedObject::GetNthSiblingObject(long lIndex)
+{
+    CQXLinkedObject* pObject = this;
+    for (long i = 1; pObject && i < lIndex; ++i)
+        pObject = pObject->m_pNextObject;
+    return pObject;
+}
+
+CQXLinkedObject* CQXLinkedObject::GetFirstSiblingObject()
+{
+    CQXLinkedObject* pObject = this;
+    while (pObject->m_pPreviousObject)
+        pObject = pObject->m_pPreviousObject;
+    return pObject;
+}
+
+CQXLinkedObject* CQXLinkedObject::GetLastSiblingObject()
+{
+    CQXLinkedObject* pObject = this;
+    while (pObject->m_pNextObject)
+        pObject = pObject->m_pNextObject;
+    return pObject;
+}
+
+unsigned long long CQXLinkedObject::GetObjectHandle()
+{
+    unsigned long long ullHandle = m_ullHandle.load(std::memory_order_acquire);
+    if (ullHandle != 0 || !sm_pHandleList)
+        return ullHandle;
+    return sm_pHandleList->AssignHandle(this);
+}
+
+CQXLinkedObject* CQXLinkedObject::GetObject(unsigned long long ullHandle)
+{
+    if (ullHandle == 0 || !sm_pHandleList)
+        return nullptr;
+    return sm_pHandleList->GetObjectFromHandle(ullHandle);
+}

@@ -1,0 +1,86 @@
+// CQXLinkedObject: an object in the object tree (parent link, child list, sibling
+// links) with a process-wide handle. The first live linked object brings up the
+// data space and the handle list; the last one destroyed frees them.
+#pragma once
+
+#include "QXObject.h"
+
+#include <atomic>
+
+class CQXDataSpace;
+class CQXHandleList;
+
+class CQXLinkedObject : public CQXObject {
+public:
+    CQXLinkedObject();
+    ~CQXLinkedObject() override;
+
+    // The parent link finds the root; it does not put this object on the parent's
+    // child list.
+    void SetParentObject(CQXLinkedObject* pParent);
+    CQXLinkedObject* GetParentObject() const { return m_pParentObject; }
+    // The topmost ancestor by parent links (this object when it has no parent).
+    CQXLinkedObject* GetRootObject() const;
+    CQXLinkedObject* CacheRootObject();
+    // The root stored when the parent was last set.
+    CQXLinkedObject* GetCachedRootObject() const { return m_pRootObject; }
+
+    // The child list expresses ownership; adding a child does not set its parent.
+    void AddChildObject(CQXLinkedObject* pChild);
+    // Unlinks 'pChild' from the child list; a null or foreign object changes nothing.
+    void ReleaseChildObject(CQXLinkedObject* pChild);
+    void ReleaseSelf();
+    void DestroyChildren();
+    // Moves every child of 'pOther', in order, to the end of this child list.
+    void AdoptChildren(CQXLinkedObject* pOther);
+    // With a null 'pTarget' empties the child list without deleting; else 'pTarget'
+    // adopts the children.
+    void ReleaseChildren(CQXLinkedObject* pTarget);
+    void SetDestroyChildren(bool bDestroy) { m_bDestroyChildren = bDestroy; }
+
+    long GetChildCount() const { return m_lChildCount; }
+    long UpdateChildCount();
+    CQXLinkedObject* GetFirstChildObject() const { return m_pFirstChild; }
+    CQXLinkedObject* GetLastChildObject() const { return m_pLastChild; }
+    // The 'lIndex'-th child counting from 1; null when there is none.
+    CQXLinkedObject* GetNthChildObject(long lIndex) const;
+
+    // Sibling links double as the links of the system's intrusive lists.
+    void SetPreviousObject(CQXLinkedObject* pObject) { m_pPreviousObject = pObject; }
+    void SetNextObject(CQXLinkedObject* pObject) { m_pNextObject = pObject; }
+    CQXLinkedObject* GetPreviousObject() const { return m_pPreviousObject; }
+    CQXLinkedObject* GetNextObject() const { return m_pNextObject; }
+    // This object for 'lIndex' below 2, else the object 'lIndex' - 1 steps along
+    // the next links; null when the chain is shorter.
+    CQXLinkedObject* GetNthSiblingObject(long lIndex);
+    CQXLinkedObject* GetFirstSiblingObject();
+    CQXLinkedObject* GetLastSiblingObject();
+
+    // The object's handle, assigned on the first request; 0 when none could be
+    // assigned. A request reserves no reference on the object.
+    unsigned long long GetObjectHandle();
+    // The live object named by 'ullHandle', null for 0, a stale or an invalid handle.
+    static CQXLinkedObject* GetObject(unsigned long long ullHandle);
+
+    static CQXDataSpace* GetDataSpace() { return sm_pDataSpace; }
+    static CQXHandleList* GetHandleList() { return sm_pHandleList; }
+
+private:
+    friend class CQXHandleList;  // assigns m_ullHandle under its own mutex
+
+    static void CreateServices();
+    static void DestroyServices();
+
+    bool m_bDestroyChildren = true;
+    long m_lChildCount = 0;
+    std::atomic<unsigned long long> m_ullHandle{0};
+    CQXLinkedObject* m_pRootObject = nullptr;
+    CQXLinkedObject* m_pParentObject = nullptr;
+    CQXLinkedObject* m_pFirstChild = nullptr;
+    CQXLinkedObject* m_pLastChild = nullptr;
+    CQXLinkedObject* m_pPreviousObject = nullptr;
+    CQXLinkedObject* m_pNextObject = nullptr;
+
+    static CQXDataSpace* sm_pDataSpace;
+    static CQXHandleList* sm_pHandleList;
+};

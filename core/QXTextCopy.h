@@ -2,6 +2,7 @@
 // here, so no caller can overrun its target.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstring>
 
@@ -22,3 +23,16 @@ inline std::size_t CopyTextBounded(char* pszTarget, std::size_t cbCapacity, cons
 // A heap copy of 'pszSource' (an empty text for null), made with malloc; null when
 // the allocation fails.
 char* DuplicateText(const char* pszSource);
+
+// Replaces the heap text '*ppszText' of length '*plLength' by a copy of at most
+// 'lMaxLength' bytes of 'pszSource', cut at its first NUL; a null or empty source,
+// or a length below 1, leaves it empty (null, 0). The copy is made before the old
+// text is freed, so the source may be the old text. False, with the old text kept,
+// when the allocation fails.
+bool ReplaceTextBounded(char** ppszText, long* plLength, const char* pszSource, long lMaxLength);
+
+// The same for the whole of a NUL-terminated 'pszSource'.
+inline bool ReplaceText(char** ppszText, long* plLength, const char* pszSource)
+{
+    return ReplaceTextBounded(ppszText, plLength, pszSource, LONG_MAX);
+}

@@ -1,0 +1,526 @@
+// CQXDatum: types, storage, value access and comparison of the value cell.
+
+#include "QXDatum.h"
+
+#include "QXErrorID.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
+namespace {
+
+// What SetDatumType gives a cell of each type.
+struct STypeLayout {
+    long lAtomSize;
+    long lPartSize;
+    EQXDataType eClass;
+};
+
+STypeLayout DescribeType(EQXDataType eType)
+{
+    switch (static_cast<int>(eType)) {
+    case 0: case 1: case 2: case 3: case 4: case 5:  // host 8-bit integers
+        return {1, 1, eQXTypeNumeric};
+    case 6: case 7: case 8:                          // host 16-bit integers
+        return {2, 2, eQXTypeNumeric};
+    case 9: case 10: case 11:                        // host 32-bit integers
+    case eQXTypeFloat:
+        return {4, 4, eQXTypeNumeric};
+    case 12: case 13: case 14:                       // host 64-bit integers
+    case eQXTypeNumber:
+    case eQXTypeNumeric:
+    case eQXTypeLabel:
+        return {8, 8, eQXTypeNumeric};
+    case eQXTypeComplex:
+        return {16, 8, eQXTypeNumeric};
+    case eQXTypeString:  // the capacity is the caller's, see SetDatumType
+        return {CQXDatum::kDefaultStringCapacity, 1, eQXTypeString};
+    case eQXTypeBoolean:
+        return {1, 1, eQXTypeBoolean};
+    case eQXTypeDate:
+    case eQXTypeTime:
+        return {6, 6, eQXTypeDate};
+    case eQXTypeTimeStamp:
+        return {16, 16, eQXTypeDate};
+    case eQXTypeObject:
+        return {8, 8, eQXTypeObject};
+    case eQXTypeOpaque:
+        return {8, 8, eQXTypeOpaque};
+    case eQXTypeUndefined:
+        return {0, 0, eQXTypeUndefined};
+    default:  // heap string, none, any and the unused codes
+        return {1, 1, eQXTypeNumeric};
+    }
+}
+
+bool IsIntegerType(EQXDataType eType)
+{
+    return eType >= eQXTypeChar && eType <= eQXTypeULong;
+}
+
+bool IsUnsignedType(EQXDataType eType)
+{
+    return eType == eQXTypeUTinyInt || eType == eQXTypeUShort || eType == eQXTypeUInt ||
+           eType == eQXTypeULong;
+}
+
+// The types whose value is one real number.
+bool IsRealType(EQXDataType eType)
+{
+    return IsIntegerType(eType) || eType == eQXTypeFloat || eType == eQXTypeNumber ||
+           eType == eQXTypeNumeric;
+}
+
+// Storage holds values at any byte offset (strings of odd capacity come first in
+// host buffers), so values are read by copy.
+template <typename T>
+T ReadAs(const unsigned char* pBytes)
+{
+    T tValue;
+    std::memcpy(&tValue, pBytes, sizeof tValue);
+    return tValue;
+}
+
+template <typename T>
+long ThreeWay(T a, T b)
+{
+    return (a > b) - (a < b);
+}
+
+// An integer of 'cbWidth' bytes widened to 'TWide' (std::int64_t or std::uint64_t,
+// which also gives the signedness); a missing value reads as 0.
+template <typename TWide>
+TWide ReadInteger(const unsigned char* pBytes, long cbWidth)
+{
+    constexpr bool bSigned = std::is_signed_v<TWide>;
+    if (!pBytes)
+        return 0;
+    switch (cbWidth) {
+    case 1: return ReadAs<std::conditional_t<bSigned, std::int8_t, std::uint8_t>>(pBytes);
+    case 2: return ReadAs<std::conditional_t<bSigned, std::int16_t, std::uint16_t>>(pBytes);
+    case 4: return ReadAs<std::conditional_t<bSigned, std::int32_t, std::uint32_t>>(pBytes);
+    default: return ReadAs<TWide>(pBytes);
+    }
+}
+
+// The value of a real or complex type as a double (a complex number's real part);
+// 1.0 or 0.0 for a boolean; 0.0 for the rest and for no value.
+double ReadReal(EQXDataType eType, const unsigned char* pBytes)
+{
+    if (!pBytes)
+        return 0.0;
+    if (IsIntegerType(eType)) {
+        long cbWidth = DescribeType(eType).lAtomSize;
+        if (IsUnsignedType(eType))
+            return static_cast<double>(ReadInteger<std::uint64_t>(pBytes, cbWidth));
+        return static_cast<double>(ReadInteger<std::int64_t>(pBytes, cbWidth));
+    }
+    switch (eType) {
+    case eQXTypeFloat: return ReadAs<float>(pBytes);
+    case eQXTypeNumber:
+    case eQXTypeComplex:
+    case eQXTypeNumeric: return ReadAs<double>(pBytes);
+    case eQXTypeBoolean: return *pBytes != 0 ? 1.0 : 0.0;
+    default: return 0.0;
+    }
+}
+
+// A complex number counts by its modulus, negated when the real part is negative;
+// a real number by its value.
+double ReadOrderedNumber(EQXDataType eType, const unsigned char* pBytes)
+{
+    if (eType != eQXTypeComplex || !pBytes)
+        return ReadReal(eType, pBytes);
+    double dReal = ReadAs<double>(pBytes);
+    double dModulus = std::hypot(dReal, ReadAs<double>(pBytes + sizeof(double)));
+    return dReal < 0.0 ? -dModulus : dModulus;
+}
+
+// Texts are bounded by their element's capacity, so a text without terminator is
+// never read past its element.
+long CompareTexts(const unsigned char* pA, long cbA, const unsigned char* pB, long cbB)
+{
+    std::size_t cchA = pA ? strnlen(reinterpret_cast<const char*>(pA), cbA) : 0;
+    std::size_t cchB = pB ? strnlen(reinterpret_cast<const char*>(pB), cbB) : 0;
+    std::size_t cchCommon = cchA < cchB ? cchA : cchB;
+    int nOrder = cchCommon > 0 ? std::memcmp(pA, pB, cchCommon) : 0;
+    if (nOrder != 0)
+        return nOrder > 0 ? 1 : -1;
+    return ThreeWay(cchA, cchB);
+}
+
+// Byte order over 'cb' bytes; a missing value reads as zeros.
+long CompareBytes(const unsigned char* pA, const unsigned char* pB, long cb)
+{
+    for (long i = 0; i < cb; ++i) {
+        unsigned char uA = pA ? pA[i] : 0;
+        unsigned char uB = pB ? pB[i] : 0;
+        if (uA != uB)
+            return uA > uB ? 1 : -1;
+    }
+    return 0;
+}
+
+// A date fills the date fields, a time the time fields.
+SQXTimeStamp WidenToTimeStamp(EQXDataType eType, const unsigned char* pBytes)
+{
+    SQXTimeStamp tStamp{};
+    if (!pBytes)
+        return tStamp;
+    if (eType == eQXTypeTimeStamp) {
+        std::memcpy(&tStamp, pBytes, sizeof tStamp);
+    } else if (eType == eQXTypeDate) {
+        std::memcpy(&tStamp.uYear, pBytes, 3 * sizeof(std::uint16_t));
+    } else if (eType == eQXTypeTime) {
+        std::memcpy(&tStamp.uHour, pBytes, 3 * sizeof(std::uint16_t));
+    }
+    return tStamp;
+}
+
+// Field by field from the year, which is signed; the fraction last.
+long CompareTimeStamps(const SQXTimeStamp& a, const SQXTimeStamp& b)
+{
+    long lOrder = ThreeWay(static_cast<std::int16_t>(a.uYear), static_cast<std::int16_t>(b.uYear));
+    if (lOrder != 0)
+        return lOrder;
+    const std::uint16_t auA[] = {a.uMonth, a.uDay, a.uHour, a.uMinute, a.uSecond};
+    const std::uint16_t auB[] = {b.uMonth, b.uDay, b.uHour, b.uMinute, b.uSecond};
+    for (std::size_t i = 0; i < sizeof auA / sizeof auA[0]; ++i)
+        if ((lOrder = ThreeWay(auA[i], auB[i])) != 0)
+            return lOrder;
+    return ThreeWay(a.uFraction, b.uFraction);
+}
+
+// Object cells hold a CQXObject pointer and order by serial number; no object
+// comes before every object.
+long CompareObjects(const unsigned char* pA, const unsigned char* pB)
+{
+    const CQXObject* pObjectA = pA ? ReadAs<const CQXObject*>(pA) : nullptr;
+    const CQXObject* pObjectB = pB ? ReadAs<const CQXObject*>(pB) : nullptr;
+    if (!pObjectA || !pObjectB)
+        return ThreeWay(pObjectA != nullptr, pObjectB != nullptr);
+    return ThreeWay(static_cast<unsigned long>(pObjectA->GetSerialNumber()),
+                    static_cast<unsigned long>(pObjectB->GetSerialNumber()));
+}
+
+// Two values of type 'eType', of 'cbA' and 'cbB' bytes; a missing value reads as
+// zeros.
+long CompareSameType(EQXDataType eType, const unsigned char* pA, long cbA, const unsigned char* pB,
+                     long cbB)
+{
+    if (IsIntegerType(eType)) {
+        long cbWidth = DescribeType(eType).lAtomSize;
+        if (IsUnsignedType(eType))
+            return ThreeWay(ReadInteger<std::uint64_t>(pA, cbWidth),
+                            ReadInteger<std::uint64_t>(pB, cbWidth));
+        return ThreeWay(ReadInteger<std::int64_t>(pA, cbWidth), ReadInteger<std::int64_t>(pB, cbWidth));
+    }
+    switch (eType) {
+    case eQXTypeFloat:
+    case eQXTypeNumber:
+    case eQXTypeComplex:
+        return ThreeWay(ReadOrderedNumber(eType, pA), ReadOrderedNumber(eType, pB));
+    case eQXTypeString:
+    case eQXTypeHeapString:
+        return CompareTexts(pA, cbA, pB, cbB);
+    case eQXTypeBoolean: {
+        unsigned char uA = pA ? *pA : 0;
+        unsigned char uB = pB ? *pB : 0;
+        if (uA == uB)
+            return 0;
+        return uA != 0 ? 1 : -1;
+    }
+    case eQXTypeDate:
+    case eQXTypeTime:
+    case eQXTypeTimeStamp:
+        return CompareTimeStamps(WidenToTimeStamp(eType, pA), WidenToTimeStamp(eType, pB));
+    case eQXTypeObject:
+        return CompareObjects(pA, pB);
+    default:
+        return CompareBytes(pA, pB, cbA < cbB ? cbA : cbB);
+    }
+}
+
+// Zeroed room for 'lCount' elements of 'lAtomSize' bytes: '*ppStorage' is null when
+// that is no bytes. False, the outputs untouched, when the size overflows or the
+// allocation fails.
+bool AllocateElements(long lCount, long lAtomSize, void** ppStorage, long* pcbStorage)
+{
+    long cbStorage = 0;
+    if (lCount < 0 || lAtomSize < 0 || __builtin_mul_overflow(lCount, lAtomSize, &cbStorage))
+        return false;
+    void* pStorage = nullptr;
+    if (cbStorage > 0) {
+        pStorage = std::calloc(static_cast<std::size_t>(cbStorage), 1);
+        if (!pStorage)
+            return false;
+    }
+    *ppStorage = pStorage;
+    *pcbStorage = cbStorage;
+    return true;
+}
+
+long ComplexityCode(double dPart)
+{
+    if (dPart < 0.0)
+        return 1;
+    return dPart == 0.0 ? 2 : 3;
+}
+
+}  // namespace
+
+CQXDatum::CQXDatum()
+{
+    SetObjectTag("__OLOD__");
+    // The child list holds the proxies viewing this cell, which it does not own.
+    SetDestroyChildren(false);
+}
+
+CQXDatum::CQXDatum(EQXDataType eType, const char* pszName) : CQXDatum()
+{
+    SetDatumName(pszName);
+    SetDatumType(eType);
+}
+
+CQXDatum::~CQXDatum()
+{
+    ReleaseStorage();
+}
+
+void CQXDatum::SetDatumName(const char* pszName)
+{
+    if (pszName)
+        SetObjectName(pszName);
+}
+
+void CQXDatum::SetDatumType(EQXDataType eType)
+{
+    ApplyDataType(eType);
+}
+
+void CQXDatum::ApplyDataType(EQXDataType eType)
+{
+    STypeLayout tLayout = DescribeType(eType);
+    m_eDataType = eType;
+    m_eTypeClass = tLayout.eClass;
+    m_lPartSize = tLayout.lPartSize;
+    if (eType != eQXTypeString)
+        m_lAtomSize = tLayout.lAtomSize;
+    else if (m_lAtomSize <= 0)
+        m_lAtomSize = kDefaultStringCapacity;
+    ReleaseStorage();
+    if (m_bOwnsValue)
+        AllocateStorage();
+}
+
+void CQXDatum::SetDatumAtomSize(long lSize)
+{
+    if (lSize == 0)
+        m_lAtomSize = 0;
+    else if (lSize > 0 && m_lAtomSize == 0)
+        m_lAtomSize = lSize;
+}
+
+void CQXDatum::ChangeDatumType(EQXDataType eType)
+{
+    if (eType != eQXTypeComplex || (m_eDataType != eQXTypeNumber && m_eDataType != eQXTypeNumeric))
+        return;
+    STypeLayout tComplex = DescribeType(eQXTypeComplex);
+    long lCount = ElementCount();
+    void* pStorage = nullptr;
+    long cbNew = 0;
+    if (!AllocateElements(lCount, tComplex.lAtomSize, &pStorage, &cbNew))
+        return;  // stays real: callers then see a real cell
+    auto* pNew = static_cast<unsigned char*>(pStorage);
+    for (long i = 0; i < lCount; ++i)
+        if (const unsigned char* pReal = PartAddress(0, i))
+            std::memcpy(pNew + i * tComplex.lAtomSize, pReal, sizeof(double));
+    ReleaseStorage();
+    m_pValue = pNew;
+    m_cbValue = cbNew;
+    m_bOwnsValue = true;  // host-linked storage no longer follows the cell
+    m_eDataType = eQXTypeComplex;
+    m_eTypeClass = tComplex.eClass;
+    m_lAtomSize = tComplex.lAtomSize;
+    m_lPartSize = tComplex.lPartSize;
+}
+
+bool CQXDatum::AllocateStorage()
+{
+    ReleaseStorage();
+    void* pStorage = nullptr;
+    long cbStorage = 0;
+    if (!AllocateElements(ElementCount(), m_lAtomSize, &pStorage, &cbStorage))
+        return false;
+    m_pValue = pStorage;
+    m_cbValue = cbStorage;
+    return true;
+}
+
+void CQXDatum::ReleaseStorage()
+{
+    if (m_cbValue > 0)
+        std::free(m_pValue);
+    m_pValue = nullptr;
+    m_cbValue = 0;
+}
+
+unsigned char* CQXDatum::ElementAddress(long lFlat) const
+{
+    if (!m_pValue || m_lAtomSize <= 0)
+        return nullptr;
+    if (m_lDimensionCount == 0)
+        lFlat = 0;
+    else if (lFlat < 0 || lFlat >= ElementCount())
+        return nullptr;
+    long cbOffset = 0;
+    if (__builtin_mul_overflow(lFlat, m_lAtomSize, &cbOffset))
+        return nullptr;
+    // Allocated storage knows its size; the element size may have been set again
+    // since it was allocated.
+    if (m_cbValue > 0 && (m_lAtomSize > m_cbValue || cbOffset > m_cbValue - m_lAtomSize))
+        return nullptr;
+    return static_cast<unsigned char*>(m_pValue) + cbOffset;
+}
+
+unsigned char* CQXDatum::PartAddress(long lPart, long lFlat) const
+{
+    if (lPart < 0 || lPart > 1)
+        return nullptr;
+    unsigned char* pElement = ElementAddress(lFlat);
+    if (!pElement || (lPart + 1) * m_lPartSize > m_lAtomSize)
+        return nullptr;
+    return pElement + lPart * m_lPartSize;
+}
+
+void* CQXDatum::ZeroImaginary()
+{
+    m_dZeroImaginary = 0.0;
+    return &m_dZeroImaginary;
+}
+
+void* CQXDatum::GetValue(long lPart, bool bPromote)
+{
+    if (lPart == 1 && !IsComplex()) {
+        if (bPromote)
+            ChangeDatumType(eQXTypeComplex);
+        if (!IsComplex())
+            return ZeroImaginary();
+    }
+    return PartAddress(lPart, m_lCurrentElement);
+}
+
+long CQXDatum::SetValue(long lPart, const void* pValue)
+{
+    if (lPart == 1 && !IsComplex()) {
+        ChangeDatumType(eQXTypeComplex);
+        if (!IsComplex())
+            return 0;  // nothing to write an imaginary part into
+    }
+    return CopyIntoElement(lPart, pValue, m_lCurrentElement);
+}
+
+long CQXDatum::CopyIntoElement(long lPart, const void* pValue, long lFlat)
+{
+    if (lPart < 0 || lPart > 1)
+        return kErrorIndexOutOfBounds;
+    if (m_lAtomSize <= 0)
+        return 0;  // an undefined cell takes no bytes
+    unsigned char* pTarget = PartAddress(lPart, lFlat);
+    if (!pTarget)
+        return kErrorOutOfMemory;
+    long cbCopy = CopyDataLength(pValue);
+    // memmove: the value may be this very element (a text stored into itself).
+    if (pValue)
+        std::memmove(pTarget, pValue, cbCopy);
+    if (m_eDataType == eQXTypeString)
+        pTarget[cbCopy] = '\0';
+    return 0;
+}
+
+long CQXDatum::CopyDataLength(const void* pValue) const
+{
+    if (m_eDataType != eQXTypeString)
+        return m_lPartSize;
+    if (!pValue || m_lAtomSize < 1)
+        return 0;
+    return static_cast<long>(strnlen(static_cast<const char*>(pValue), m_lAtomSize - 1));
+}
+
+void CQXDatum::SetValuePointer(void* pStorage)
+{
+    ReleaseStorage();
+    m_pValue = pStorage;
+}
+
+long CQXDatum::ClearValue()
+{
+    long cbLayout = 0;
+    if (!m_pValue || __builtin_mul_overflow(ElementCount(), m_lAtomSize, &cbLayout))
+        return 0;
+    if (m_cbValue > 0 && cbLayout > m_cbValue)
+        cbLayout = m_cbValue;
+    if (cbLayout > 0)
+        std::memset(m_pValue, 0, cbLayout);
+    return 0;
+}
+
+CQXDatum::SValueView CQXDatum::ViewCurrentValue() const
+{
+    return {m_eDataType, m_eTypeClass, m_lAtomSize, ElementAddress(m_lCurrentElement)};
+}
+
+long CQXDatum::CompareValue(const CQXDatum* pOther) const
+{
+    if (!pOther)
+        return 1;
+    SValueView tThis = ViewCurrentValue();
+    SValueView tOther = pOther->ViewCurrentValue();
+    if (tThis.eType == tOther.eType)
+        return CompareSameType(tThis.eType, tThis.pBytes, tThis.lAtomSize, tOther.pBytes,
+                               tOther.lAtomSize);
+    if (tThis.eClass != tOther.eClass)
+        return tOther.lAtomSize > tThis.lAtomSize ? 1 : -1;
+    if (tThis.eClass == eQXTypeNumeric)
+        return ThreeWay(ReadOrderedNumber(tThis.eType, tThis.pBytes),
+                        ReadOrderedNumber(tOther.eType, tOther.pBytes));
+    if (tThis.eClass == eQXTypeDate)
+        return CompareTimeStamps(WidenToTimeStamp(tThis.eType, tThis.pBytes),
+                                 WidenToTimeStamp(tOther.eType, tOther.pBytes));
+    return 0;
+}
+
+long CQXDatum::GetDatumComplexity() const
+{
+    SValueView tValue = ViewCurrentValue();
+    if (tValue.eType == eQXTypeComplex) {
+        double dReal = tValue.pBytes ? ReadAs<double>(tValue.pBytes) : 0.0;
+        double dImaginary = tValue.pBytes ? ReadAs<double>(tValue.pBytes + sizeof(double)) : 0.0;
+        return 10 * ComplexityCode(dImaginary) + ComplexityCode(dReal);
+    }
+    if (IsRealType(tValue.eType))
+        return 10 * ComplexityCode(0.0) + ComplexityCode(ReadReal(tValue.eType, tValue.pBytes));
+    return 0;
+}
+
+void CQXDatum::ConvertToTimeStamp(const CQXDatum* pSource, SQXTimeStamp* pOut)
+{
+    if (!pOut)
+        return;
+    *pOut = SQXTimeStamp{};
+    if (!pSource)
+        return;
+    SValueView tValue = pSource->ViewCurrentValue();
+    *pOut = WidenToTimeStamp(tValue.eType, tValue.pBytes);
+}
+
+double CQXDatum::ConvertToDouble(const CQXDatum* pSource)
+{
+    if (!pSource)
+        return 0.0;
+    SValueView tValue = pSource->ViewCurrentValue();
+    return ReadReal(tValue.eType, tValue.pBytes);
+}

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string>
 
 namespace {
 
@@ -23,6 +22,8 @@ namespace {
 constexpr EQXDataType kDefaultColumnType = static_cast<EQXDataType>(10);
 // Working storage of DumpColumn for one value text; longer texts are cut.
 constexpr std::size_t kDumpValueCapacity = 2048;
+// The longest path a dump file may have.
+constexpr std::size_t kDumpPathCapacity = 4096;
 
 // One field of a non-text value: where it lies in the atom and how it compares.
 enum class EQXFieldKind : unsigned char { eInt8, eInt16, eUInt16, eInt32, eUInt32, eInt64, eFloat, eDouble, eAddress };
@@ -600,7 +601,7 @@ long CQXColumn::AppendValue(const void* pValue)
     std::memset(pAtom, 0, static_cast<std::size_t>(m_lAtomSize));
     if (m_eDataType == eQXTypeString)
         CopyTextBounded(reinterpret_cast<char*>(pAtom), static_cast<std::size_t>(m_lAtomSize),
-                        static_cast<const char*>(pValue));
+                        pValue ? static_cast<const char*>(pValue) : "");
     else if (m_eDataType == eQXTypeHeapString)
         StoreHeapText(lRow, pszHeapText);
     else if (pValue)
@@ -758,9 +759,10 @@ long CQXColumn::CompareRangeBothOut(const void* pLow, const void* pHigh, long lR
 
 bool CQXColumn::DumpColumn(const char* pszName) const
 {
-    std::string strFile = pszName ? std::string(pszName) : "column_" + std::to_string(GetSerialNumber());
-    strFile += ".txt";
-    std::FILE* pFile = std::fopen(strFile.c_str(), "w");
+    char szFile[kDumpPathCapacity];
+    std::size_t cchFile = pszName ? PrintText(szFile, sizeof szFile, "%s.txt", pszName)
+                                  : PrintText(szFile, sizeof szFile, "column_%ld.txt", GetSerialNumber());
+    std::FILE* pFile = cchFile < sizeof szFile ? std::fopen(szFile, "w") : nullptr;
     if (!pFile)
         return false;
     std::fprintf(pFile, "%s\n", GetObjectName());

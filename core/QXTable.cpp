@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string>
 
 std::atomic<long> CQXTable::sm_lDumpID{0};
 
@@ -24,6 +23,8 @@ constexpr long kRowMapSlot = 0;
 constexpr double kSearchBoundDivisor = 0.301029995664;
 // Working storage of DumpTable for one value text; longer texts are cut.
 constexpr std::size_t kDumpValueCapacity = 256;
+// The longest path a dump file may have.
+constexpr std::size_t kDumpPathCapacity = 4096;
 
 // Entry 'lAtom' of a row-map column (a row number or a serial); 0 when there is none.
 long ReadEntry(const CQXColumn* pColumn, long lAtom)
@@ -942,11 +943,12 @@ long CQXTable::EqualRowCount(const void* const* ppKeys, long lKeyCount)
 bool CQXTable::DumpTable(const char* pszSuffix)
 {
     long lDump = sm_lDumpID.fetch_add(1, std::memory_order_relaxed);
-    std::string strFile = "table_" + std::to_string(GetSerialNumber()) + "_" + std::to_string(lDump);
-    if (pszSuffix)
-        strFile += std::string("_") + pszSuffix;
-    strFile += ".txt";
-    std::FILE* pFile = std::fopen(strFile.c_str(), "w");
+    char szFile[kDumpPathCapacity];
+    int nFile = pszSuffix ? std::snprintf(szFile, sizeof szFile, "table_%ld_%ld_%s.txt", GetSerialNumber(), lDump,
+                                          pszSuffix)
+                          : std::snprintf(szFile, sizeof szFile, "table_%ld_%ld.txt", GetSerialNumber(), lDump);
+    std::FILE* pFile = (nFile >= 0 && static_cast<std::size_t>(nFile) < sizeof szFile) ? std::fopen(szFile, "w")
+                                                                                       : nullptr;
     if (!pFile)
         return false;
     std::fprintf(pFile, "Total rows: %ld\n", m_lRowCount);

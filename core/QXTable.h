@@ -12,6 +12,8 @@
 // Results: 0 success, -1 storage could not be allocated, -2 no such row, -3 no such
 // column or index, -4 no row with that key. Lookups change the current index and the
 // current row; each operation is complete in itself, so a guard may wrap any one call.
+// A value pointer from a getter stays valid until its column is refilled or, for a
+// heap-string row, until that row's text is replaced; rows never move in storage.
 #pragma once
 
 #include "QXColumn.h"

@@ -575,6 +575,7 @@ TEST_F(TableTest, DumpListsRowsBySerial)
               "name\tname\tvalue\t\n"
               "2\tb\t1\t\n"
               "1\ta\t2\t\n");
+    EXPECT_FALSE(m_table.DumpTable(std::string(5000, 's').c_str()));  // no such path
 }
 
 }  // namespace

@@ -653,7 +653,7 @@ long CQXColumn::StartRefill()
 
 long CQXColumn::InflateIndex(long lCount, bool bReverse)
 {
-    if (m_eDataType < 12 || m_eDataType > 14 || !m_pRegion)
+    if (m_eDataType < eQXTypeLong || m_eDataType > eQXTypeULong || !m_pRegion)
         return -3;
     if (StartRefill() != 0)
         return -1;

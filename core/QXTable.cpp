@@ -704,7 +704,7 @@ long CQXTable::BuildIndex(const char* pszName, long lKeyCount, const char* const
             return -3;
         }
         pIndex->ppKeyColumns[k] = pColumn;
-        pIndex->pcDirections[k] = (pszDirection && *pszDirection) ? *pszDirection : 'A';
+        pIndex->pcDirections[k] = (pszDirection && *pszDirection) ? *pszDirection : SQXTableIndex::kAscending;
     }
     *ppIndex = pIndex;
     return 0;
@@ -805,7 +805,7 @@ bool CQXTable::RowMoves(const SQXTableIndex* pIndex, long lRowT, long lRowO) con
     for (long k = 0; k < pIndex->lKeyCount; ++k) {
         long lOrder = pIndex->ppKeyColumns[k]->CompareValue(lSerialT, lSerialO);
         if (lOrder != 0)
-            return pIndex->pcDirections[k] == 'D' ? lOrder > 0 : lOrder < 0;
+            return pIndex->pcDirections[k] == SQXTableIndex::kDescending ? lOrder > 0 : lOrder < 0;
     }
     return lRowO > lRowT;
 }
@@ -888,7 +888,7 @@ long CQXTable::GetRowNumberByKey(const void* const* ppKeys, long lKeyCount)
         }
         if (bLastStep)
             break;
-        bool bUpward = pIndex->pcDirections[lKey] == 'D' ? lOrder < 0 : lOrder > 0;
+        bool bUpward = pIndex->pcDirections[lKey] == SQXTableIndex::kDescending ? lOrder < 0 : lOrder > 0;
         (bUpward ? lLow : lHigh) = lMiddle;
         long lNext = std::max((lLow + lHigh) / 2, 1L);
         if (lNext == lMiddle && lMiddle < n) {

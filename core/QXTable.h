@@ -28,6 +28,8 @@
 // (for the row map row number to serial, for any other index position to row number).
 struct SQXTableIndex {
     static constexpr std::size_t kNameCapacity = 64;  // at most 63 characters
+    static constexpr char kAscending = 'A';
+    static constexpr char kDescending = 'D';
 
     SQXTableIndex();
     SQXTableIndex(const SQXTableIndex&) = delete;
@@ -37,7 +39,7 @@ struct SQXTableIndex {
     char szName[kNameCapacity];
     long lKeyCount;
     CQXColumn** ppKeyColumns;  // not owned
-    char* pcDirections;        // 'D' descending, anything else ascending
+    char* pcDirections;        // kDescending, or anything else for ascending
     CQXColumn* pRowMapColumn;  // owned
     long lRowsAtLastUpdate;    // -1 when never built
     long lChangeCountAtLastUpdate;

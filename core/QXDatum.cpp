@@ -1,4 +1,5 @@
-// CQXDatum: types, storage, value access and comparison of the value cell.
+// CQXDatum: types, storage, value access and comparison of the value cell; the
+// shape, index lists and proxies are in QXDatumArray.cpp.
 
 #include "QXDatum.h"
 
@@ -74,8 +75,7 @@ bool IsRealType(EQXDataType eType)
            eType == eQXTypeNumeric;
 }
 
-// Storage holds values at any byte offset (strings of odd capacity come first in
-// host buffers), so values are read by copy.
+// Host-linked storage need not be aligned for the type, so values are read by copy.
 template <typename T>
 T ReadAs(const unsigned char* pBytes)
 {
@@ -216,7 +216,8 @@ long CompareSameType(EQXDataType eType, const unsigned char* pA, long cbA, const
         if (IsUnsignedType(eType))
             return ThreeWay(ReadInteger<std::uint64_t>(pA, cbWidth),
                             ReadInteger<std::uint64_t>(pB, cbWidth));
-        return ThreeWay(ReadInteger<std::int64_t>(pA, cbWidth), ReadInteger<std::int64_t>(pB, cbWidth));
+        return ThreeWay(ReadInteger<std::int64_t>(pA, cbWidth),
+                        ReadInteger<std::int64_t>(pB, cbWidth));
     }
     switch (eType) {
     case eQXTypeFloat:
@@ -244,10 +245,19 @@ long CompareSameType(EQXDataType eType, const unsigned char* pA, long cbA, const
     }
 }
 
+long ComplexityCode(double dPart)
+{
+    if (dPart < 0.0)
+        return 1;
+    return dPart == 0.0 ? 2 : 3;
+}
+
+}  // namespace
+
 // Zeroed room for 'lCount' elements of 'lAtomSize' bytes: '*ppStorage' is null when
 // that is no bytes. False, the outputs untouched, when the size overflows or the
 // allocation fails.
-bool AllocateElements(long lCount, long lAtomSize, void** ppStorage, long* pcbStorage)
+bool CQXDatum::AllocateElements(long lCount, long lAtomSize, void** ppStorage, long* pcbStorage)
 {
     long cbStorage = 0;
     if (lCount < 0 || lAtomSize < 0 || __builtin_mul_overflow(lCount, lAtomSize, &cbStorage))
@@ -262,15 +272,6 @@ bool AllocateElements(long lCount, long lAtomSize, void** ppStorage, long* pcbSt
     *pcbStorage = cbStorage;
     return true;
 }
-
-long ComplexityCode(double dPart)
-{
-    if (dPart < 0.0)
-        return 1;
-    return dPart == 0.0 ? 2 : 3;
-}
-
-}  // namespace
 
 CQXDatum::CQXDatum()
 {
@@ -287,7 +288,10 @@ CQXDatum::CQXDatum(EQXDataType eType, const char* pszName) : CQXDatum()
 
 CQXDatum::~CQXDatum()
 {
+    DetachProxies();
+    LeaveTarget();
     ReleaseStorage();
+    std::free(m_plDimensions);
 }
 
 void CQXDatum::SetDatumName(const char* pszName)
@@ -298,10 +302,11 @@ void CQXDatum::SetDatumName(const char* pszName)
 
 void CQXDatum::SetDatumType(EQXDataType eType)
 {
-    ApplyDataType(eType);
+    if (CQXDatum* pCell = StorageCell())
+        pCell->ApplyDataType(eType);
 }
 
-void CQXDatum::ApplyDataType(EQXDataType eType)
+bool CQXDatum::ApplyDataType(EQXDataType eType)
 {
     STypeLayout tLayout = DescribeType(eType);
     m_eDataType = eType;
@@ -312,20 +317,30 @@ void CQXDatum::ApplyDataType(EQXDataType eType)
     else if (m_lAtomSize <= 0)
         m_lAtomSize = kDefaultStringCapacity;
     ReleaseStorage();
-    if (m_bOwnsValue)
-        AllocateStorage();
+    bool bStored = !m_bOwnsValue || AllocateStorage();
+    UpdateProxyDatums();
+    return bStored;
 }
 
 void CQXDatum::SetDatumAtomSize(long lSize)
 {
+    CQXDatum* pCell = StorageCell();
+    if (!pCell)
+        return;
     if (lSize == 0)
-        m_lAtomSize = 0;
-    else if (lSize > 0 && m_lAtomSize == 0)
-        m_lAtomSize = lSize;
+        pCell->m_lAtomSize = 0;
+    else if (lSize > 0 && pCell->m_lAtomSize == 0)
+        pCell->m_lAtomSize = lSize;
+    pCell->UpdateProxyDatums();
 }
 
 void CQXDatum::ChangeDatumType(EQXDataType eType)
 {
+    if (m_bProxy) {
+        if (m_pProxyTarget)
+            m_pProxyTarget->ChangeDatumType(eType);
+        return;
+    }
     if (eType != eQXTypeComplex || (m_eDataType != eQXTypeNumber && m_eDataType != eQXTypeNumeric))
         return;
     STypeLayout tComplex = DescribeType(eQXTypeComplex);
@@ -346,6 +361,7 @@ void CQXDatum::ChangeDatumType(EQXDataType eType)
     m_eTypeClass = tComplex.eClass;
     m_lAtomSize = tComplex.lAtomSize;
     m_lPartSize = tComplex.lPartSize;
+    UpdateProxyDatums();
 }
 
 bool CQXDatum::AllocateStorage()
@@ -404,28 +420,45 @@ void* CQXDatum::ZeroImaginary()
 
 void* CQXDatum::GetValue(long lPart, bool bPromote)
 {
-    if (lPart == 1 && !IsComplex()) {
+    return GetValue(lPart, bPromote, m_lCurrentElement);
+}
+
+void* CQXDatum::GetValue(long lPart, bool bPromote, long lFlat)
+{
+    CQXDatum* pCell = StorageCell();
+    if (!pCell)
+        return nullptr;
+    if (lPart == 1 && !pCell->IsComplex()) {
         if (bPromote)
-            ChangeDatumType(eQXTypeComplex);
-        if (!IsComplex())
+            pCell->ChangeDatumType(eQXTypeComplex);
+        if (!pCell->IsComplex())
             return ZeroImaginary();
     }
-    return PartAddress(lPart, m_lCurrentElement);
+    return pCell->PartAddress(lPart, lFlat);
 }
 
 long CQXDatum::SetValue(long lPart, const void* pValue)
 {
-    if (lPart == 1 && !IsComplex()) {
-        ChangeDatumType(eQXTypeComplex);
-        if (!IsComplex())
+    return SetValue(lPart, pValue, m_lCurrentElement);
+}
+
+long CQXDatum::SetValue(long lPart, const void* pValue, long lFlat)
+{
+    CQXDatum* pCell = StorageCell();
+    if (!pCell)
+        return kErrorObjectNotFound;  // a detached proxy
+    if (lPart == 1 && !pCell->IsComplex()) {
+        pCell->ChangeDatumType(eQXTypeComplex);
+        if (!pCell->IsComplex())
             return 0;  // nothing to write an imaginary part into
     }
-    return CopyIntoElement(lPart, pValue, m_lCurrentElement);
+    return pCell->CopyIntoElement(lPart, pValue, lFlat);
 }
 
 long CQXDatum::CopyIntoElement(long lPart, const void* pValue, long lFlat)
 {
-    if (lPart < 0 || lPart > 1)
+    bool bOutsideArray = m_lDimensionCount > 0 && (lFlat < 0 || lFlat >= m_lElementCount);
+    if (lPart < 0 || lPart > 1 || bOutsideArray)
         return kErrorIndexOutOfBounds;
     if (m_lAtomSize <= 0)
         return 0;  // an undefined cell takes no bytes
@@ -443,34 +476,47 @@ long CQXDatum::CopyIntoElement(long lPart, const void* pValue, long lFlat)
 
 long CQXDatum::CopyDataLength(const void* pValue) const
 {
-    if (m_eDataType != eQXTypeString)
-        return m_lPartSize;
-    if (!pValue || m_lAtomSize < 1)
+    const CQXDatum* pCell = StorageCell();
+    if (!pCell)
         return 0;
-    return static_cast<long>(strnlen(static_cast<const char*>(pValue), m_lAtomSize - 1));
+    if (pCell->m_eDataType != eQXTypeString)
+        return pCell->m_lPartSize;
+    if (!pValue || pCell->m_lAtomSize < 1)
+        return 0;
+    return static_cast<long>(strnlen(static_cast<const char*>(pValue), pCell->m_lAtomSize - 1));
 }
 
 void CQXDatum::SetValuePointer(void* pStorage)
 {
-    ReleaseStorage();
-    m_pValue = pStorage;
+    CQXDatum* pCell = StorageCell();
+    if (!pCell)
+        return;
+    pCell->ReleaseStorage();
+    pCell->m_pValue = pStorage;
+    pCell->UpdateProxyDatums();  // they viewed the storage just given up
 }
 
 long CQXDatum::ClearValue()
 {
+    CQXDatum* pCell = StorageCell();
     long cbLayout = 0;
-    if (!m_pValue || __builtin_mul_overflow(ElementCount(), m_lAtomSize, &cbLayout))
+    if (!pCell || !pCell->m_pValue ||
+        __builtin_mul_overflow(pCell->ElementCount(), pCell->m_lAtomSize, &cbLayout))
         return 0;
-    if (m_cbValue > 0 && cbLayout > m_cbValue)
-        cbLayout = m_cbValue;
+    if (pCell->m_cbValue > 0 && cbLayout > pCell->m_cbValue)
+        cbLayout = pCell->m_cbValue;
     if (cbLayout > 0)
-        std::memset(m_pValue, 0, cbLayout);
+        std::memset(pCell->m_pValue, 0, cbLayout);
     return 0;
 }
 
 CQXDatum::SValueView CQXDatum::ViewCurrentValue() const
 {
-    return {m_eDataType, m_eTypeClass, m_lAtomSize, ElementAddress(m_lCurrentElement)};
+    const CQXDatum* pCell = StorageCell();
+    if (!pCell)
+        return {m_eDataType, m_eTypeClass, m_lAtomSize, nullptr};
+    return {pCell->m_eDataType, pCell->m_eTypeClass, pCell->m_lAtomSize,
+            pCell->ElementAddress(m_lCurrentElement)};
 }
 
 long CQXDatum::CompareValue(const CQXDatum* pOther) const

@@ -20,6 +20,7 @@ public:
     void ReleaseRef();
     void ResetRefCount(long lCount);
     void DeleteOnRefCountZero(bool bDelete) { m_bDeleteOnRefCountZero = bDelete; }
+    bool IsDeleteOnRefCountZero() const { return m_bDeleteOnRefCountZero; }
     long GetRefCount() const { return m_lRefCount.load(std::memory_order_acquire); }
 
     // A null name stores an empty text.

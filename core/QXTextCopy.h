@@ -15,7 +15,8 @@ inline std::size_t CopyTextBounded(char* pszTarget, std::size_t cbCapacity, cons
     std::size_t cch = pszSource ? std::strlen(pszSource) : 0;
     if (cch >= cbCapacity)
         cch = cbCapacity - 1;
-    std::memcpy(pszTarget, pszSource, cch);
+    if (cch > 0)
+        std::memcpy(pszTarget, pszSource, cch);
     pszTarget[cch] = '\0';
     return cch;
 }

@@ -1,0 +1,65 @@
+// CQXSymbolTable: named library objects (variables, error texts) found by name or by
+// serial number, first in this table and then in the enclosing tables, which are its
+// parents in the object tree. The table owns the objects it holds.
+//
+// Names are case-sensitive and at most kMaxSymbolNameLength characters; an object
+// with a longer name is held but found by serial number only. An object marked
+// delete-on-zero is hidden: the lookups that return objects treat it as absent and
+// do not look past it into the enclosing tables.
+#pragma once
+
+#include "QXDataType.h"
+#include "QXLinkedObject.h"
+
+class CQXTable;
+
+class CQXSymbolTable : public CQXLinkedObject {
+public:
+    static constexpr long kMaxSymbolNameLength = 128;
+    static constexpr const char* kNameColumnName = "name";
+    static constexpr const char* kSerialNoColumnName = "serialno";
+    static constexpr const char* kObjectColumnName = "object";
+
+    CQXSymbolTable();
+    ~CQXSymbolTable() override;
+
+    // Takes 'pObject' into the table (a null object adds nothing); the caller checks
+    // first that the name is free. 0, or kErrorOutOfMemory when no row could be made
+    // (the caller then still owns the object).
+    long AddSymbol(CQXObject* pObject);
+    // The object of the first table that has the name or serial (this one only with
+    // 'bLocalOnly'); null when none has it or that table's object is hidden. Among
+    // equal names the earliest added wins.
+    CQXObject* GetSymbol(const char* pszName, bool bLocalOnly);
+    CQXObject* GetSymbol(long lSerial, bool bLocalOnly);
+    // Whether a table has the name or serial; hidden objects count.
+    bool IsSymbol(const char* pszName, bool bLocalOnly);
+    bool IsSymbol(long lSerial, bool bLocalOnly);
+    // The data type of the value found, eQXTypeUndefined when none is.
+    long GetSymbolType(const char* pszName, bool bLocalOnly);
+    long GetSymbolType(long lSerial, bool bLocalOnly);
+    // Takes the first row with the name or serial out of this table alone, and deletes
+    // its object when 'bDeleteObject' is set. 0; kErrorObjectNotFound when absent or
+    // hidden; kErrorVariableInUse while the object's reference count is not 0.
+    long DeleteSymbol(const char* pszName, bool bDeleteObject);
+    long DeleteSymbol(long lSerial, bool bDeleteObject);
+    // Adds a new value named 'pszName' of 'eType' holding 'pValue' (when given).
+    // kErrorAlreadyExists when a table already has the name.
+    long AddVariableSymbol(const char* pszName, EQXDataType eType, const void* pValue);
+
+    long GetSymbolCount() const;
+
+private:
+    CQXSymbolTable* GetEnclosingTable() const;
+    // Looks 'pKey' up through the index 'pszIndex' of this table alone; true with the
+    // object in 'ppObject' (and its row current) when a row has it.
+    bool FindObject(const char* pszIndex, const void* pKey, CQXObject** ppObject);
+    // The same through this table and, unless 'bLocalOnly', the enclosing ones; the
+    // first table that has the key decides.
+    bool FindInChain(const char* pszIndex, const void* pKey, bool bLocalOnly, CQXObject** ppObject);
+    CQXObject* VisibleSymbol(const char* pszIndex, const void* pKey, bool bLocalOnly);
+    long TypeOf(CQXObject* pObject) const;
+    long RemoveSymbol(const char* pszIndex, const void* pKey, bool bDeleteObject);
+
+    CQXTable* m_pTable = nullptr;
+};

@@ -3,6 +3,8 @@
 
 #include "QXColumn.h"
 
+#include "QXRawValue.h"
+
 #include "QXDataSpaceRegion.h"
 #include "QXTextCopy.h"
 
@@ -148,30 +150,9 @@ void ShapeOf(EQXDataType eType, long lLength, long* plAtomSize, EQXDataType* peC
     }
 }
 
-template <typename T>
-T ReadAs(const unsigned char* p)
-{
-    T t;
-    std::memcpy(&t, p, sizeof t);
-    return t;
-}
-
-template <typename T>
-void WriteAs(unsigned char* p, T t)
-{
-    std::memcpy(p, &t, sizeof t);
-}
-
-// -1, 0 or 1; a NaN is neither greater nor less, so it counts as equal.
-template <typename T>
-long Order(T a, T b)
-{
-    return (a > b) ? 1 : ((a < b) ? -1 : 0);
-}
-
 long OrderTexts(const char* pszA, const char* pszB)
 {
-    return Order(std::strcmp(pszA, pszB), 0);
+    return ThreeWayOrder(std::strcmp(pszA, pszB), 0);
 }
 
 long OrderField(const SQXField& tField, const unsigned char* pA, const unsigned char* pB)
@@ -180,23 +161,23 @@ long OrderField(const SQXField& tField, const unsigned char* pA, const unsigned 
     pB += tField.uOffset;
     switch (tField.eKind) {
     case EQXFieldKind::eInt8:
-        return Order(ReadAs<std::int8_t>(pA), ReadAs<std::int8_t>(pB));
+        return ThreeWayOrder(ReadRawValue<std::int8_t>(pA), ReadRawValue<std::int8_t>(pB));
     case EQXFieldKind::eInt16:
-        return Order(ReadAs<std::int16_t>(pA), ReadAs<std::int16_t>(pB));
+        return ThreeWayOrder(ReadRawValue<std::int16_t>(pA), ReadRawValue<std::int16_t>(pB));
     case EQXFieldKind::eUInt16:
-        return Order(ReadAs<std::uint16_t>(pA), ReadAs<std::uint16_t>(pB));
+        return ThreeWayOrder(ReadRawValue<std::uint16_t>(pA), ReadRawValue<std::uint16_t>(pB));
     case EQXFieldKind::eInt32:
-        return Order(ReadAs<std::int32_t>(pA), ReadAs<std::int32_t>(pB));
+        return ThreeWayOrder(ReadRawValue<std::int32_t>(pA), ReadRawValue<std::int32_t>(pB));
     case EQXFieldKind::eUInt32:
-        return Order(ReadAs<std::uint32_t>(pA), ReadAs<std::uint32_t>(pB));
+        return ThreeWayOrder(ReadRawValue<std::uint32_t>(pA), ReadRawValue<std::uint32_t>(pB));
     case EQXFieldKind::eInt64:
-        return Order(ReadAs<std::int64_t>(pA), ReadAs<std::int64_t>(pB));
+        return ThreeWayOrder(ReadRawValue<std::int64_t>(pA), ReadRawValue<std::int64_t>(pB));
     case EQXFieldKind::eFloat:
-        return Order(ReadAs<float>(pA), ReadAs<float>(pB));
+        return ThreeWayOrder(ReadRawValue<float>(pA), ReadRawValue<float>(pB));
     case EQXFieldKind::eDouble:
-        return Order(ReadAs<double>(pA), ReadAs<double>(pB));
+        return ThreeWayOrder(ReadRawValue<double>(pA), ReadRawValue<double>(pB));
     case EQXFieldKind::eAddress:
-        return Order(ReadAs<std::uintptr_t>(pA), ReadAs<std::uintptr_t>(pB));
+        return ThreeWayOrder(ReadRawValue<std::uintptr_t>(pA), ReadRawValue<std::uintptr_t>(pB));
     }
     return 0;
 }
@@ -243,35 +224,35 @@ void ReadValue(EQXDataType eType, const char* pszText, unsigned char* pValue)
         pValue[0] = static_cast<unsigned char>(pszText[0]);
         return;
     case 3: case 4:
-        WriteAs(pValue, static_cast<std::int8_t>(ReadSigned(pszText)));
+        WriteRawValue(pValue, static_cast<std::int8_t>(ReadSigned(pszText)));
         return;
     case 5:
-        WriteAs(pValue, static_cast<std::uint8_t>(ReadUnsigned(pszText)));
+        WriteRawValue(pValue, static_cast<std::uint8_t>(ReadUnsigned(pszText)));
         return;
     case 6: case 7:
-        WriteAs(pValue, static_cast<std::int16_t>(ReadSigned(pszText)));
+        WriteRawValue(pValue, static_cast<std::int16_t>(ReadSigned(pszText)));
         return;
     case 8:
-        WriteAs(pValue, static_cast<std::uint16_t>(ReadUnsigned(pszText)));
+        WriteRawValue(pValue, static_cast<std::uint16_t>(ReadUnsigned(pszText)));
         return;
     case 9: case 10:
-        WriteAs(pValue, static_cast<std::int32_t>(ReadSigned(pszText)));
+        WriteRawValue(pValue, static_cast<std::int32_t>(ReadSigned(pszText)));
         return;
     case 11:
-        WriteAs(pValue, static_cast<std::uint32_t>(ReadUnsigned(pszText)));
+        WriteRawValue(pValue, static_cast<std::uint32_t>(ReadUnsigned(pszText)));
         return;
     case 12: case 13:
-        WriteAs(pValue, static_cast<std::int64_t>(ReadSigned(pszText)));
+        WriteRawValue(pValue, static_cast<std::int64_t>(ReadSigned(pszText)));
         return;
     case 14:
-        WriteAs(pValue, static_cast<std::uint64_t>(ReadUnsigned(pszText)));
+        WriteRawValue(pValue, static_cast<std::uint64_t>(ReadUnsigned(pszText)));
         return;
     case eQXTypeFloat:
-        WriteAs(pValue, std::strtof(pszText, nullptr));
+        WriteRawValue(pValue, std::strtof(pszText, nullptr));
         return;
     case eQXTypeNumber:
     case eQXTypeComplex:  // the real part; the imaginary part stays 0
-        WriteAs(pValue, std::atof(pszText));
+        WriteRawValue(pValue, std::atof(pszText));
         return;
     case eQXTypeBoolean:
         pValue[0] = (pszText[0] && std::strchr("TtYy1", pszText[0])) ? 1 : 0;
@@ -306,7 +287,7 @@ void ReadValue(EQXDataType eType, const char* pszText, unsigned char* pValue)
 long OrderValues(EQXDataType eType, const unsigned char* pA, const unsigned char* pB)
 {
     if (!pA || !pB)
-        return Order(pA != nullptr, pB != nullptr);
+        return ThreeWayOrder(pA != nullptr, pB != nullptr);
     if (eType == eQXTypeString || eType == eQXTypeHeapString)
         return OrderTexts(reinterpret_cast<const char*>(pA), reinterpret_cast<const char*>(pB));
     SQXLayout tLayout = LayoutOf(eType);
@@ -318,7 +299,7 @@ long OrderValues(EQXDataType eType, const unsigned char* pA, const unsigned char
 
 short FieldAt(const unsigned char* pValue, int nField)
 {
-    return ReadAs<short>(pValue + 2 * nField);
+    return ReadRawValue<short>(pValue + 2 * nField);
 }
 
 }  // namespace
@@ -410,26 +391,26 @@ std::size_t CQXColumn::FormatColumnValue(long lRow, char* pszText, std::size_t c
     const unsigned char* pValue = m_pRegion->GetAtomPtr(lRow);
     switch (static_cast<int>(m_eDataType)) {
     case 0: case 1: case 2: case 3: case 4:
-        return PrintText(pszText, cbCapacity, "%c", ReadAs<std::int8_t>(pValue));
+        return PrintText(pszText, cbCapacity, "%c", ReadRawValue<std::int8_t>(pValue));
     case 5:
-        return PrintText(pszText, cbCapacity, "%c", ReadAs<std::uint8_t>(pValue));
+        return PrintText(pszText, cbCapacity, "%c", ReadRawValue<std::uint8_t>(pValue));
     case 6: case 7:
-        return PrintText(pszText, cbCapacity, "%hd", ReadAs<std::int16_t>(pValue));
+        return PrintText(pszText, cbCapacity, "%hd", ReadRawValue<std::int16_t>(pValue));
     case 8:
-        return PrintText(pszText, cbCapacity, "%hu", ReadAs<std::uint16_t>(pValue));
+        return PrintText(pszText, cbCapacity, "%hu", ReadRawValue<std::uint16_t>(pValue));
     case 9: case 10:
-        return PrintText(pszText, cbCapacity, "%" PRId32, ReadAs<std::int32_t>(pValue));
+        return PrintText(pszText, cbCapacity, "%" PRId32, ReadRawValue<std::int32_t>(pValue));
     case 11:
-        return PrintText(pszText, cbCapacity, "%" PRIu32, ReadAs<std::uint32_t>(pValue));
+        return PrintText(pszText, cbCapacity, "%" PRIu32, ReadRawValue<std::uint32_t>(pValue));
     case 12: case 13:
-        return PrintText(pszText, cbCapacity, "%" PRId64, ReadAs<std::int64_t>(pValue));
+        return PrintText(pszText, cbCapacity, "%" PRId64, ReadRawValue<std::int64_t>(pValue));
     case 14:
-        return PrintText(pszText, cbCapacity, "%" PRIu64, ReadAs<std::uint64_t>(pValue));
+        return PrintText(pszText, cbCapacity, "%" PRIu64, ReadRawValue<std::uint64_t>(pValue));
     case eQXTypeFloat:
-        return PrintText(pszText, cbCapacity, "%f", static_cast<double>(ReadAs<float>(pValue)));
+        return PrintText(pszText, cbCapacity, "%f", static_cast<double>(ReadRawValue<float>(pValue)));
     case eQXTypeNumber:
     case eQXTypeComplex:
-        return PrintText(pszText, cbCapacity, "%f", ReadAs<double>(pValue));
+        return PrintText(pszText, cbCapacity, "%f", ReadRawValue<double>(pValue));
     case eQXTypeString:
         return PrintText(pszText, cbCapacity, "%.*s",
                          static_cast<int>(strnlen(reinterpret_cast<const char*>(pValue), m_lAtomSize)),
@@ -711,7 +692,7 @@ long CQXColumn::CompareValue(long lRowA, long lRowB) const
     bool bHasA = IsValidRow(lRowA) && !m_pRegion->TestAtomFlags(lRowA, CQXDataSpaceRegion::kAtomEmpty);
     bool bHasB = IsValidRow(lRowB) && !m_pRegion->TestAtomFlags(lRowB, CQXDataSpaceRegion::kAtomEmpty);
     if (!bHasA || !bHasB)
-        return Order(bHasA, bHasB);
+        return ThreeWayOrder(bHasA, bHasB);
     return OrderValues(m_eDataType, ComparableValue(lRowA), ComparableValue(lRowB));
 }
 
@@ -776,12 +757,12 @@ bool CQXColumn::DumpColumn(const char* pszName) const
 
 char* CQXColumn::HeapText(long lRow) const
 {
-    return ReadAs<char*>(m_pRegion->GetAtomPtr(lRow));
+    return ReadRawValue<char*>(m_pRegion->GetAtomPtr(lRow));
 }
 
 void CQXColumn::StoreHeapText(long lRow, char* pszText)
 {
-    WriteAs(m_pRegion->GetAtomPtr(lRow), pszText);
+    WriteRawValue(m_pRegion->GetAtomPtr(lRow), pszText);
 }
 
 void CQXColumn::FreeHeapTexts()

@@ -3,6 +3,8 @@
 
 #include "QXDatum.h"
 
+#include "QXRawValue.h"
+
 #include "QXErrorID.h"
 
 #include <cmath>
@@ -75,21 +77,6 @@ bool IsRealType(EQXDataType eType)
            eType == eQXTypeNumeric;
 }
 
-// Host-linked storage need not be aligned for the type, so values are read by copy.
-template <typename T>
-T ReadAs(const unsigned char* pBytes)
-{
-    T tValue;
-    std::memcpy(&tValue, pBytes, sizeof tValue);
-    return tValue;
-}
-
-template <typename T>
-long ThreeWay(T a, T b)
-{
-    return (a > b) - (a < b);
-}
-
 // An integer of 'cbWidth' bytes widened to 'TWide' (std::int64_t or std::uint64_t,
 // which also gives the signedness); a missing value reads as 0.
 template <typename TWide>
@@ -99,10 +86,10 @@ TWide ReadInteger(const unsigned char* pBytes, long cbWidth)
     if (!pBytes)
         return 0;
     switch (cbWidth) {
-    case 1: return ReadAs<std::conditional_t<bSigned, std::int8_t, std::uint8_t>>(pBytes);
-    case 2: return ReadAs<std::conditional_t<bSigned, std::int16_t, std::uint16_t>>(pBytes);
-    case 4: return ReadAs<std::conditional_t<bSigned, std::int32_t, std::uint32_t>>(pBytes);
-    default: return ReadAs<TWide>(pBytes);
+    case 1: return ReadRawValue<std::conditional_t<bSigned, std::int8_t, std::uint8_t>>(pBytes);
+    case 2: return ReadRawValue<std::conditional_t<bSigned, std::int16_t, std::uint16_t>>(pBytes);
+    case 4: return ReadRawValue<std::conditional_t<bSigned, std::int32_t, std::uint32_t>>(pBytes);
+    default: return ReadRawValue<TWide>(pBytes);
     }
 }
 
@@ -119,10 +106,10 @@ double ReadReal(EQXDataType eType, const unsigned char* pBytes)
         return static_cast<double>(ReadInteger<std::int64_t>(pBytes, cbWidth));
     }
     switch (eType) {
-    case eQXTypeFloat: return ReadAs<float>(pBytes);
+    case eQXTypeFloat: return ReadRawValue<float>(pBytes);
     case eQXTypeNumber:
     case eQXTypeComplex:
-    case eQXTypeNumeric: return ReadAs<double>(pBytes);
+    case eQXTypeNumeric: return ReadRawValue<double>(pBytes);
     case eQXTypeBoolean: return *pBytes != 0 ? 1.0 : 0.0;
     default: return 0.0;
     }
@@ -134,8 +121,8 @@ double ReadOrderedNumber(EQXDataType eType, const unsigned char* pBytes)
 {
     if (eType != eQXTypeComplex || !pBytes)
         return ReadReal(eType, pBytes);
-    double dReal = ReadAs<double>(pBytes);
-    double dModulus = std::hypot(dReal, ReadAs<double>(pBytes + sizeof(double)));
+    double dReal = ReadRawValue<double>(pBytes);
+    double dModulus = std::hypot(dReal, ReadRawValue<double>(pBytes + sizeof(double)));
     return dReal < 0.0 ? -dModulus : dModulus;
 }
 
@@ -149,7 +136,7 @@ long CompareTexts(const unsigned char* pA, long cbA, const unsigned char* pB, lo
     int nOrder = cchCommon > 0 ? std::memcmp(pA, pB, cchCommon) : 0;
     if (nOrder != 0)
         return nOrder > 0 ? 1 : -1;
-    return ThreeWay(cchA, cchB);
+    return ThreeWayOrder(cchA, cchB);
 }
 
 // Byte order over 'cb' bytes; a missing value reads as zeros.
@@ -183,26 +170,26 @@ SQXTimeStamp WidenToTimeStamp(EQXDataType eType, const unsigned char* pBytes)
 // Field by field from the year, which is signed; the fraction last.
 long CompareTimeStamps(const SQXTimeStamp& a, const SQXTimeStamp& b)
 {
-    long lOrder = ThreeWay(static_cast<std::int16_t>(a.uYear), static_cast<std::int16_t>(b.uYear));
+    long lOrder = ThreeWayOrder(static_cast<std::int16_t>(a.uYear), static_cast<std::int16_t>(b.uYear));
     if (lOrder != 0)
         return lOrder;
     const std::uint16_t auA[] = {a.uMonth, a.uDay, a.uHour, a.uMinute, a.uSecond};
     const std::uint16_t auB[] = {b.uMonth, b.uDay, b.uHour, b.uMinute, b.uSecond};
     for (std::size_t i = 0; i < sizeof auA / sizeof auA[0]; ++i)
-        if ((lOrder = ThreeWay(auA[i], auB[i])) != 0)
+        if ((lOrder = ThreeWayOrder(auA[i], auB[i])) != 0)
             return lOrder;
-    return ThreeWay(a.uFraction, b.uFraction);
+    return ThreeWayOrder(a.uFraction, b.uFraction);
 }
 
 // Object cells hold a CQXObject pointer and order by serial number; no object
 // comes before every object.
 long CompareObjects(const unsigned char* pA, const unsigned char* pB)
 {
-    const CQXObject* pObjectA = pA ? ReadAs<const CQXObject*>(pA) : nullptr;
-    const CQXObject* pObjectB = pB ? ReadAs<const CQXObject*>(pB) : nullptr;
+    const CQXObject* pObjectA = pA ? ReadRawValue<const CQXObject*>(pA) : nullptr;
+    const CQXObject* pObjectB = pB ? ReadRawValue<const CQXObject*>(pB) : nullptr;
     if (!pObjectA || !pObjectB)
-        return ThreeWay(pObjectA != nullptr, pObjectB != nullptr);
-    return ThreeWay(static_cast<unsigned long>(pObjectA->GetSerialNumber()),
+        return ThreeWayOrder(pObjectA != nullptr, pObjectB != nullptr);
+    return ThreeWayOrder(static_cast<unsigned long>(pObjectA->GetSerialNumber()),
                     static_cast<unsigned long>(pObjectB->GetSerialNumber()));
 }
 
@@ -214,16 +201,16 @@ long CompareSameType(EQXDataType eType, const unsigned char* pA, long cbA, const
     if (IsIntegerType(eType)) {
         long cbWidth = DescribeType(eType).lAtomSize;
         if (IsUnsignedType(eType))
-            return ThreeWay(ReadInteger<std::uint64_t>(pA, cbWidth),
+            return ThreeWayOrder(ReadInteger<std::uint64_t>(pA, cbWidth),
                             ReadInteger<std::uint64_t>(pB, cbWidth));
-        return ThreeWay(ReadInteger<std::int64_t>(pA, cbWidth),
+        return ThreeWayOrder(ReadInteger<std::int64_t>(pA, cbWidth),
                         ReadInteger<std::int64_t>(pB, cbWidth));
     }
     switch (eType) {
     case eQXTypeFloat:
     case eQXTypeNumber:
     case eQXTypeComplex:
-        return ThreeWay(ReadOrderedNumber(eType, pA), ReadOrderedNumber(eType, pB));
+        return ThreeWayOrder(ReadOrderedNumber(eType, pA), ReadOrderedNumber(eType, pB));
     case eQXTypeString:
     case eQXTypeHeapString:
         return CompareTexts(pA, cbA, pB, cbB);
@@ -531,7 +518,7 @@ long CQXDatum::CompareValue(const CQXDatum* pOther) const
     if (tThis.eClass != tOther.eClass)
         return tOther.lAtomSize > tThis.lAtomSize ? 1 : -1;
     if (tThis.eClass == eQXTypeNumeric)
-        return ThreeWay(ReadOrderedNumber(tThis.eType, tThis.pBytes),
+        return ThreeWayOrder(ReadOrderedNumber(tThis.eType, tThis.pBytes),
                         ReadOrderedNumber(tOther.eType, tOther.pBytes));
     if (tThis.eClass == eQXTypeDate)
         return CompareTimeStamps(WidenToTimeStamp(tThis.eType, tThis.pBytes),
@@ -543,8 +530,8 @@ long CQXDatum::GetDatumComplexity() const
 {
     SValueView tValue = ViewCurrentValue();
     if (tValue.eType == eQXTypeComplex) {
-        double dReal = tValue.pBytes ? ReadAs<double>(tValue.pBytes) : 0.0;
-        double dImaginary = tValue.pBytes ? ReadAs<double>(tValue.pBytes + sizeof(double)) : 0.0;
+        double dReal = tValue.pBytes ? ReadRawValue<double>(tValue.pBytes) : 0.0;
+        double dImaginary = tValue.pBytes ? ReadRawValue<double>(tValue.pBytes + sizeof(double)) : 0.0;
         return 10 * ComplexityCode(dImaginary) + ComplexityCode(dReal);
     }
     if (IsRealType(tValue.eType))

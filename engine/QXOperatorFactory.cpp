@@ -1,0 +1,112 @@
+// CQXOperatorFactory: the table of built-in operator classes by operator ID, and the
+// user-defined operators above it.
+
+#include "QXOperatorFactory.h"
+
+#include "QXArithmeticOperators.h"
+#include "QXConstantOperators.h"
+#include "QXOperator.h"
+#include "QXOperatorID.h"
+
+#include <algorithm>
+#include <iterator>
+#include <new>
+
+namespace {
+
+// Makes one operator; the array index operator takes the context's array base.
+using OperatorCreator = CQXOperator* (*)(long lArrayBase);
+
+template <typename TOperator>
+CQXOperator* Create(long)
+{
+    return new (std::nothrow) TOperator();
+}
+
+struct SOperatorCreator {
+    long lOperatorID;
+    OperatorCreator pfnCreate;
+};
+
+// The built-in operator classes by ascending ID; several IDs may share a class.
+// Keep in step with the standard dialect and QXOperatorID.h.
+constexpr SOperatorCreator kOperatorCreators[] = {
+    {kOpAddition, Create<CQXAdditionOperator>},                     // "+"
+    {kOpSubtraction, Create<CQXSubtractionOperator>},               // "-"
+    {kOpMultiplication, Create<CQXMultiplicationOperator>},         // "*"
+    {kOpImpliedMultiplication, Create<CQXMultiplicationOperator>},  // "_*"
+    {kOpDivision, Create<CQXDivisionOperator>},                     // "/"
+    {kOpModulo, Create<CQXModuloOperator>},                         // "%"
+    {kOpFactorial, Create<CQXFactorialOperator>},                   // "!" postfix
+    {kOpExponent, Create<CQXExponentOperator>},                     // "^"
+    {kOpExponentAlias, Create<CQXExponentOperator>},                // "**"
+    {kOpNegation, Create<CQXNegationOperator>},                     // "-" prefix
+    {kOpPositive, Create<CQXPositiveOperator>},                     // "+" prefix
+    {kOpNegationOfOperand, Create<CQXNegationOperator>},            // "-" prefix
+    {kOpPositiveOfOperand, Create<CQXPositiveOperator>},            // "+" prefix
+    {kOpPreIncrement, Create<CQXPreIncrementOperator>},             // "++" prefix
+    {kOpPostIncrement, Create<CQXPostIncrementOperator>},           // "++" postfix
+    {kOpPreDecrement, Create<CQXPreDecrementOperator>},             // "--" prefix
+    {kOpPostDecrement, Create<CQXPostDecrementOperator>},           // "--" postfix
+    {kOpTrue, Create<CQXTrueOperator>},                             // "true"
+    {kOpFalse, Create<CQXFalseOperator>},                           // "false"
+    {kOpPi, Create<CQXPiOperator>},                                 // "pi"
+    {kOpPhi, Create<CQXPhiOperator>},                               // "phi"
+    {kOpEuler, Create<CQXEulerOperator>},                           // "euler"
+    {kOpSquare, Create<CQXSquareOperator>},                         // substitute for x^2
+    {kOpCube, Create<CQXCubeOperator>},                             // substitute for x^3
+    {kOpNumericConstant, Create<CQXNumericConstantOperator>},       // a folded constant
+};
+
+constexpr bool AscendByID(const SOperatorCreator& a, const SOperatorCreator& b)
+{
+    return a.lOperatorID < b.lOperatorID;
+}
+
+static_assert(std::is_sorted(std::begin(kOperatorCreators), std::end(kOperatorCreators), AscendByID) &&
+                  std::adjacent_find(std::begin(kOperatorCreators), std::end(kOperatorCreators),
+                                     [](const SOperatorCreator& a, const SOperatorCreator& b) {
+                                         return a.lOperatorID == b.lOperatorID;
+                                     }) == std::end(kOperatorCreators),
+              "kOperatorCreators is searched by halves: IDs ascending, each once");
+
+OperatorCreator FindCreator(long lOperatorID)
+{
+    const SOperatorCreator* pEnd = std::end(kOperatorCreators);
+    const SOperatorCreator* pFound =
+        std::lower_bound(std::begin(kOperatorCreators), pEnd, SOperatorCreator{lOperatorID, nullptr}, AscendByID);
+    return pFound != pEnd && pFound->lOperatorID == lOperatorID ? pFound->pfnCreate : nullptr;
+}
+
+}  // namespace
+
+CQXOperatorFactory::CQXOperatorFactory()
+{
+    SetObjectTag("__OLOOF__");
+}
+
+void CQXOperatorFactory::Initialize(CQXExecutor* pExecutor, long lArrayBase)
+{
+    m_pExecutor = pExecutor;
+    m_lArrayBase = lArrayBase;
+}
+
+CQXOperator* CQXOperatorFactory::GetOperator(long lOperatorID)
+{
+    CQXOperator* pOperator = nullptr;
+    if (lOperatorID >= kFirstUserOperatorID) {
+        pOperator = CreateUserOperator(lOperatorID);
+    } else if (OperatorCreator pfnCreate = FindCreator(lOperatorID)) {
+        pOperator = pfnCreate(m_lArrayBase);
+    }
+    if (pOperator)
+        pOperator->SetOperatorID(lOperatorID);
+    return pOperator;
+}
+
+// A user-defined operator is bound to its record, which the context looks up; the
+// build has no user-defined operator classes, so every such ID gives null.
+CQXOperator* CQXOperatorFactory::CreateUserOperator(long)
+{
+    return nullptr;
+}

@@ -5,6 +5,7 @@
 
 #include "QXRawValue.h"
 
+#include <cstdlib>
 #include <new>
 
 namespace {
@@ -31,7 +32,7 @@ CQXOperator::~CQXOperator()
 
 void CQXOperator::ReleaseOperandList()
 {
-    delete[] m_ppOperandSlots;
+    std::free(m_ppOperandSlots);
     m_ppOperandSlots = nullptr;
     m_ppOperands = nullptr;
 }
@@ -88,7 +89,9 @@ long CQXOperator::CreateOperandList(long lCount)
     m_lNextOperandSlot = -1;
     if (lCount <= 0)
         return 0;
-    m_ppOperandSlots = new (std::nothrow) CQXDatum*[lCount]();
+    // calloc checks the size: a count from a text may be far too large.
+    m_ppOperandSlots = static_cast<CQXDatum**>(
+        std::calloc(static_cast<std::size_t>(lCount), sizeof(CQXDatum*)));
     if (!m_ppOperandSlots)
         return kErrorOutOfMemory;
     m_lOperandCapacity = lCount;

@@ -63,18 +63,20 @@ constexpr bool AscendByID(const SOperatorCreator& a, const SOperatorCreator& b)
     return a.lOperatorID < b.lOperatorID;
 }
 
-static_assert(std::is_sorted(std::begin(kOperatorCreators), std::end(kOperatorCreators), AscendByID) &&
-                  std::adjacent_find(std::begin(kOperatorCreators), std::end(kOperatorCreators),
-                                     [](const SOperatorCreator& a, const SOperatorCreator& b) {
-                                         return a.lOperatorID == b.lOperatorID;
-                                     }) == std::end(kOperatorCreators),
+constexpr bool IsNotBefore(const SOperatorCreator& a, const SOperatorCreator& b)
+{
+    return !AscendByID(a, b);
+}
+
+static_assert(std::adjacent_find(std::begin(kOperatorCreators), std::end(kOperatorCreators),
+                                 IsNotBefore) == std::end(kOperatorCreators),
               "kOperatorCreators is searched by halves: IDs ascending, each once");
 
 OperatorCreator FindCreator(long lOperatorID)
 {
     const SOperatorCreator* pEnd = std::end(kOperatorCreators);
-    const SOperatorCreator* pFound =
-        std::lower_bound(std::begin(kOperatorCreators), pEnd, SOperatorCreator{lOperatorID, nullptr}, AscendByID);
+    const SOperatorCreator* pFound = std::lower_bound(
+        std::begin(kOperatorCreators), pEnd, SOperatorCreator{lOperatorID, nullptr}, AscendByID);
     return pFound != pEnd && pFound->lOperatorID == lOperatorID ? pFound->pfnCreate : nullptr;
 }
 

@@ -163,6 +163,30 @@ TEST(OperatorOperands, NewListReplacesTheOldAndNoListTakesNothing)
     EXPECT_EQ(probe.AssignOperand(pOperand.get()), kErrorTooManyOperands);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KOVRA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KOVRA_ASAN 1
+#endif
+#endif
+
+// An operand count from a text too large to allocate leaves an operator that takes
+// no operand.
+TEST(OperatorOperands, ListWithoutMemoryTakesNoOperand)
+{
+#ifdef KOVRA_ASAN
+    GTEST_SKIP() << "AddressSanitizer aborts on an allocation this large";
+#else
+    CProbeOperator probe(1, 1);
+    EXPECT_EQ(probe.CreateOperandList(1L << 60), kErrorOutOfMemory);
+    EXPECT_EQ(probe.GetOperandCapacity(), 0);
+    auto pOperand = MakeNumber(1.0);
+    EXPECT_EQ(probe.AssignOperand(pOperand.get()), kErrorTooManyOperands);
+    EXPECT_EQ(probe.VerifyOperands(), kErrorTooFewOperands);
+#endif
+}
+
 TEST(OperatorResult, SetTwiceDeletesTheFirstOwnedResult)
 {
     long lLiveBefore = CQXObject::GetLiveObjectCount();

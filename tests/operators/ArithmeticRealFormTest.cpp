@@ -51,13 +51,7 @@ const Case kCases[] = {
     {"5%0", Make<CQXModuloOperator>, {Num(5), Num(0)}, kErrorDivisionByZero, 0.0},
     {"5%0.5", Make<CQXModuloOperator>, {Num(5), Num(0.5)}, kErrorDivisionByZero, 0.0},
     {"7%-0.9", Make<CQXModuloOperator>, {Num(7), Num(-0.9)}, kErrorDivisionByZero, 0.0},
-    {"-2^63%-1", Make<CQXModuloOperator>, {Num(kInt64Min), Num(-1)}, 0, 0.0},
     {"-2^63%3", Make<CQXModuloOperator>, {Num(kInt64Min), Num(3)}, 0, -2.0},
-    // A dividend or divisor outside the int64 range, NaN or infinite counts as -2^63.
-    {"1e300%7", Make<CQXModuloOperator>, {Num(1e300), Num(7)}, 0, -1.0},
-    {"NaN%7", Make<CQXModuloOperator>, {Num(kNaN), Num(7)}, 0, -1.0},
-    {"5%inf", Make<CQXModuloOperator>, {Num(5), Num(kInf)}, 0, 5.0},
-    {"5%NaN", Make<CQXModuloOperator>, {Num(5), Num(kNaN)}, 0, 5.0},
     {"0!", Make<CQXFactorialOperator>, {Num(0)}, 0, 1.0},
     {"1!", Make<CQXFactorialOperator>, {Num(1)}, 0, 1.0},
     {"5!", Make<CQXFactorialOperator>, {Num(5)}, 0, 120.0},
@@ -66,10 +60,6 @@ const Case kCases[] = {
     {"171!", Make<CQXFactorialOperator>, {Num(171)}, kErrorOverflow, 0.0},
     {"1e18!", Make<CQXFactorialOperator>, {Num(1e18)}, kErrorOverflow, 0.0},
     {"-1!", Make<CQXFactorialOperator>, {Num(-1)}, kErrorResultNotDefined, 0.0},
-    {"NaN!", Make<CQXFactorialOperator>, {Num(kNaN)}, kErrorResultNotDefined, 0.0},
-    {"inf!", Make<CQXFactorialOperator>, {Num(kInf)}, kErrorResultNotDefined, 0.0},
-    {"-inf!", Make<CQXFactorialOperator>, {Num(-kInf)}, kErrorResultNotDefined, 0.0},
-    {"1e19!", Make<CQXFactorialOperator>, {Num(1e19)}, kErrorResultNotDefined, 0.0},
     {"2^10", Make<CQXExponentOperator>, {Num(2), Num(10)}, 0, 1024.0},
     {"2^0.5", Make<CQXExponentOperator>, {Num(2), Num(0.5)}, 0, std::sqrt(2.0)},
     {"4^-0.5", Make<CQXExponentOperator>, {Num(4), Num(-0.5)}, 0, 0.5},
@@ -107,6 +97,37 @@ TEST(ArithmeticRealForm, ResultsStatusesAndProgramCounter)
         ExpectStatus(outcome, c.lStatus);
         ExpectNumber(outcome.dReal, c.dExpected);
         EXPECT_FALSE(outcome.bComplex);
+    }
+}
+
+// A double outside the int64 range has no defined cast in C++: remainder and
+// factorial check the range first and take NaN, the infinities and every magnitude
+// of 2^63 and above as -2^63. So a huge factorial argument is "negative" (3150), and
+// -2^63 % -1, which overflows in C++, gives 0.
+TEST(ArithmeticRealForm, OutOfRangeTruncationsAreCheckedBeforeTheCast)
+{
+    const Case kTruncations[] = {
+        {"-2^63%-1", Make<CQXModuloOperator>, {Num(kInt64Min), Num(-1)}, 0, 0.0},
+        {"1e300%7", Make<CQXModuloOperator>, {Num(1e300), Num(7)}, 0, -1.0},
+        {"-1e300%7", Make<CQXModuloOperator>, {Num(-1e300), Num(7)}, 0, -1.0},
+        {"2^63%7", Make<CQXModuloOperator>, {Num(-kInt64Min), Num(7)}, 0, -1.0},
+        {"NaN%7", Make<CQXModuloOperator>, {Num(kNaN), Num(7)}, 0, -1.0},
+        {"inf%-1", Make<CQXModuloOperator>, {Num(kInf), Num(-1)}, 0, 0.0},
+        {"5%inf", Make<CQXModuloOperator>, {Num(5), Num(kInf)}, 0, 5.0},
+        {"5%NaN", Make<CQXModuloOperator>, {Num(5), Num(kNaN)}, 0, 5.0},
+        {"NaN!", Make<CQXFactorialOperator>, {Num(kNaN)}, kErrorResultNotDefined, 0.0},
+        {"inf!", Make<CQXFactorialOperator>, {Num(kInf)}, kErrorResultNotDefined, 0.0},
+        {"-inf!", Make<CQXFactorialOperator>, {Num(-kInf)}, kErrorResultNotDefined, 0.0},
+        {"1e19!", Make<CQXFactorialOperator>, {Num(1e19)}, kErrorResultNotDefined, 0.0},
+        {"2^63!", Make<CQXFactorialOperator>, {Num(-kInt64Min)}, kErrorResultNotDefined, 0.0},
+        {"(2^63-1024)!", Make<CQXFactorialOperator>, {Num(9223372036854774784.0)}, kErrorOverflow, 0.0},
+    };
+    for (const Case& c : kTruncations) {
+        SCOPED_TRACE(c.pszName);
+        CBoundOperator bound(c.pfnMake(), c.vOperands);
+        SOutcome outcome = bound.Run(false);
+        ExpectStatus(outcome, c.lStatus);
+        ExpectNumber(outcome.dReal, c.dExpected);
     }
 }
 

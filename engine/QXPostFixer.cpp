@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -148,6 +149,20 @@ long SkipStringItem(const char* p, long lLength, long lStart, long* plContent)
         return -1;
     *plContent = i + 1;
     return i + 1 + lCount;
+}
+
+// Pushes an item onto each of two stacks that stay in step: both or neither. 0, or
+// 2040 when a stack cannot grow; the items stay the caller's after a failure.
+long PushPair(CQXStack* pFirst, CQXObject* pFirstItem, CQXStack* pSecond, CQXObject* pSecondItem)
+{
+    if (pFirst->Push(pFirstItem) != kErrorNone)
+        return kErrorCreateStacks;
+    if (pSecond->Push(pSecondItem) != kErrorNone) {
+        CQXObject* pTaken = nullptr;
+        pFirst->Pop(&pTaken);
+        return kErrorCreateStacks;
+    }
+    return kErrorNone;
 }
 
 // Grows the caller's malloc'd buffer to at least 'lNeeded' bytes; false, with the
@@ -604,11 +619,10 @@ long CQXPostFixer::OpenParen()
     long lError = SaveLevelTexts();
     if (lError != kErrorNone)
         return lError;
-    if ((lError = m_pOuterOutputStack->Push(m_pOutputStack)) != kErrorNone)
+    if ((lError = PushPair(m_pOuterOutputStack, m_pOutputStack, m_pOuterPendingStack, m_pPendingStack)) !=
+        kErrorNone)
         return lError;
     m_pOutputStack = nullptr;
-    if ((lError = m_pOuterPendingStack->Push(m_pPendingStack)) != kErrorNone)
-        return lError;
     m_pPendingStack = nullptr;
     if ((lError = CreateStacks()) != kErrorNone)
         return lError;
@@ -669,21 +683,10 @@ long CQXPostFixer::SaveLevelTexts()
 {
     CQXSavedText* pOutput = CQXSavedText::Create(m_tOutput);
     CQXSavedText* pPending = CQXSavedText::Create(m_tPending);
-    if (!pOutput || !pPending) {
-        delete pOutput;
-        delete pPending;
-        return kErrorOutOfMemory;
-    }
-    long lError = m_pOutputStack->Push(pOutput);
+    long lError = pOutput && pPending ? PushPair(m_pOutputStack, pOutput, m_pPendingStack, pPending)
+                                      : kErrorOutOfMemory;
     if (lError != kErrorNone) {
         delete pOutput;
-        delete pPending;
-        return lError;
-    }
-    lError = m_pPendingStack->Push(pPending);
-    if (lError != kErrorNone) {
-        // The two stacks stay in step.
-        m_pOutputStack->Pop();
         delete pPending;
         return lError;
     }

@@ -1,0 +1,238 @@
+// CQXPostFixer::GetToken: cuts expression text into tokens and classifies them. It
+// never consults the operator lists: a run of punctuation is an operator token and a
+// word is a name, whatever the word means.
+
+#include "QXPostFixer.h"
+
+#include <cstring>
+
+namespace {
+
+// The exponent markers of a number.
+constexpr const char* kSciNotationMarks = "EX";
+// Characters that end an operator run and stand as tokens of their own.
+constexpr const char* kOperatorRunEnds = "()[],;:.";
+
+// Writes a token into the caller's buffer, keeping room for the terminator; what
+// does not fit is counted as overflow and dropped.
+class CQXTokenWriter {
+public:
+    CQXTokenWriter(char* pszToken, long cbCapacity)
+        : m_pszToken(pszToken)
+        , m_lRoom(cbCapacity > 0 ? cbCapacity - 1 : 0)
+    {
+    }
+
+    void Store(char c)
+    {
+        if (m_lLength < m_lRoom)
+            m_pszToken[m_lLength++] = c;
+        else
+            m_bOverflow = true;
+    }
+    // Keeps the first 'lLength' characters stored.
+    void Truncate(long lLength)
+    {
+        if (lLength < m_lLength)
+            m_lLength = lLength;
+    }
+    // Terminates the token; the class, or kTokenTooLong when it did not fit.
+    long Finish(long lClass, long cbCapacity, long& lTokenLength)
+    {
+        if (cbCapacity > 0)
+            m_pszToken[m_lLength] = '\0';
+        lTokenLength = m_lLength;
+        return m_bOverflow ? kTokenTooLong : lClass;
+    }
+
+private:
+    char* m_pszToken;
+    long m_lRoom;
+    long m_lLength = 0;
+    bool m_bOverflow = false;
+};
+
+// The base letter a number prefix after "0" names ("x" is hexadecimal too); 0 when
+// the character is no prefix. Only lowercase letters are prefixes.
+char BaseOfPrefix(unsigned char c)
+{
+    switch (c) {
+    case 'b': case 'o': case 'd': case 't': case 'h':
+        return static_cast<char>(c);
+    case 'x':
+        return 'h';
+    default:
+        return 0;
+    }
+}
+
+bool IsDigitOfBase(unsigned char c, char cBase)
+{
+    switch (cBase) {
+    case 'b':
+        return c == '0' || c == '1';
+    case 'o':
+        return c >= '0' && c <= '7';
+    case 't':  // duodecimal: D is ten, E eleven
+        return CQXPostFixer::IsDigit(c) || c == 'D' || c == 'E' || c == 'd' || c == 'e';
+    case 'h':
+        return CQXPostFixer::IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    default:
+        return CQXPostFixer::IsDigit(c);
+    }
+}
+
+// The backslash escapes of strings; any other character stands for itself.
+char UnescapedChar(unsigned char c)
+{
+    switch (c) {
+    case 'b': case 'B': return '\b';
+    case 'f': case 'F': return '\f';
+    case 'n': case 'N': return '\n';
+    case 'r': case 'R': return '\r';
+    case 't': case 'T': return '\t';
+    case 'v': case 'V': return '\v';
+    default: return static_cast<char>(c);
+    }
+}
+
+}  // namespace
+
+long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, char* pszToken, long cbTokenCapacity,
+                            long& lTokenLength, bool* pbStringClosed) const
+{
+    CQXTokenWriter tWriter(pszToken, cbTokenCapacity);
+    if (pbStringClosed)
+        *pbStringClosed = false;
+    const auto* pText = reinterpret_cast<const unsigned char*>(pszText);
+    if (!pText || lLength < 0)
+        lLength = 0;
+    long i = lPosition < 0 ? 0 : lPosition > lLength ? lLength : lPosition;
+
+    // Start: skip blanks and comments; a comment that runs to the end ends the text.
+    long lClass = TOKEN_NONE;
+    while (i < lLength) {
+        if (IsBlank(pText[i])) {
+            ++i;
+        } else if (pText[i] == '/' && i + 1 < lLength && pText[i + 1] == '/') {
+            while (i < lLength && pText[i] != '\n' && pText[i] != '\r')
+                ++i;
+            if (i == lLength)
+                lClass = TOKEN_END;
+        } else {
+            break;
+        }
+    }
+    if (i == lLength) {
+        lPosition = i;
+        return tWriter.Finish(lClass, cbTokenCapacity, lTokenLength);
+    }
+
+    unsigned char c = pText[i];
+    unsigned char cQuote = static_cast<unsigned char>(m_cQuoteMark);
+    unsigned char cRadix = static_cast<unsigned char>(m_cRadixMark);
+    bool bRadixFirst = c == '.' && cRadix == '.' && i + 1 < lLength && IsDigit(pText[i + 1]);
+    if (c == ',' || c == ';' || c == ':' || c == '(' || c == ')' || c == ']' || c == '[') {
+        // One character each; "[" is the index operator's token.
+        tWriter.Store(static_cast<char>(c));
+        ++i;
+        lClass = c == ',' ? TOKEN_COMMA
+                 : c == '(' ? TOKEN_OPEN
+                 : c == ')' ? TOKEN_CLOSE
+                 : c == ']' ? TOKEN_CLOSE_BRACKET
+                 : c == '[' ? TOKEN_OPERATOR
+                            : TOKEN_SEPARATOR;
+    } else if (c == cQuote) {
+        // string: quote { byte | "\" byte } [quote]; an unclosed string runs to the end
+        lClass = TOKEN_STRING;
+        tWriter.Store(static_cast<char>(c));
+        for (++i; i < lLength; ++i) {
+            unsigned char b = pText[i];
+            if (b == '\\') {
+                if (++i == lLength)
+                    break;  // a backslash as the last character is dropped
+                tWriter.Store(UnescapedChar(pText[i]));
+            } else {
+                tWriter.Store(static_cast<char>(b));
+                if (b == cQuote) {
+                    ++i;
+                    if (pbStringClosed)
+                        *pbStringClosed = true;
+                    break;
+                }
+            }
+        }
+    } else if (IsDigit(c) || bRadixFirst) {
+        // number: [prefix] digits [radix digits] [marker [sign] digits], written
+        // with a base letter first and "." as the radix mark
+        lClass = TOKEN_NUMBER;
+        char cBase = 'd';
+        bool bRadix = bRadixFirst;
+        bool bExponent = false;
+        bool bExponentSign = false;
+        bool bCheckPrefix = c == '0';
+        tWriter.Store('d');
+        tWriter.Store(static_cast<char>(c));
+        for (++i; i < lLength; ++i) {
+            unsigned char d = pText[i];
+            if (bCheckPrefix) {
+                bCheckPrefix = false;
+                if (char cPrefixBase = BaseOfPrefix(d)) {
+                    cBase = cPrefixBase;
+                    tWriter.Truncate(0);
+                    tWriter.Store(cBase);
+                    continue;
+                }
+                // A lone zero stays "d0"; before more of a number (a digit, the radix
+                // mark) or an unknown prefix letter the leading zero is dropped.
+                if (!IsLetter(d) && !IsDigit(d) && d != cRadix)
+                    break;
+                tWriter.Truncate(1);
+            }
+            if (IsDigitOfBase(d, cBase)) {
+                tWriter.Store(static_cast<char>(d));
+                bExponentSign = bExponentSign || bExponent;  // no sign after exponent digits
+            } else if (!bExponent && d != '\0' && std::strchr(kSciNotationMarks, d)) {
+                tWriter.Store(static_cast<char>(d));
+                bExponent = true;
+            } else if (d == cRadix) {
+                if (bRadix || bExponent)
+                    break;
+                // A comma before a blank separates arguments in comma mode.
+                if (cRadix == ',' && i + 1 < lLength && IsBlank(pText[i + 1]))
+                    break;
+                tWriter.Store('.');
+                bRadix = true;
+            } else if ((d == '+' || d == '-') && bExponent && !bExponentSign) {
+                tWriter.Store(static_cast<char>(d));
+                bExponentSign = true;
+            } else {
+                break;
+            }
+        }
+    } else if (IsLetter(c) || c == '_') {
+        // name: ( letter | "_" ) { letter | digit | "_" }
+        lClass = TOKEN_NAME;
+        for (; i < lLength && (IsLetter(pText[i]) || IsDigit(pText[i]) || pText[i] == '_'); ++i)
+            tWriter.Store(static_cast<char>(pText[i]));
+    } else if (c == '.') {
+        lClass = TOKEN_OPERATOR;
+        tWriter.Store('.');
+        ++i;
+    } else if (IsPunctuation(c)) {
+        // operator run: punctuation up to a bracket, a separator, "." or the quote mark
+        lClass = TOKEN_OPERATOR;
+        for (; i < lLength; ++i) {
+            unsigned char d = pText[i];
+            if (!IsPunctuation(d) || d == cQuote || std::strchr(kOperatorRunEnds, d))
+                break;
+            tWriter.Store(static_cast<char>(d));
+        }
+    } else {
+        // A control character or a byte of 128 and above starts no token.
+        tWriter.Store(static_cast<char>(c));
+        ++i;
+    }
+    lPosition = i;
+    return tWriter.Finish(lClass, cbTokenCapacity, lTokenLength);
+}

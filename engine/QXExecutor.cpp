@@ -158,10 +158,8 @@ void CQXExecutor::CleanUp()
     delete m_pErrorTable;
     m_pErrorTable = nullptr;
     FreeBuffers();
-    if (m_pOperatorList) {
-        DestroyOperatorList(m_pOperatorList);
-        m_pOperatorList = nullptr;
-    }
+    DestroyOperatorList(m_pOperatorList);
+    m_pOperatorList = nullptr;
     DestroyContextLock();
     m_bInitialized = false;
 }

@@ -40,8 +40,9 @@ CQXSymbolTable::CQXSymbolTable()
     if (!m_pTable)
         return;
     // Without any part of its shape the table cannot hold symbols; it is dropped, and
-    // every operation then fails softly.
-    if (m_pTable->AppendColumn(kNameColumnName, eQXTypeString, kMaxSymbolNameLength) < 0 ||
+    // every operation then fails softly. The row map may be missing too: the table's
+    // constructor cannot report that, and asking again makes it or says so.
+    if (m_pTable->DefineRowMap() != 0 || m_pTable->AppendColumn(kNameColumnName, eQXTypeString, kMaxSymbolNameLength) < 0 ||
         m_pTable->AppendColumn(kSerialNoColumnName, eQXTypeLong, 0) < 0 ||
         m_pTable->AppendColumn(kObjectColumnName, eQXTypeObject, 0) < 0 ||
         m_pTable->DefineIndex(kNameIndexName, 1, kNameColumnName, "A") != 0 ||

@@ -23,6 +23,10 @@ public:
     CQXSymbolTable();
     ~CQXSymbolTable() override;
 
+    // False when the table's storage could not be made (every operation then fails
+    // softly), so that its owner can give up at once.
+    bool IsUsable() const { return m_pTable != nullptr; }
+
     // Takes 'pObject' into the table (a null object adds nothing); the caller checks
     // first that the name is free. 0, or kErrorOutOfMemory when no row could be made
     // (the caller then still owns the object).

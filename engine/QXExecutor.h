@@ -1,0 +1,289 @@
+// CQXExecutor: the evaluation context. It holds the settings, the context lock, the
+// random number generator, its own operator list, symbol and error tables, converter
+// and operator factory, and it shares the process-wide cosmic tables (operator list,
+// symbol table, error table) with every other context.
+#pragma once
+
+#include "QXLinkedObject.h"
+#include "QXNumberBase.h"
+
+#include <semaphore.h>
+
+#include <atomic>
+#include <cstddef>
+
+class CQXOpInfo;
+class CQXOperatorFactory;
+class CQXPostFixer;
+class CQXSymbolTable;
+class CQXTable;
+
+// The host's error callback: it receives the ID of a failed evaluation or parse.
+using QXErrorFunction = void (*)(long);
+
+// Result text never hands printf more fraction digits than this, whatever the
+// precision limit says, so that no setting can make the C library build a huge text.
+constexpr int kMaxFormattedFractionDigits = 1023;
+
+class CQXExecutor : public CQXLinkedObject {
+public:
+    // The conversion, annotation and revert buffers start at this size and only grow.
+    static constexpr long kInitialBufferSize = 1024;
+    // The last result text: at most 1023 characters and a terminator.
+    static constexpr std::size_t kResultTextCapacity = 1024;
+    // One part of a complex result written in another base.
+    static constexpr std::size_t kPartBufferCapacity = kBasedTextCapacity;
+    static constexpr int kDefaultPrecisionLimit = 12;
+    // User operator IDs come from one process-wide counter starting here.
+    static constexpr long kFirstExternalOperatorID = 10000;
+    // Error IDs from 0 to this one are the library's; the host defines the others.
+    static constexpr long kLastLibraryErrorID = 9999;
+    // Mersenne Twister state words, and the seed of every new context.
+    static constexpr int kMTStateSize = 624;
+    static constexpr unsigned long kDefaultSeed = 4357;
+
+    // An uninitialised context with the default settings, counted among the live
+    // contexts.
+    CQXExecutor();
+    // CleanUp, then the cosmic tables when this was the last live context.
+    ~CQXExecutor() override;
+
+    // Builds the cosmic tables when they are missing, then the context's own
+    // components; freezes the creation-time settings. True when the context is (or
+    // already was) initialised. On failure everything the context owns is released
+    // and it can only be destroyed.
+    bool Initialize();
+    // Releases everything the context owns (components, parsed expressions, tables,
+    // buffers, the context lock); safe to call again.
+    void CleanUp();
+    bool IsInitialized() const { return m_bInitialized; }
+
+    // Creation-time settings: stored only while the context is not initialised.
+    // Letters outside a setting's set are ignored.
+    void SetCaseSensitive(bool bCaseSensitive);
+    void SetHierarchical(bool bHierarchical);
+    void SetArrayBase(long lArrayBase);
+    void SetInvertArrayIndices(bool bInvert);
+    void SetAllowImpliedMult(bool bAllow);
+    void SetRadixMark(char cRadixMark);      // 'P' period, 'C' comma
+    void SetQuoteMark(char cQuoteMark);      // '2' double quote, '1' single quote
+    void SetBooleanTrue(char cBooleanTrue);  // 'C' true is 1, 'N' true is -1
+
+    // Run-time settings: act at any time, also from a running expression.
+    void SetNumberBase(char cNumberBase);  // 'B', 'O', 'D', 'T' (12), 'H'
+    // 'D' degrees, 'G' grads, 'M' millicles, 'R' radians; sets both angle factors.
+    void SetAngleUnit(char cAngleUnit);
+    // Sets allow and always clears force.
+    void SetAllowComplexResults(bool bAllow);
+    // Sets force; forcing clears allow, unforcing leaves it.
+    void SetForceComplexResults(bool bForce);
+    void SetCoordinateFormat(char cFormat);  // 'R' rectangular, 'P' polar
+    // 'C', 'G' or 'L'; any other letter stores 'L'.
+    void SetDefaultVariableScope(char cScope);
+    // Fraction digits of result text; a negative value is ignored.
+    void SetFormattedResultPrecisionLimit(int nPrecision);
+    // Null removes the callback.
+    void SetErrorFunction(QXErrorFunction pfnErrorFunction) { m_pfnErrorFunction = pfnErrorFunction; }
+
+    bool GetCaseSensitive() const { return m_bCaseSensitive; }
+    bool GetHierarchical() const { return m_bHierarchical; }
+    long GetArrayBase() const { return m_lArrayBase; }
+    bool GetInvertArrayIndices() const { return m_bInvertArrayIndices; }
+    bool GetAllowImpliedMult() const { return m_bAllowImpliedMult; }
+    char GetRadixMark() const { return m_cRadixMark; }
+    char GetQuoteMark() const { return m_cQuoteMark; }
+    char GetBooleanTrue() const { return m_cBooleanTrue; }
+    char GetNumberBase() const { return m_cNumberBase; }
+    char GetAngleUnit() const { return m_cAngleUnit; }
+    bool GetAllowComplexResults() const { return m_bAllowComplexResults; }
+    bool GetForceComplexResults() const { return m_bForceComplexResults; }
+    char GetCoordinateFormat() const { return m_cCoordinateFormat; }
+    char GetDefaultVariableScope() const { return m_cDefaultVariableScope; }
+    int GetFormattedResultPrecisionLimit() const { return m_nFormattedResultPrecisionLimit; }
+    QXErrorFunction GetErrorFunction() const { return m_pfnErrorFunction; }
+    // Multiplied into the operands of circular functions.
+    double GetAngleToRadiansFactor() const { return m_dAngleToRadiansFactor; }
+    // Multiplied into the results of inverse circular functions and polar angles.
+    double GetRadiansToAngleFactor() const { return m_dRadiansToAngleFactor; }
+
+    // The context lock, a binary lock that any thread may release. Once the lock is
+    // gone (after CleanUp) both return at once.
+    void AcquireExecutor();
+    void ReleaseExecutor();
+
+    // Operator lists. Loading appends a row with the default masks of its fix type;
+    // the cosmic list also applies the rule for prefix rows made of letters.
+    long LoadCosmicOperator(const char* pszToken, unsigned long ulOperatorID, unsigned long ulFixType,
+                            long lMinOperands, long lMaxOperands, unsigned long ulPrecedence, bool bUserDefined,
+                            bool bRightAssociative);
+    long LoadGlobalOperator(const char* pszToken, unsigned long ulOperatorID, unsigned long ulFixType,
+                            long lMinOperands, long lMaxOperands, unsigned long ulPrecedence, bool bUserDefined,
+                            bool bRightAssociative);
+    // Replace (Set) or OR into (Add) the masks of the row with that ID; an absent ID
+    // changes nothing.
+    void SetCosmicOperatorContext(unsigned long ulOperatorID, unsigned char ucPreceding, unsigned char ucFollowing);
+    void SetGlobalOperatorContext(unsigned long ulOperatorID, unsigned char ucPreceding, unsigned char ucFollowing);
+    void AddCosmicOperatorContext(unsigned long ulOperatorID, unsigned char ucPreceding, unsigned char ucFollowing);
+    void AddGlobalOperatorContext(unsigned long ulOperatorID, unsigned char ucPreceding, unsigned char ucFollowing);
+    void SetCosmicOperatorEnclose(unsigned long ulOperatorID, bool bEnclose);
+    void SetGlobalOperatorEnclose(unsigned long ulOperatorID, bool bEnclose);
+    // The standard dialect into the cosmic list, the local one into the context's.
+    long LoadStandardDialect();
+    long LoadLocalDialect();
+    // Scope 'C' the cosmic list, 'G' the context's; 0 with the first row of the token,
+    // else kErrorObjectNotFound.
+    long GetOpInfoByName(char cScope, const char* pszToken, CQXOpInfo** ppOpInfo);
+    // The context's list first, then the cosmic one; 0 or kErrorObjectNotFound.
+    long GetOpInfoByID(long lOperatorID, CQXOpInfo** ppOpInfo);
+    // Scope 'C' the cosmic list, 'G' the context's, any other letter either.
+    bool IsOperator(char cScope, const char* pszToken);
+    // A new user operator ID, never given before in the process.
+    static long GetNextExternalOperatorID();
+
+    // Error table. Loading a text gives 0 or kErrorLoadErrorMessage (an empty text, a
+    // name the table already knows, or no memory).
+    long LoadCosmicErrorMessage(long lErrorID, const char* pszText);
+    long LoadGlobalErrorMessage(long lErrorID, const char* pszText);
+    // A host text for an ID outside 0 to 9999: scope 'C' for every context, any
+    // other letter for this one. The last error becomes the load's result; an ID
+    // from 0 to 9999 is refused and leaves the last error as it was.
+    bool DefineError(char cScope, long lErrorID, const char* pszText);
+    // The context's text for the ID, else the cosmic one, else the text of 9999;
+    // null only when there is none either. The text belongs to its table.
+    const char* GetErrorText(long lErrorID);
+    const char* GetLastErrorText() { return GetErrorText(m_lLastErrorID); }
+    long GetLastErrorID() const { return m_lLastErrorID; }
+    void ClearLastError() { m_lLastErrorID = 0; }
+    // A negative ID is ignored.
+    void SetLastError(long lErrorID);
+
+    // Random numbers (MT19937, 32-bit output). Only the low 32 bits of a seed count;
+    // a seed whose low 32 bits are 0 seeds with kDefaultSeed.
+    void SeedPRNGenerator(unsigned long ulSeed);
+    // The absolute value truncated to an unsigned 64-bit integer; a value that is not
+    // finite or is 2^64 or more counts as 0.
+    void SeedPRNGenerator(double dSeed);
+    // The next number in [0, 1], both ends included.
+    double GeneratePRN();
+
+    // Components, null until initialised.
+    CQXPostFixer* GetPostFixer() const { return m_pPostFixer; }
+    CQXOperatorFactory* GetOperatorFactory() const { return m_pOperatorFactory; }
+    CQXTable* GetOperatorList() const { return m_pOperatorList; }
+    CQXSymbolTable* GetSymbolTable() const { return m_pSymbolTable; }
+    CQXSymbolTable* GetErrorTable() const { return m_pErrorTable; }
+
+    // The cosmic tables, null while no context has built them; shared by all
+    // contexts and used only under the cosmic-tables lock.
+    static CQXTable* GetCosmicOperatorList();
+    static CQXSymbolTable* GetCosmicSymbolTable();
+    static CQXSymbolTable* GetCosmicErrorTable();
+    // Contexts constructed and not yet destroyed.
+    static long GetExecutorCount();
+
+    // The last result and where the last conversion stopped.
+    char GetLastResultType() const { return m_cLastResultType; }
+    double GetLastRealResult() const { return m_dLastRealResult; }
+    double GetLastImagResult() const { return m_dLastImagResult; }
+    const char* GetLastStringResult() const { return m_pszLastStringResult; }
+    bool GetLastBooleanResult() const { return m_bLastBooleanResult; }
+    long GetLastParseIndex() const { return m_lLastParseIndex; }
+
+    // The context's buffers and their sizes; null once CleanUp has run.
+    const char* GetConversionBuffer() const { return m_pszConversionBuffer; }
+    long GetConversionBufferSize() const { return m_lConversionBufferSize; }
+    const char* GetAnnotationBuffer() const { return m_pszAnnotationBuffer; }
+    long GetAnnotationBufferSize() const { return m_lAnnotationBufferSize; }
+    const char* GetRevertBuffer() const { return m_pszRevertBuffer; }
+    long GetRevertBufferSize() const { return m_lRevertBufferSize; }
+    const char* GetPartBuffer() const { return m_pszPartBuffer; }
+
+private:
+    // Builds each missing cosmic table whole, under the cosmic-tables lock, and
+    // publishes it only when complete; false when one could not be built.
+    bool BuildCosmicTables();
+    // Runs under the cosmic-tables lock.
+    static void DestroyCosmicTables();
+    // The context's own operator list, converter, factory, symbol and error tables;
+    // false when one of them could not be made.
+    bool CreateComponents();
+    // Hands the operator lists and the creation-time settings to the converter.
+    void ConfigurePostFixer();
+    // A creation-time setting takes a value only before Initialize.
+    template <typename T>
+    void StoreCreationSetting(T& tSetting, T tValue)
+    {
+        if (!m_bInitialized)
+            tSetting = tValue;
+    }
+    bool HasBuffers() const;
+    void FreeBuffers();
+    void DestroyContextLock();
+
+    // The built-in texts into the cosmic error table; false when one could not be
+    // stored. Runs under the cosmic-tables lock.
+    static bool LoadCosmicErrorTable(CQXSymbolTable* pTable);
+    // Stores 'pszText' under the ID's name in 'pTable' unless a table it reaches
+    // already knows the name; 0 or kErrorLoadErrorMessage.
+    static long LoadErrorMessage(CQXSymbolTable* pTable, long lErrorID, const char* pszText);
+
+    // The state is regenerated when the index reaches kMTStateSize.
+    void RegenerateMTState();
+
+    sem_t m_tContextLock;
+    bool m_bContextLockReady = false;  // initialised and not yet destroyed
+    unsigned long m_aulMTState[kMTStateSize];  // each word holds 32 bits
+    int m_nMTIndex = kMTStateSize;
+    unsigned long m_aulMTMag01[2] = {0, 0x9908b0dfUL};  // 0 and the MT19937 matrix constant
+    bool m_bInitialized = false;
+
+    bool m_bCaseSensitive = true;
+    bool m_bHierarchical = true;
+    long m_lArrayBase = 0;
+    bool m_bInvertArrayIndices = false;
+    bool m_bAllowImpliedMult = true;
+    char m_cRadixMark = 'P';
+    char m_cQuoteMark = '2';
+    char m_cBooleanTrue = 'C';
+
+    char m_cNumberBase = 'D';
+    char m_cAngleUnit = 'D';
+    bool m_bAllowComplexResults = false;
+    bool m_bForceComplexResults = false;
+    char m_cCoordinateFormat = 'R';
+    char m_cDefaultVariableScope = 'L';
+    int m_nFormattedResultPrecisionLimit = kDefaultPrecisionLimit;
+    QXErrorFunction m_pfnErrorFunction = nullptr;
+
+    CQXPostFixer* m_pPostFixer = nullptr;
+    CQXOperatorFactory* m_pOperatorFactory = nullptr;
+    CQXTable* m_pOperatorList = nullptr;
+    CQXSymbolTable* m_pSymbolTable = nullptr;
+    CQXSymbolTable* m_pErrorTable = nullptr;
+
+    long m_lLastErrorID = 0;
+    long m_lLastParseIndex = 0;
+    long m_lConversionBufferSize = 0;
+    char* m_pszConversionBuffer = nullptr;
+    long m_lAnnotationBufferSize = 0;
+    char* m_pszAnnotationBuffer = nullptr;
+    long m_lRevertBufferSize = 0;
+    char* m_pszRevertBuffer = nullptr;
+    double m_dLastRealResult = 0.0;
+    double m_dLastImagResult = 0.0;
+    char* m_pszLastStringResult = nullptr;  // kResultTextCapacity bytes
+    bool m_bLastBooleanResult = false;
+    char m_cLastResultType = 'X';
+    char* m_pszPartBuffer = nullptr;  // kPartBufferCapacity bytes
+    // The constructor leaves both at 1.0; every creator of a context applies an
+    // angle unit through SetAngleUnit, which sets the letter and both factors.
+    double m_dAngleToRadiansFactor = 1.0;
+    double m_dRadiansToAngleFactor = 1.0;
+
+    // Guarded by the cosmic-tables lock.
+    static long sm_lExecutorCount;
+    static CQXTable* sm_pCosmicOperatorList;
+    static CQXSymbolTable* sm_pCosmicSymTab;
+    static CQXSymbolTable* sm_pCosmicErrTab;
+    static std::atomic<long> sm_lNextExternalOperatorID;
+};

@@ -410,8 +410,11 @@ TEST_F(TableTest, DefineIndexRefusesBadDefinitions)
 
 TEST_F(TableTest, ThirtyOneNamedIndexesFitAndRedefiningReplaces)
 {
-    for (int i = 1; i <= 31; ++i)
-        ASSERT_EQ(m_table.DefineIndex(("i" + std::to_string(i)).c_str(), 1, "name", "A"), 0) << i;
+    for (int i = 1; i <= 31; ++i) {
+        char szName[8];
+        std::snprintf(szName, sizeof szName, "i%d", i);
+        ASSERT_EQ(m_table.DefineIndex(szName, 1, "name", "A"), 0) << i;
+    }
     EXPECT_EQ(m_table.GetIndexCount(), 32);
     EXPECT_EQ(m_table.DefineIndex("i32", 1, "name", "A"), -1);
 

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr long kRevertStackDepth = 32;
+constexpr long kNoSuchOperator = -3;  // FindOperatorByID found no row
 // A listing line of at most this many characters gets two tabs before its note.
 constexpr std::size_t kShortLineLength = 7;
 constexpr char kImpliedTokenMark = '_';  // such tokens are never written
@@ -295,9 +296,14 @@ long CQXRevertWriter::ApplyOperator(std::string_view svItemText)
 {
     long lOperatorID = 0;
     long lCount = 0;
-    // An operator in neither list is passed over; its operands stay where they are.
-    if (!ReadOperatorItem(svItemText, lOperatorID, lCount) || m_postFixer.FindOperatorByID(lOperatorID, &m_opInfo) != 0)
+    if (!ReadOperatorItem(svItemText, lOperatorID, lCount))
         return kErrorNone;
+    const long lFound = m_postFixer.FindOperatorByID(lOperatorID, &m_opInfo);
+    // An operator in neither list is passed over; its operands stay where they are.
+    if (lFound == kNoSuchOperator)
+        return kErrorNone;
+    if (lFound != kErrorNone)
+        return lFound;
     for (long i = 0; i < lCount; ++i) {
         CQXObject* pValue = nullptr;
         long lError = m_values.Pop(&pValue);

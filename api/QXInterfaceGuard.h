@@ -3,16 +3,22 @@
 // fails inside the standard library) becomes the function's neutral result.
 #pragma once
 
+#include <cxxabi.h>
+
 // True once qxUnloadKovra has run; the library's state is gone for good then.
 bool uIsLibraryUnloaded();
 
+// A thread cancelled while it waits for a context lock unwinds through here: that
+// unwinding is not an exception the body failed with, and must go on.
 template <typename T, typename F>
-T GuardCall(T tNeutral, F&& fnBody) noexcept
+T GuardCall(T tNeutral, F&& fnBody)
 {
     if (uIsLibraryUnloaded())
         return tNeutral;
     try {
         return fnBody();
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         return tNeutral;
     }
@@ -20,12 +26,14 @@ T GuardCall(T tNeutral, F&& fnBody) noexcept
 
 // For the functions that return nothing.
 template <typename F>
-void GuardCall(F&& fnBody) noexcept
+void GuardCall(F&& fnBody)
 {
     if (uIsLibraryUnloaded())
         return;
     try {
         fnBody();
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
     }
 }

@@ -9,9 +9,10 @@
 bool uIsLibraryUnloaded();
 
 // A thread cancelled while it waits for a context lock unwinds through here: that
-// unwinding is not an exception the body failed with, and must go on.
+// unwinding is not an exception the body failed with, and must go on. It carries
+// no C++ object, so the sanitizer's null-reference check is off for the catch.
 template <typename T, typename F>
-T GuardCall(T tNeutral, F&& fnBody)
+__attribute__((no_sanitize("null"))) T GuardCall(T tNeutral, F&& fnBody)
 {
     if (uIsLibraryUnloaded())
         return tNeutral;
@@ -26,7 +27,7 @@ T GuardCall(T tNeutral, F&& fnBody)
 
 // For the functions that return nothing.
 template <typename F>
-void GuardCall(F&& fnBody)
+__attribute__((no_sanitize("null"))) void GuardCall(F&& fnBody)
 {
     if (uIsLibraryUnloaded())
         return;

@@ -203,6 +203,18 @@ public:
     // the empty buffer and kErrorObjectNotFound.
     const char* GetParsedExpression(CQXExpression* pExpression);
 
+    // Result text: a value written in the context's base, coordinate form and precision.
+    // Writes the last result text (cut to 1023 characters) and the real and imaginary
+    // last results from 'pValue': nothing (or an undefined value) gives an empty text
+    // and 0.0; a value without storage, or of a type with no text, changes nothing.
+    // Returns the result text buffer; null once CleanUp has run.
+    const char* FormatResultString(CQXDatum* pValue);
+    // The modulus of 'dReal' + i 'dImag', without overflow in the squares.
+    double GetRadiusOrdinate(double dReal, double dImag) const;
+    // The angle of 'dReal' + i 'dImag' in the context's angle unit, from -pi to pi
+    // radians.
+    double GetThetaOrdinate(double dReal, double dImag) const;
+
     // Components, null until initialised.
     CQXPostFixer* GetPostFixer() const { return m_pPostFixer; }
     CQXOperatorFactory* GetOperatorFactory() const { return m_pOperatorFactory; }

@@ -126,6 +126,22 @@ public:
     // 3030 when a string item's byte count is missing or runs past the text, else 0.
     long CheckOperandCounts(const char* pszPostfix, long lLength) const;
 
+    // Postfix text rendered for people (QXPostfixListing.cpp). Each reads 'lLength'
+    // bytes of 'pszPostfix' (-1: up to its NUL) and writes its result, NUL-terminated,
+    // into 'pszOutput', a malloc'd buffer of 'lOutputCapacity' bytes (null and 0 are
+    // fine) that grows to fit and never shrinks; 3230 when it cannot grow.
+    // The annotated listing: one item a line, with the operator's token or the
+    // operand's text beside it. 0.
+    long AnnotateExpression(const char* pszPostfix, long lLength, char*& pszOutput, long& lOutputCapacity) const;
+    long AnnotateExpression(const char* pszPostfix, char*& pszOutput, long& lOutputCapacity) const;
+    // The infix text, numbers written in the base of 'cNumberBase' ('B', 'O', 'D',
+    // 'T' or 'H', either case); 'lOutputLength' receives its length. 0, or the stack
+    // error when an operator asks for more values than there are (the text then
+    // holds the statements finished before).
+    long RevertExpression(const char* pszPostfix, long lLength, char*& pszOutput, long& lOutputCapacity,
+                          long& lOutputLength, char cNumberBase) const;
+    long RevertExpression(const char* pszPostfix, char*& pszOutput, long& lOutputCapacity, char cNumberBase) const;
+
     // Character classes of the language: 7-bit only, whatever the host's locale.
     static bool IsBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     static bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

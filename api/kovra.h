@@ -120,6 +120,53 @@ QX_API char* qxGetCurrentContextName(void);
 QX_API QXHandle qxGetCurrentContextHandle(void);
 QX_API char* qxGetContextName(QXHandle handle);
 
+/* Evaluation: text evaluated in the current context, the thread being attached to
+ * the default context first when it has none. A failure records its error ID as
+ * the context's last error, calls its error callback and returns the previous last
+ * result. Without a context: 'X', 0.0, null, false or 0. */
+/* The result type letter: 'N' number, 'C' complex, 'S' string, 'B' boolean, 'X' none. */
+QX_API char qxEvalExpStr(const char* text);
+QX_API double qxEvalExpStrToNum(const char* text);
+/* The real part; the imaginary part goes to imag unless it is null. */
+QX_API double qxEvalExpStrToComp(const char* text, double* imag);
+/* The result as text in the context's base, coordinate form and precision. */
+QX_API char* qxEvalExpStrToStr(const char* text);
+QX_API bool qxEvalExpStrToBool(const char* text);
+/* The handle of a parsed expression the context keeps until qxDeleteExp or its own
+ * end; 0 when the text does not convert or build. */
+QX_API QXHandle qxParseExp(const char* text);
+/* The annotated listing of the text; an empty text when it does not convert. */
+QX_API char* qxAnnotateExp(const char* text);
+/* The text as the library reads it back, or the text of the error that stops it. */
+QX_API char* qxCheckExp(const char* text);
+
+/* Parsed expressions: run by handle in the context that parsed them, whatever the
+ * calling thread's context is (threads that share one take turns through its
+ * lock). A handle that names no parsed expression gives 'X', 0.0 (imag not
+ * written), null or false, and changes nothing. */
+QX_API char qxEvalExpHndl(QXHandle handle);
+QX_API double qxEvalExpHndlToNum(QXHandle handle);
+QX_API double qxEvalExpHndlToComp(QXHandle handle, double* imag);
+QX_API char* qxEvalExpHndlToStr(QXHandle handle);
+QX_API bool qxEvalExpHndlToBool(QXHandle handle);
+/* The owning context deletes the expression; its handle names nothing afterwards. */
+QX_API void qxDeleteExp(QXHandle handle);
+QX_API char* qxAnnotateParsedExp(QXHandle handle);
+/* The expression written back as infix text. */
+QX_API char* qxRevertParsedExp(QXHandle handle);
+
+/* Last results of the current context (attaching the thread), and where its last
+ * conversion of text stopped. Without a context: the NUL character, 0.0, null,
+ * false or 0. */
+QX_API char qxGetLastResultType(void);
+/* The same value as qxGetLastRealResult. */
+QX_API double qxGetLastNumResult(void);
+QX_API double qxGetLastRealResult(void);
+QX_API double qxGetLastImagResult(void);
+QX_API char* qxGetLastStrResult(void);
+QX_API bool qxGetLastBoolResult(void);
+QX_API long qxGetLastParseIndex(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -18,7 +18,7 @@
 // thread does.
 inline void AttachThread()
 {
-    uGetThreadInfo(true);
+    qxGetLastResultType();
 }
 
 // The context a handle names, null when it names none.
@@ -139,4 +139,48 @@ inline void ExpectCopiedSettings(const CQXExecutor& executor, bool SCopiedSettin
         SCOPED_TRACE(c.pszSetting);
         EXPECT_EQ(c.pfnIsChanged(executor), c.*pbColumn);
     }
+}
+
+// Every evaluation and last-result call, with whether it gave the neutral value of a
+// thread without a context (qxEvalExpStrToComp leaving imag unwritten).
+struct SNeutralCall {
+    const char* pszCall;
+    bool (*pfnIsNeutral)();
+};
+
+inline const SNeutralCall kEvaluationNeutrals[] = {
+    {"qxEvalExpStr", [] { return qxEvalExpStr("2*(3+4)") == 'X'; }},
+    {"qxEvalExpStrToNum", [] { return qxEvalExpStrToNum("2*(3+4)") == 0.0; }},
+    {"qxEvalExpStrToComp", [] {
+         double dImag = 7.0;
+         return qxEvalExpStrToComp("2*(3+4)", &dImag) == 0.0 && dImag == 7.0;
+     }},
+    {"qxEvalExpStrToStr", [] { return qxEvalExpStrToStr("2*(3+4)") == nullptr; }},
+    {"qxEvalExpStrToBool", [] { return !qxEvalExpStrToBool("1"); }},
+    {"qxParseExp", [] { return qxParseExp("2*(3+4)") == 0; }},
+    {"qxAnnotateExp", [] { return qxAnnotateExp("2*(3+4)") == nullptr; }},
+    {"qxCheckExp", [] { return qxCheckExp("2*(3+4)") == nullptr; }},
+    {"qxGetLastResultType", [] { return qxGetLastResultType() == '\0'; }},
+    {"qxGetLastNumResult", [] { return qxGetLastNumResult() == 0.0; }},
+    {"qxGetLastRealResult", [] { return qxGetLastRealResult() == 0.0; }},
+    {"qxGetLastImagResult", [] { return qxGetLastImagResult() == 0.0; }},
+    {"qxGetLastStrResult", [] { return qxGetLastStrResult() == nullptr; }},
+    {"qxGetLastBoolResult", [] { return !qxGetLastBoolResult(); }},
+    {"qxGetLastParseIndex", [] { return qxGetLastParseIndex() == 0; }},
+};
+
+// The parsed-expression calls on 'ullHandle', which must name no parsed expression.
+inline void ExpectNoParsedExpression(QXHandle ullHandle)
+{
+    double dImag = 7.0;
+    EXPECT_EQ(qxEvalExpHndl(ullHandle), 'X');
+    EXPECT_EQ(qxEvalExpHndlToNum(ullHandle), 0.0);
+    EXPECT_EQ(qxEvalExpHndlToComp(ullHandle, &dImag), 0.0);
+    EXPECT_EQ(dImag, 7.0) << "imag is not written";
+    EXPECT_EQ(qxEvalExpHndlToComp(ullHandle, nullptr), 0.0);
+    EXPECT_EQ(qxEvalExpHndlToStr(ullHandle), nullptr);
+    EXPECT_FALSE(qxEvalExpHndlToBool(ullHandle));
+    EXPECT_EQ(qxAnnotateParsedExp(ullHandle), nullptr);
+    EXPECT_EQ(qxRevertParsedExp(ullHandle), nullptr);
+    qxDeleteExp(ullHandle);
 }

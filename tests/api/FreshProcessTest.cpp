@@ -4,16 +4,13 @@
 #include "ApiHarness.h"
 
 #include <cstring>
+#include <span>
 
 namespace {
 
-// Every call refused after unloading, with whether it gave its neutral value.
-struct SRefusedCall {
-    const char* pszCall;
-    bool (*pfnIsNeutral)();
-};
-
-const SRefusedCall kRefusedAfterUnload[] = {
+// Every call refused after unloading besides the evaluation calls, with whether it
+// gave its neutral value.
+const SNeutralCall kRefusedAfterUnload[] = {
     {"qxInitialize", [] { return !qxInitialize(nullptr); }},
     {"qxReset", [] { return !qxReset(); }},
     {"qxRelease", [] { return !qxRelease(); }},
@@ -76,6 +73,8 @@ TEST(ApiFreshProcess, UnloadingIsFinalAndLeavesNothing)
     QXHandle ullPublic = qxCreatePublicContext("Public");
     ASSERT_NE(qxCreatePrivateContext("Private"), 0u);
     ASSERT_NE(qxSetContext("Public", true), 0u);
+    QXHandle ullExpression = qxParseExp("2*(3+4)");
+    ASSERT_EQ(qxEvalExpHndlToNum(ullExpression), 14.0);
     RunOnNewThread([] { qxCreatePrivateContext("Theirs"); });
 
     EXPECT_TRUE(qxUnloadKovra());
@@ -83,10 +82,14 @@ TEST(ApiFreshProcess, UnloadingIsFinalAndLeavesNothing)
     EXPECT_EQ(CQXExecutor::GetExecutorCount(), 0);
     EXPECT_EQ(CQXLinkedObject::GetObject(ullPublic), nullptr);
 
-    for (const SRefusedCall& c : kRefusedAfterUnload) {
-        SCOPED_TRACE(c.pszCall);
-        EXPECT_TRUE(c.pfnIsNeutral());
+    for (std::span<const SNeutralCall> calls : {std::span<const SNeutralCall>(kRefusedAfterUnload),
+                                                std::span<const SNeutralCall>(kEvaluationNeutrals)}) {
+        for (const SNeutralCall& c : calls) {
+            SCOPED_TRACE(c.pszCall);
+            EXPECT_TRUE(c.pfnIsNeutral());
+        }
     }
+    ExpectNoParsedExpression(ullExpression);
     EXPECT_EQ(qxGetKovraObjectCount(), 0) << "the refused calls made nothing";
     EXPECT_EQ(CQXExecutor::GetExecutorCount(), 0);
     // A thread that starts and ends now finds nothing to remove.
@@ -97,6 +100,38 @@ TEST(ApiFreshProcess, UnloadingIsFinalAndLeavesNothing)
     EXPECT_EQ(qxVersion(), 2.5);
     long lNextSerial = qxGetNextKovraObjectSerialNumber();
     EXPECT_GT(lNextSerial, 0);
+}
+
+// Under the sanitizers' build LeakSanitizer checks the end of this process: a host
+// session that ends with qxUnloadKovra leaves no block behind.
+TEST(ApiFreshProcess, AWholeHostSessionLeavesNothingBehind)
+{
+    ASSERT_EQ(CQXExecutor::GetExecutorCount(), 0) << "must run in a process of its own";
+    qxSetOutputBase('H');
+    ASSERT_TRUE(qxInitialize(nullptr));
+    EXPECT_STREQ(qxEvalExpStrToStr("2*(3+4)"), "0xE.0");
+    ASSERT_NE(qxCreatePublicContext("Public"), 0u);
+    ASSERT_NE(qxCreatePrivateContext("Private"), 0u);
+    ASSERT_NE(qxSetContext("Public", true), 0u);
+    QXHandle ullKept = qxParseExp("last * 2");
+    QXHandle ullDeleted = qxParseExp("(1+2)*3");
+    EXPECT_EQ(qxEvalExpStrToNum("21"), 21.0);
+    EXPECT_EQ(qxEvalExpHndlToNum(ullKept), 42.0);
+    EXPECT_EQ(qxEvalExpHndlToNum(ullDeleted), 9.0);
+    qxDeleteExp(ullDeleted);
+    EXPECT_EQ(qxParseExp("(1+2"), 0u);
+    EXPECT_STREQ(qxCheckExp("(1+2"), "Postfixer: missing right parenthesis");
+    EXPECT_NE(std::strlen(qxAnnotateExp("1+2")), 0u);
+    ASSERT_NE(qxSetContext("Private", false), 0u);
+    EXPECT_TRUE(qxEvalExpStrToBool("true"));
+    RunOnNewThread([ullKept] {
+        qxCreatePrivateContext("Theirs");
+        qxSetContext("Theirs", false);
+        EXPECT_NE(qxParseExp("1/4"), 0u) << "kept by a context that goes with the thread";
+        EXPECT_EQ(qxEvalExpHndlToNum(ullKept), 18.0) << "the public context last gave 9";
+    });
+    EXPECT_TRUE(qxUnloadKovra());
+    EXPECT_EQ(qxGetKovraObjectCount(), 0);
 }
 
 }  // namespace

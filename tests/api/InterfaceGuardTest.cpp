@@ -101,7 +101,15 @@ TEST_F(AllocationFailure, AThreadWhoseRecordCannotBeMadeGetsNeutralValues)
         g_lAllocationsBeforeFailure.store(-1);
         EXPECT_EQ(cBase, ' ');
         EXPECT_EQ(ullContext, 0u);
+        for (const SNeutralCall& c : kEvaluationNeutrals) {
+            SCOPED_TRACE(c.pszCall);
+            g_lAllocationsBeforeFailure.store(0);
+            bool bNeutral = c.pfnIsNeutral();
+            g_lAllocationsBeforeFailure.store(-1);
+            EXPECT_TRUE(bNeutral);
+        }
         EXPECT_EQ(qxGetOutputBase(), 'D') << "the next call makes the record";
+        EXPECT_EQ(qxEvalExpStrToNum("2*(3+4)"), 14.0);
     });
 }
 

@@ -1,10 +1,12 @@
-// Host threads on the exported interface at once: first attachments, one public
-// context shared through its lock, public contexts created under one name, name
-// buffers of their own, and threads that end while they hold a record.
+// Host threads on the exported interface at once: first attachments, private
+// contexts evaluating side by side, one public context shared through its lock,
+// public contexts created under one name, name buffers of their own, and threads
+// that end while they hold a record.
 
 #include "api/ApiHarness.h"
 
 #include <barrier>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -45,12 +47,43 @@ TEST(InterfaceConcurrency, ThreadsAttachingAtOnceCreateOnePrimaryContext)
     EXPECT_TRUE(qxUnloadKovra());
 }
 
+TEST(InterfaceConcurrency, PrivateContextsEvaluateSideBySideExactly)
+{
+    qxInitialize(nullptr);
+    std::vector<int> failures(kThreads, 0);
+    RunThreads([&](int nThread, auto& sync) {
+        std::string strName = "Private" + std::to_string(nThread);
+        qxCreatePrivateContext(strName.c_str());
+        qxSetContext(strName.c_str(), false);
+        QXHandle ullNext = qxParseExp("last + 1");
+        sync.arrive_and_wait();
+        char szText[64];
+        for (int i = 0; i < kRounds; ++i) {
+            // Every number here is an exact double.
+            std::snprintf(szText, sizeof szText, "%d*(%d+4) - 1/4", i, nThread);
+            double dExpected = i * (nThread + 4) - 0.25;
+            if (qxEvalExpStrToNum(szText) != dExpected)
+                ++failures[nThread];
+            if (qxEvalExpHndlToNum(ullNext) != dExpected + 1)
+                ++failures[nThread];
+        }
+    });
+    for (int nFailures : failures)
+        EXPECT_EQ(nFailures, 0);
+    qxReset();
+}
+
 TEST(InterfaceConcurrency, ThreadsSharingAPublicContextTakeTurnsThroughItsLock)
 {
     qxInitialize(nullptr);
     QXHandle ullShared = qxCreatePublicContext("Shared");
     ASSERT_NE(ullShared, 0u);
-    // Guarded by the context lock alone: a lost update or a race shows here.
+    ASSERT_NE(qxSetContext("Shared", false), 0u);
+    ASSERT_EQ(qxEvalExpStrToNum("0"), 0.0);
+    QXHandle ullIncrement = qxParseExp("last + 1");
+    ASSERT_NE(ullIncrement, 0u);
+    // Guarded by the context lock alone: a lost update or a race shows here, in the
+    // host's counter and in the context's last result.
     long lCounter = 0;
     std::vector<int> failures(kThreads, 0);
     RunThreads([&](int nThread, auto& sync) {
@@ -61,11 +94,16 @@ TEST(InterfaceConcurrency, ThreadsSharingAPublicContextTakeTurnsThroughItsLock)
             long lSeen = lCounter;
             std::this_thread::yield();
             lCounter = lSeen + 1;
+            // By text and by handle in turn, both in the shared context.
+            double dLast = i % 2 ? qxEvalExpStrToNum("last + 1") : qxEvalExpHndlToNum(ullIncrement);
+            if (dLast != static_cast<double>(lCounter))
+                ++failures[nThread];
             if (!qxReleaseContext())
                 ++failures[nThread];
         }
     });
     EXPECT_EQ(lCounter, static_cast<long>(kThreads) * kRounds);
+    EXPECT_EQ(qxGetLastNumResult(), static_cast<double>(lCounter));
     for (int nFailures : failures)
         EXPECT_EQ(nFailures, 0);
     qxReset();

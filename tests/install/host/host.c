@@ -1,5 +1,6 @@
 /* A tiny host built against an installed Kovra: starts the library, uses a
- * context and shuts it down. Exits 0 when all went as it should. */
+ * context, evaluates text and a parsed expression, and shuts it down. Exits 0 when
+ * all went as it should. */
 #include <kovra.h>
 
 #include <stdio.h>
@@ -13,6 +14,11 @@ int main(void)
     }
     if (qxCreatePublicContext("Host") == 0 || qxSetContext("Host", false) == 0) {
         printf("no public context\n");
+        return 1;
+    }
+    QXHandle ullExpression = qxParseExp("2*(3+4)");
+    if (qxEvalExpStrToNum("1/4") != 0.25 || qxEvalExpHndlToNum(ullExpression) != 14.0) {
+        printf("evaluation went wrong\n");
         return 1;
     }
     if (!qxUnloadKovra() || qxGetKovraObjectCount() != 0) {

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <type_traits>
 
+std::atomic<unsigned long> CQXDatum::sm_ulStorageGeneration{0};
+
 namespace {
 
 // What SetDatumType gives a cell of each type.
@@ -277,7 +279,7 @@ CQXDatum::~CQXDatum()
 {
     DetachProxies();
     LeaveTarget();
-    ReleaseStorage();
+    FreeStorage();
     std::free(m_plDimensions);
 }
 
@@ -314,10 +316,13 @@ void CQXDatum::SetDatumAtomSize(long lSize)
     CQXDatum* pCell = StorageCell();
     if (!pCell)
         return;
+    long lOldSize = pCell->m_lAtomSize;
     if (lSize == 0)
         pCell->m_lAtomSize = 0;
     else if (lSize > 0 && pCell->m_lAtomSize == 0)
         pCell->m_lAtomSize = lSize;
+    if (pCell->m_lAtomSize != lOldSize)
+        NoteStorageMoved();
     pCell->UpdateProxyDatums();
 }
 
@@ -364,6 +369,13 @@ bool CQXDatum::AllocateStorage()
 }
 
 void CQXDatum::ReleaseStorage()
+{
+    if (m_pValue)
+        NoteStorageMoved();
+    FreeStorage();
+}
+
+void CQXDatum::FreeStorage()
 {
     if (m_cbValue > 0)
         std::free(m_pValue);

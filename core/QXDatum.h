@@ -25,7 +25,9 @@
 #include "QXLinkedObject.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 class CQXExpression;
@@ -252,7 +254,27 @@ public:
     bool IsTemporary() const { return m_bTemporary; }
     void SetTemporary(bool bTemporary) { m_bTemporary = bTemporary; }
 
+    // The address of the number of a plain number cell: type 16, a scalar, no proxy,
+    // storage aligned for a double. Null for every other cell, whose value is read
+    // through its type. The address holds until the storage moves (below).
+    double* GetNumberAddress() const
+    {
+        if (m_eDataType != eQXTypeNumber || m_bProxy || m_lDimensionCount != 0 ||
+            m_lAtomSize != static_cast<long>(sizeof(double)) ||
+            reinterpret_cast<std::uintptr_t>(m_pValue) % alignof(double) != 0)
+            return nullptr;
+        return static_cast<double*>(m_pValue);
+    }
+
+    // Counts the moves of values of live cells: retyping, conversion to complex, new
+    // or linked storage, an element size set again, a cell made an array or a proxy.
+    // Whoever keeps the address of a value compares it with the count taken when it
+    // took the address; while both are equal the address holds. A destroyed cell is
+    // not counted: nothing keeps the address of a value whose cell it lets die.
+    static unsigned long GetStorageGeneration() { return sm_ulStorageGeneration.load(std::memory_order_relaxed); }
+
 private:
+    static void NoteStorageMoved() { sm_ulStorageGeneration.fetch_add(1, std::memory_order_relaxed); }
     // The bytes of one value as the comparisons read them.
     struct SValueView {
         EQXDataType eType;
@@ -296,8 +318,11 @@ private:
     // Replaces the storage by zeroed room for the current shape; false (and no
     // storage) when there is no memory.
     bool AllocateStorage();
-    // Frees the storage the cell allocated; the pointer becomes null in any case.
+    // Frees the storage the cell allocated; the pointer becomes null in any case, and
+    // a value that was there counts as moved.
     void ReleaseStorage();
+    // The same without the count, for a cell being destroyed.
+    void FreeStorage();
     // Retypes this cell (no proxy); false when it owns its storage and got none.
     bool ApplyDataType(EQXDataType eType);
     void BecomeProxyOf(CQXDatum& source);
@@ -333,4 +358,6 @@ private:
     bool m_bInvertArrayIndices = false;
     long m_lCurrentElement = 0;
     double m_dZeroImaginary = 0.0;
+
+    static std::atomic<unsigned long> sm_ulStorageGeneration;
 };

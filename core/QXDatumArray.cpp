@@ -89,6 +89,8 @@ long CQXDatum::SetIsArray(long lCount, const long* plSizes)
         ReleaseStorage();
         m_pValue = pStorage;
         m_cbValue = cbStorage;
+    } else {
+        NoteStorageMoved();  // the linked storage stays, but it holds an array now
     }
     m_lAtomSize = lAtomSize;
     m_plDimensions = plDimensions;

@@ -10,6 +10,7 @@
 #include "QXOperatorFactory.h"
 #include "QXOperatorList.h"
 #include "QXPostFixer.h"
+#include "QXResolver.h"
 #include "QXSymbolTable.h"
 #include "QXTable.h"
 
@@ -148,6 +149,10 @@ void CQXExecutor::CleanUp()
     m_pPostFixer = nullptr;
     delete m_pOperatorFactory;
     m_pOperatorFactory = nullptr;
+    for (CQXResolver*& pResolver : m_apResolvers) {
+        delete pResolver;
+        pResolver = nullptr;
+    }
     // The parsed expressions the context keeps.
     while (CQXLinkedObject* pChild = GetFirstChildObject()) {
         ReleaseChildObject(pChild);

@@ -13,11 +13,14 @@
 #include <cstddef>
 
 class CQXDatum;
+class CQXExpression;
 class CQXOpInfo;
 class CQXOperatorFactory;
 class CQXPostFixer;
+class CQXResolver;
 class CQXSymbolTable;
 class CQXTable;
+enum EQXResolverClass : int;
 
 // The host's error callback: it receives the ID of a failed evaluation or parse.
 using QXErrorFunction = void (*)(long);
@@ -166,6 +169,50 @@ public:
     void SeedPRNGenerator(double dSeed);
     // The next number in [0, 1], both ends included.
     double GeneratePRN();
+
+    // Resolvers, made on the first request for their class and kept until CleanUp:
+    // class 2 the real baseline, 4 to 6 the complex baseline, any other the real
+    // optimized resolver. Null when one cannot be made.
+    CQXResolver* GetResolver(EQXResolverClass eClass);
+    // Where the angle factor lives, for a run loop that reads it at each use.
+    const double* GetAngleToRadiansFactorAddress() const { return &m_dAngleToRadiansFactor; }
+
+    // Evaluation. Each operation overwrites the last error (0 on success); a failed
+    // evaluation or parse then calls the error callback once. Returned text lives in
+    // a buffer of the context until the next call that writes that buffer.
+    // The postfix text of 'pszText' in the conversion buffer.
+    const char* ConvertExpression(const char* pszText);
+    // Text evaluated once: each stores the result as the last result and returns
+    // its part of it; a failure leaves the last result as it was and returns it.
+    char Evaluate(const char* pszText);
+    double EvaluateToNumber(const char* pszText);
+    // The imaginary part goes to 'pdImaginary' when given (0.0 on a failure).
+    double EvaluateToComplex(const char* pszText, double* pdImaginary);
+    bool EvaluateToBoolean(const char* pszText);
+    // The result as result text (FormatResultString).
+    const char* EvaluateToString(const char* pszText);
+    // A parsed expression that the context keeps; its handle, 0 on a failure.
+    unsigned long long ParseExpression(const char* pszText);
+    // The same for a parsed expression; one the context does not keep fails with
+    // kErrorObjectNotFound.
+    char Evaluate(CQXExpression* pExpression);
+    double EvaluateToNumber(CQXExpression* pExpression);
+    double EvaluateToComplex(CQXExpression* pExpression, double* pdImaginary);
+    bool EvaluateToBoolean(CQXExpression* pExpression);
+    const char* EvaluateToString(CQXExpression* pExpression);
+    // Deletes a parsed expression the context keeps; any other is ignored.
+    void DeleteExpression(CQXExpression* pExpression);
+    // The postfix text of a parsed expression in the conversion buffer; for none,
+    // the empty buffer and kErrorObjectNotFound.
+    const char* GetParsedExpression(CQXExpression* pExpression);
+    // The annotated listing of infix text (empty when it does not convert) or of a
+    // parsed expression, in the annotation buffer.
+    const char* AnnotateExpression(const char* pszText);
+    const char* AnnotateExpression(CQXExpression* pExpression);
+    // Infix text for postfix text or a parsed expression, numbers in the context's
+    // base, in the revert buffer; null text gives kErrorBadExpression.
+    const char* RevertExpression(const char* pszPostfix);
+    const char* RevertExpression(CQXExpression* pExpression);
 
     // Result text: a value written in the context's base, coordinate form and precision.
     // Writes the last result text (cut to 1023 characters) and the real and imaginary
@@ -360,6 +407,32 @@ private:
     // The state is regenerated when the index reaches kMTStateSize.
     void RegenerateMTState();
 
+    // What an evaluation entry point stores of the result value.
+    enum EResultForm : int;
+    // The conversion of 'pszText' into the conversion buffer; false on a failure,
+    // which is the last error.
+    bool ConvertText(const char* pszText);
+    // A new expression of this context built from the conversion buffer; null when
+    // it fails, the last error then telling why.
+    CQXExpression* BuildExpression(bool bOptimize);
+    // Converts, builds, runs and stores; then the callback on a failure.
+    void EvaluateText(const char* pszText, EResultForm eForm, double* pdImaginary);
+    void EvaluateParsed(CQXExpression* pExpression, EResultForm eForm, double* pdImaginary);
+    // The result of a finished run into the last-result fields of 'eForm'.
+    void StoreResult(const CQXDatum* pValue, EResultForm eForm, double* pdImaginary);
+    [[gnu::noinline]] void StoreResultByType(const CQXDatum* pValue, EResultForm eForm, double* pdImaginary);
+    // The error callback, when the last error is one and a callback is set.
+    void NotifyError();
+    // Replaces a buffer smaller than 'lNeeded' bytes by a zeroed one of that size;
+    // false, with the buffer kept, when no memory can be had.
+    static bool GrowBuffer(char*& pszBuffer, long& lSize, long lNeeded);
+    // The listing of postfix text (null counts as empty), the buffer grown first to
+    // the size estimate and then to what the listing needs.
+    const char* AnnotatePostfix(const char* pszPostfix);
+    // The postfix text of a parsed expression the context keeps; null, with the last
+    // error kErrorObjectNotFound, for any other.
+    const char* KeptPostfixText(CQXExpression* pExpression);
+
     sem_t m_tContextLock;
     bool m_bContextLockReady = false;  // initialised and not yet destroyed
     unsigned long m_aulMTState[kMTStateSize];  // each word holds 32 bits
@@ -390,6 +463,10 @@ private:
     CQXTable* m_pOperatorList = nullptr;
     CQXSymbolTable* m_pSymbolTable = nullptr;
     CQXSymbolTable* m_pErrorTable = nullptr;
+    // Slot 0 the real optimized, 1 the complex baseline, 2 the real baseline
+    // resolver; no other slot is filled.
+    static constexpr int kResolverSlotCount = 16;
+    CQXResolver* m_apResolvers[kResolverSlotCount] = {};
 
     // Written by every thread that uses a variable by handle through this context.
     std::atomic<long> m_lLastErrorID{0};

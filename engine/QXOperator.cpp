@@ -174,7 +174,7 @@ long CQXOperator::VerifyOperands()
     return tScan.bComplex ? kVerifyComplexOperand : kVerifyAccepted;
 }
 
-long CQXOperator::ReadReal(const CQXDatum* pValue, double* pdReal)
+long CQXOperator::ReadRealByType(const CQXDatum* pValue, double* pdReal)
 {
     if (!pValue)
         return kErrorTooFewOperands;
@@ -192,7 +192,7 @@ double CQXOperator::ReadImaginary(CQXDatum* pValue)
     return pPart ? ReadRawValue<double>(static_cast<const unsigned char*>(pPart)) : 0.0;
 }
 
-long CQXOperator::WriteReal(CQXDatum* pValue, double dReal)
+long CQXOperator::WriteRealByType(CQXDatum* pValue, double dReal)
 {
     if (!pValue)
         return kErrorOutOfMemory;

@@ -106,13 +106,28 @@ public:
     // Numbers are read through their data type, so no value is read past its element.
     // The real part of 'pValue': kErrorNotDefined for a value of type none, which
     // holds no number; kErrorTooFewOperands for no value.
-    static long ReadReal(const CQXDatum* pValue, double* pdReal);
+    // A plain number is read at once.
+    static long ReadReal(const CQXDatum* pValue, double* pdReal)
+    {
+        const double* pdNumber = pValue ? pValue->GetNumberAddress() : nullptr;
+        if (!pdNumber)
+            return ReadRealByType(pValue, pdReal);
+        *pdReal = *pdNumber;
+        return 0;
+    }
     // The imaginary part; 0 for a value that is not complex.
     static double ReadImaginary(CQXDatum* pValue);
     // Writes the real part of a number or complex value, leaving an imaginary part
     // as it is. kErrorTypeMismatch for a value of any other type; kErrorOutOfMemory
     // for no value or no storage.
-    static long WriteReal(CQXDatum* pValue, double dReal);
+    static long WriteReal(CQXDatum* pValue, double dReal)
+    {
+        double* pdNumber = pValue ? pValue->GetNumberAddress() : nullptr;
+        if (!pdNumber)
+            return WriteRealByType(pValue, dReal);
+        *pdNumber = dReal;
+        return 0;
+    }
     // WriteReal, and a complex value's imaginary part becomes 0; a number stays real.
     static long WriteRealOnly(CQXDatum* pValue, double dReal);
     // Makes a number complex and writes both parts.
@@ -161,6 +176,9 @@ protected:
 
 private:
     void ReleaseOperandList();
+    // The general forms of ReadReal and WriteReal, through the value's type.
+    static long ReadRealByType(const CQXDatum* pValue, double* pdReal);
+    static long WriteRealByType(CQXDatum* pValue, double dReal);
 };
 
 // The operand counts of an operator that always takes 'kOperands' operands.

@@ -53,6 +53,7 @@ constexpr SOperatorCreator kOperatorCreators[] = {
     {kOpPi, Create<CQXPiOperator>},                                 // "pi"
     {kOpPhi, Create<CQXPhiOperator>},                               // "phi"
     {kOpEuler, Create<CQXEulerOperator>},                           // "euler"
+    {kOpLastResult, Create<CQXLastResultOperator>},                 // "last"
     {kOpSquare, Create<CQXSquareOperator>},                         // substitute for x^2
     {kOpCube, Create<CQXCubeOperator>},                             // substitute for x^3
     {kOpNumericConstant, Create<CQXNumericConstantOperator>},       // a folded constant

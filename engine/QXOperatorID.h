@@ -23,12 +23,39 @@ constexpr long kOpPostIncrement = 2602;       // "++" postfix
 constexpr long kOpPreDecrement = 2603;        // "--" prefix
 constexpr long kOpPostDecrement = 2604;       // "--" postfix
 
+// Functions computed inline by the optimized resolver.
+constexpr long kOpSine = 2001;
+constexpr long kOpCosine = 2002;
+constexpr long kOpTangent = 2003;
+constexpr long kOpSquareRoot = 2101;
+constexpr long kOpAbsoluteValue = 2111;
+
 // Constants.
 constexpr long kOpTrue = 2801;
 constexpr long kOpFalse = 2802;
 constexpr long kOpPi = 2803;
 constexpr long kOpPhi = 2804;
 constexpr long kOpEuler = 2805;
+constexpr long kOpLastResult = 3001;  // "last"
+
+// Control-flow keywords; the pairs on one line are synonyms, linked alike.
+constexpr long kOpIf = 5001;
+constexpr long kOpUnless = 5002;
+constexpr long kOpThen = 5003;
+constexpr long kOpElse = 5004;
+constexpr long kOpWhile = 5011;
+constexpr long kOpUntil = 5012;
+constexpr long kOpAlways = 5013;
+constexpr long kOpDo = 5014;
+constexpr long kOpEnd = 5021;
+constexpr long kOpNext = 5022;
+constexpr long kOpGoto = 5031;
+constexpr long kOpLabel = 5032;
+constexpr long kOpSelect = 5041, kOpWhen = 5044;
+constexpr long kOpCase = 5042, kOpIs = 5045;
+constexpr long kOpDefault = 5043, kOpOtherwise = 5046;
+constexpr long kOpBreak = 5051;
+constexpr long kOpContinue = 5052;
 
 // Substitutes without a token, asked for by verification and optimization.
 constexpr long kOpSquare = 8010;

@@ -1,6 +1,19 @@
-// The constant operators: fixed booleans and numbers, and the folded numeric constant.
+// The constant operators: fixed booleans and numbers, the last result, and the
+// folded numeric constant.
 
 #include "QXConstantOperators.h"
+
+#include "QXExecutor.h"
+
+namespace {
+
+// The context at the root of the operator's tree; null outside one.
+const CQXExecutor* ContextOf(const CQXOperator& op)
+{
+    return dynamic_cast<const CQXExecutor*>(op.GetRootObject());
+}
+
+}  // namespace
 
 template <bool kValue>
 long CQXBooleanConstantOperator<kValue>::DoOperation(long& pc)
@@ -85,6 +98,70 @@ CQXPhiOperator::CQXPhiOperator()
 CQXEulerOperator::CQXEulerOperator()
 {
     SetObjectTag("__OLOEOF__");
+}
+
+CQXLastResultOperator::CQXLastResultOperator()
+{
+    SetObjectTag("__OLOLRO__");
+}
+
+EQXDataType CQXLastResultOperator::GetReturnType()
+{
+    const CQXExecutor* pContext = ContextOf(*this);
+    switch (pContext ? pContext->GetLastResultType() : 'X') {
+    case 'C': return eQXTypeComplex;
+    case 'S': return eQXTypeString;
+    case 'B': return eQXTypeBoolean;
+    default: return eQXTypeNumber;
+    }
+}
+
+long CQXLastResultOperator::VerifyOperands()
+{
+    return kVerifyAccepted;
+}
+
+long CQXLastResultOperator::DoOperation(long& pc)
+{
+    return CopyLastResult(false, pc);
+}
+
+long CQXLastResultOperator::DoComplexOperation(long& pc)
+{
+    return CopyLastResult(true, pc);
+}
+
+// By the last result's letter now, which may differ from the one the result value
+// was typed for when a parsed expression runs again.
+long CQXLastResultOperator::CopyLastResult(bool bComplexForm, long& pc)
+{
+    const CQXExecutor* pContext = ContextOf(*this);
+    if (!m_pResultOperand)
+        return kErrorOutOfMemory;
+    long lStatus = 0;
+    switch (pContext ? pContext->GetLastResultType() : 'X') {
+    case 'B':
+        lStatus = WriteBoolean(m_pResultOperand, pContext->GetLastBooleanResult());
+        break;
+    case 'N':
+        lStatus = WriteRealOnly(m_pResultOperand, pContext->GetLastRealResult());
+        break;
+    case 'S':
+        // The copy keeps at most the result's capacity less its terminator.
+        lStatus = m_pResultOperand->GetDataType() == eQXTypeString
+                      ? m_pResultOperand->SetValue(pContext->GetLastStringResult())
+                      : kErrorTypeMismatch;
+        break;
+    case 'C':
+        if (!bComplexForm)
+            return kStatusResultNeedsComplex;
+        lStatus = WriteComplex(m_pResultOperand, pContext->GetLastRealResult(), pContext->GetLastImagResult());
+        break;
+    default:
+        lStatus = m_pResultOperand->ClearValue();  // no last result yet
+        break;
+    }
+    return Advance(lStatus, pc);
 }
 
 CQXNumericConstantOperator::CQXNumericConstantOperator()

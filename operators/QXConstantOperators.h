@@ -63,6 +63,23 @@ public:
     CQXEulerOperator();
 };
 
+// The context's last result. The result value is typed from the last result's letter
+// when the expression is built ('C' complex, 'S' string, 'B' boolean, any other a
+// number); each run copies the last result as it is then. A result of another kind
+// than the value it was typed for is refused with kErrorTypeMismatch; a complex
+// last result in a real run asks for complex mode.
+class CQXLastResultOperator : public CQXFixedArityOperator<0> {
+public:
+    CQXLastResultOperator();
+    long DoOperation(long& pc) override;
+    long DoComplexOperation(long& pc) override;
+    long VerifyOperands() override;
+    EQXDataType GetReturnType() override;
+
+private:
+    long CopyLastResult(bool bComplexForm, long& pc);
+};
+
 // Holds the value it was handed as its result, which is constant, so that an
 // operator using it can fold in turn. It takes whatever operands the operator it
 // replaces had, and its run only moves on.

@@ -1,0 +1,425 @@
+// CQXExecutor's evaluation: converting text, evaluating text once through a
+// temporary expression, parsing text into an expression the context keeps and
+// evaluating it, storing each outcome as the last result, and the annotated listing
+// and reverted text of text and of parsed expressions.
+
+#include "QXExecutor.h"
+
+#include "QXDatum.h"
+#include "QXErrorID.h"
+#include "QXExpression.h"
+#include "QXOperator.h"
+#include "QXPostFixer.h"
+#include "QXTextCopy.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+enum CQXExecutor::EResultForm : int {
+    eFormType,     // Evaluate: the type letter
+    eFormNumber,   // EvaluateToNumber
+    eFormComplex,  // EvaluateToComplex
+    eFormBoolean,  // EvaluateToBoolean
+    eFormString,   // EvaluateToString: the result text
+};
+
+namespace {
+
+// What a context without buffers (after CleanUp) hands out.
+constexpr const char* kNoText = "";
+
+// The leading decimal number of 'pszText' as the C library's atof reads it in the
+// "C" locale, whatever locale the host set: blanks, a sign, digits with "." as the
+// radix, an exponent; 0.0 when there is none.
+double ReadLeadingNumber(const char* pszText)
+{
+    const char* p = pszText;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    if (*p == '+' && p[1] != '-' && p[1] != '+')
+        ++p;  // from_chars takes a minus sign only
+    double dValue = 0.0;
+    std::from_chars_result tRead = std::from_chars(p, p + std::strlen(p), dValue);
+    return tRead.ec == std::errc() ? dValue : 0.0;
+}
+
+// The text of a string value, at most 'cbCapacity' - 1 characters, into 'pszTarget'.
+// A fixed-length string is read no further than its element, terminated or not; a
+// heap string's storage is its terminated text.
+void CopyStringValue(const CQXDatum* pValue, const void* pStorage, char* pszTarget, std::size_t cbCapacity)
+{
+    std::size_t cchLimit = cbCapacity - 1;
+    if (pValue->GetDataType() == eQXTypeString)
+        cchLimit = std::min(cchLimit, static_cast<std::size_t>(std::max(pValue->GetAtomSize(), 0L)));
+    std::size_t cchCopy = strnlen(static_cast<const char*>(pStorage), cchLimit);
+    std::memcpy(pszTarget, pStorage, cchCopy);
+    pszTarget[cchCopy] = '\0';
+}
+
+// The type letter of a value's result text.
+char TextResultLetter(EQXDataType eType)
+{
+    switch (eType) {
+    case eQXTypeNumber: return 'N';
+    case eQXTypeComplex: return 'C';
+    case eQXTypeBoolean: return 'B';
+    default: return 'S';  // the strings, and the types written as no text
+    }
+}
+
+}  // namespace
+
+bool CQXExecutor::GrowBuffer(char*& pszBuffer, long& lSize, long lNeeded)
+{
+    if (pszBuffer && lSize >= lNeeded)
+        return true;
+    auto* pszGrown = static_cast<char*>(std::calloc(static_cast<std::size_t>(lNeeded), 1));
+    if (!pszGrown)
+        return false;
+    std::free(pszBuffer);
+    pszBuffer = pszGrown;
+    lSize = lNeeded;
+    return true;
+}
+
+void CQXExecutor::NotifyError()
+{
+    if (m_lLastErrorID != 0 && m_pfnErrorFunction)
+        m_pfnErrorFunction(m_lLastErrorID);
+}
+
+bool CQXExecutor::ConvertText(const char* pszText)
+{
+    m_lLastParseIndex = 0;
+    if (!m_bInitialized) {
+        m_lLastErrorID = kErrorNotInitialized;
+        return false;
+    }
+    long lLength = pszText ? static_cast<long>(std::strlen(pszText)) : 0;
+    long lOutputLength = 0;
+    m_lLastErrorID = m_pPostFixer->ConvertExpression(pszText, lLength, m_pszConversionBuffer,
+                                                     m_lConversionBufferSize, lOutputLength);
+    m_lLastParseIndex = m_pPostFixer->GetStopOffset();
+    return m_lLastErrorID == 0;
+}
+
+const char* CQXExecutor::ConvertExpression(const char* pszText)
+{
+    ConvertText(pszText);
+    return m_pszConversionBuffer ? m_pszConversionBuffer : kNoText;
+}
+
+CQXExpression* CQXExecutor::BuildExpression(bool bOptimize)
+{
+    auto* pExpression = new (std::nothrow) CQXExpression();
+    if (!pExpression) {
+        m_lLastErrorID = kErrorOutOfMemory;
+        return nullptr;
+    }
+    pExpression->SetParentObject(this);
+    pExpression->SetCosmicSymbolTable(sm_pCosmicSymTab);
+    pExpression->SetGlobalSymbolTable(m_pSymbolTable);
+    pExpression->SetOperatorFactory(m_pOperatorFactory);
+    pExpression->SetParsedExpression(m_pszConversionBuffer, bOptimize);
+    m_lLastErrorID = pExpression->GetErrorState();
+    if (m_lLastErrorID != 0) {
+        delete pExpression;
+        return nullptr;
+    }
+    return pExpression;
+}
+
+void CQXExecutor::EvaluateText(const char* pszText, EResultForm eForm, double* pdImaginary)
+{
+    if (pdImaginary)
+        *pdImaginary = 0.0;
+    if (ConvertText(pszText)) {
+        if (CQXExpression* pExpression = BuildExpression(false)) {
+            CQXDatum* pResult = nullptr;
+            m_lLastErrorID = pExpression->Resolve(&pResult);
+            if (m_lLastErrorID == 0)
+                StoreResult(pResult, eForm, pdImaginary);
+            delete pExpression;
+        }
+    }
+    NotifyError();
+}
+
+void CQXExecutor::EvaluateParsed(CQXExpression* pExpression, EResultForm eForm, double* pdImaginary)
+{
+    if (pdImaginary)
+        *pdImaginary = 0.0;
+    if (!pExpression || pExpression->GetParentObject() != this) {
+        m_lLastErrorID = kErrorObjectNotFound;
+    } else {
+        m_lLastErrorID = pExpression->Resolve();
+        if (m_lLastErrorID == 0)
+            StoreResult(pExpression->GetResultValue(), eForm, pdImaginary);
+    }
+    NotifyError();
+}
+
+// The common case, a plain number asked for as a number, goes without the lookups
+// of the general path.
+void CQXExecutor::StoreResult(const CQXDatum* pValue, EResultForm eForm, double* pdImaginary)
+{
+    const double* pdNumber = pValue && eForm == eFormNumber ? pValue->GetNumberAddress() : nullptr;
+    if (!pdNumber) {
+        StoreResultByType(pValue, eForm, pdImaginary);
+        return;
+    }
+    m_dLastRealResult = *pdNumber;
+    m_dLastImagResult = 0.0;
+    m_cLastResultType = 'N';
+}
+
+// Each form first clears what it reports; a value that is missing, undefined or
+// without storage then leaves the type letter at 'X'.
+void CQXExecutor::StoreResultByType(const CQXDatum* pValue, EResultForm eForm, double* pdImaginary)
+{
+    m_cLastResultType = 'X';
+    if (eForm == eFormNumber || eForm == eFormComplex) {
+        m_dLastRealResult = 0.0;
+        m_dLastImagResult = 0.0;
+    } else if (eForm == eFormBoolean) {
+        m_bLastBooleanResult = false;
+    } else if (eForm == eFormString && m_pszLastStringResult) {
+        m_pszLastStringResult[0] = '\0';
+    }
+    CQXDatum* pCell = const_cast<CQXDatum*>(pValue);
+    const void* pStorage = pCell ? pCell->GetValue(0, false) : nullptr;
+    if (!pStorage || pValue->GetDataType() == eQXTypeUndefined)
+        return;
+    if (eForm == eFormString) {
+        m_cLastResultType = TextResultLetter(pValue->GetDataType());
+        FormatResultString(pCell);  // a type without a text leaves it empty
+        return;
+    }
+    // The letter of a numeric result in each form.
+    const char cNumberLetter = eForm == eFormComplex ? 'C' : eForm == eFormBoolean ? 'B' : 'N';
+    double dReal = 0.0;
+    double dImaginary = 0.0;
+    switch (pValue->GetDataType()) {
+    case eQXTypeNumber:
+    case eQXTypeComplex:
+        CQXOperator::ReadReal(pValue, &dReal);
+        dImaginary = CQXOperator::ReadImaginary(pCell);
+        m_dLastRealResult = dReal;
+        m_dLastImagResult = dImaginary;
+        if (pdImaginary && eForm == eFormComplex)
+            *pdImaginary = dImaginary;
+        if (eForm == eFormBoolean) {
+            // Only a context that allows complex results counts the imaginary part.
+            bool bImaginaryCounts = pValue->IsComplex() && m_bAllowComplexResults;
+            m_bLastBooleanResult = dReal != 0.0 || (bImaginaryCounts && dImaginary != 0.0);
+        }
+        m_cLastResultType = pValue->IsComplex() && eForm != eFormBoolean ? 'C' : cNumberLetter;
+        return;
+    case eQXTypeString:
+    case eQXTypeHeapString:
+        CopyStringValue(pValue, pStorage, m_pszLastStringResult, kResultTextCapacity);
+        if (eForm == eFormNumber || eForm == eFormComplex)
+            m_dLastRealResult = ReadLeadingNumber(m_pszLastStringResult);
+        else if (eForm == eFormBoolean)
+            m_bLastBooleanResult = m_pszLastStringResult[0] != '\0';
+        m_cLastResultType = eForm == eFormType ? 'S' : cNumberLetter;
+        return;
+    case eQXTypeBoolean: {
+        bool bValue = *static_cast<const unsigned char*>(pStorage) != 0;
+        if (eForm == eFormNumber || eForm == eFormComplex)
+            m_dLastRealResult = bValue ? (m_cBooleanTrue == 'N' ? -1.0 : 1.0) : 0.0;
+        else
+            m_bLastBooleanResult = bValue;
+        m_cLastResultType = eForm == eFormType ? 'B' : cNumberLetter;
+        return;
+    }
+    default:
+        if (eForm == eFormType) {
+            m_dLastRealResult = 0.0;
+            m_dLastImagResult = 0.0;
+        }
+        m_cLastResultType = cNumberLetter;
+        return;
+    }
+}
+
+char CQXExecutor::Evaluate(const char* pszText)
+{
+    EvaluateText(pszText, eFormType, nullptr);
+    return m_cLastResultType;
+}
+
+double CQXExecutor::EvaluateToNumber(const char* pszText)
+{
+    EvaluateText(pszText, eFormNumber, nullptr);
+    return m_dLastRealResult;
+}
+
+double CQXExecutor::EvaluateToComplex(const char* pszText, double* pdImaginary)
+{
+    EvaluateText(pszText, eFormComplex, pdImaginary);
+    return m_dLastRealResult;
+}
+
+bool CQXExecutor::EvaluateToBoolean(const char* pszText)
+{
+    EvaluateText(pszText, eFormBoolean, nullptr);
+    return m_bLastBooleanResult;
+}
+
+char CQXExecutor::Evaluate(CQXExpression* pExpression)
+{
+    EvaluateParsed(pExpression, eFormType, nullptr);
+    return m_cLastResultType;
+}
+
+double CQXExecutor::EvaluateToNumber(CQXExpression* pExpression)
+{
+    EvaluateParsed(pExpression, eFormNumber, nullptr);
+    return m_dLastRealResult;
+}
+
+double CQXExecutor::EvaluateToComplex(CQXExpression* pExpression, double* pdImaginary)
+{
+    EvaluateParsed(pExpression, eFormComplex, pdImaginary);
+    return m_dLastRealResult;
+}
+
+bool CQXExecutor::EvaluateToBoolean(CQXExpression* pExpression)
+{
+    EvaluateParsed(pExpression, eFormBoolean, nullptr);
+    return m_bLastBooleanResult;
+}
+
+const char* CQXExecutor::EvaluateToString(const char* pszText)
+{
+    EvaluateText(pszText, eFormString, nullptr);
+    return m_pszLastStringResult ? m_pszLastStringResult : kNoText;
+}
+
+const char* CQXExecutor::EvaluateToString(CQXExpression* pExpression)
+{
+    EvaluateParsed(pExpression, eFormString, nullptr);
+    return m_pszLastStringResult ? m_pszLastStringResult : kNoText;
+}
+
+unsigned long long CQXExecutor::ParseExpression(const char* pszText)
+{
+    unsigned long long ullHandle = 0;
+    if (ConvertText(pszText)) {
+        if (CQXExpression* pExpression = BuildExpression(true)) {
+            AddChildObject(pExpression);
+            ullHandle = pExpression->GetObjectHandle();
+            if (ullHandle == 0) {
+                // A kept expression that no handle names could never be used.
+                ReleaseChildObject(pExpression);
+                delete pExpression;
+                m_lLastErrorID = kErrorOutOfMemory;
+            }
+        }
+    }
+    NotifyError();
+    return ullHandle;
+}
+
+void CQXExecutor::DeleteExpression(CQXExpression* pExpression)
+{
+    if (!pExpression || pExpression->GetParentObject() != this)
+        return;
+    ReleaseChildObject(pExpression);
+    delete pExpression;
+}
+
+const char* CQXExecutor::KeptPostfixText(CQXExpression* pExpression)
+{
+    if (!pExpression || pExpression->GetParentObject() != this) {
+        m_lLastErrorID = kErrorObjectNotFound;
+        return nullptr;
+    }
+    return pExpression->GetPostfixText() ? pExpression->GetPostfixText() : kNoText;
+}
+
+const char* CQXExecutor::GetParsedExpression(CQXExpression* pExpression)
+{
+    if (m_pszConversionBuffer && m_lConversionBufferSize > 0)
+        m_pszConversionBuffer[0] = '\0';
+    if (const char* pszPostfix = KeptPostfixText(pExpression)) {
+        long lNeeded = static_cast<long>(std::strlen(pszPostfix)) + 1;
+        if (!GrowBuffer(m_pszConversionBuffer, m_lConversionBufferSize, lNeeded))
+            m_lLastErrorID = kErrorOutOfMemory;
+        else
+            CopyTextBounded(m_pszConversionBuffer, static_cast<std::size_t>(m_lConversionBufferSize), pszPostfix);
+    }
+    return m_pszConversionBuffer ? m_pszConversionBuffer : kNoText;
+}
+
+const char* CQXExecutor::AnnotatePostfix(const char* pszPostfix)
+{
+    if (!m_bInitialized) {
+        m_lLastErrorID = kErrorNotInitialized;
+        return m_pszAnnotationBuffer ? m_pszAnnotationBuffer : kNoText;
+    }
+    long lEstimate = CQXPostFixer::EstimateConvertedSize(pszPostfix);
+    if (lEstimate < 0 || !GrowBuffer(m_pszAnnotationBuffer, m_lAnnotationBufferSize, lEstimate))
+        m_lLastErrorID = kErrorOutOfMemory;
+    else
+        m_lLastErrorID = m_pPostFixer->AnnotateExpression(pszPostfix, m_pszAnnotationBuffer, m_lAnnotationBufferSize);
+    return m_pszAnnotationBuffer;
+}
+
+const char* CQXExecutor::AnnotateExpression(const char* pszText)
+{
+    if (m_pszAnnotationBuffer && m_lAnnotationBufferSize > 0)
+        m_pszAnnotationBuffer[0] = '\0';
+    if (!ConvertText(pszText))
+        return m_pszAnnotationBuffer ? m_pszAnnotationBuffer : kNoText;
+    return AnnotatePostfix(m_pszConversionBuffer);
+}
+
+const char* CQXExecutor::AnnotateExpression(CQXExpression* pExpression)
+{
+    if (m_pszAnnotationBuffer && m_lAnnotationBufferSize > 0)
+        m_pszAnnotationBuffer[0] = '\0';
+    const char* pszPostfix = KeptPostfixText(pExpression);
+    if (!pszPostfix)
+        return m_pszAnnotationBuffer ? m_pszAnnotationBuffer : kNoText;
+    return AnnotatePostfix(pszPostfix);
+}
+
+const char* CQXExecutor::RevertExpression(const char* pszPostfix)
+{
+    if (m_pszRevertBuffer && m_lRevertBufferSize > 0)
+        m_pszRevertBuffer[0] = '\0';
+    if (!m_bInitialized) {
+        m_lLastErrorID = kErrorNotInitialized;
+        return m_pszRevertBuffer ? m_pszRevertBuffer : kNoText;
+    }
+    if (!pszPostfix) {
+        m_lLastErrorID = kErrorBadExpression;
+        return m_pszRevertBuffer;
+    }
+    // Twice the length first; the converter grows it further when the text needs it.
+    long lLength = static_cast<long>(std::strlen(pszPostfix));
+    long lOutputLength = 0;
+    if (lLength > LONG_MAX / 2 || !GrowBuffer(m_pszRevertBuffer, m_lRevertBufferSize, 2 * lLength))
+        m_lLastErrorID = kErrorOutOfMemory;
+    else
+        m_lLastErrorID = m_pPostFixer->RevertExpression(pszPostfix, lLength, m_pszRevertBuffer, m_lRevertBufferSize,
+                                                        lOutputLength, m_cNumberBase);
+    return m_pszRevertBuffer;
+}
+
+const char* CQXExecutor::RevertExpression(CQXExpression* pExpression)
+{
+    const char* pszPostfix = KeptPostfixText(pExpression);
+    if (!pszPostfix) {
+        if (m_pszRevertBuffer && m_lRevertBufferSize > 0)
+            m_pszRevertBuffer[0] = '\0';
+        return m_pszRevertBuffer ? m_pszRevertBuffer : kNoText;
+    }
+    return RevertExpression(pszPostfix);
+}

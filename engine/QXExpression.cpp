@@ -1,0 +1,569 @@
+// CQXExpression: building operators and operand items from postfix text, binding
+// names, the expression's own symbols, the result, the run, and destruction. The
+// passes are in QXExpressionPasses.cpp, the link pass in QXExpressionLink.cpp.
+
+#include "QXExpression.h"
+
+#include "QXCosmicTables.h"
+#include "QXDatum.h"
+#include "QXErrorID.h"
+#include "QXExecutor.h"
+#include "QXNumberBase.h"
+#include "QXOpInfo.h"
+#include "QXOperator.h"
+#include "QXOperatorFactory.h"
+#include "QXStack.h"
+#include "QXSymbolTable.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace {
+
+constexpr char kOperatorMarker = '!';
+constexpr char kNumberMarker = '#';
+constexpr char kStringMarker = '$';
+constexpr char kNameMarker = '@';
+
+// The characters that start an item and so end the one before.
+bool StartsItem(char c)
+{
+    return c == '!' || c == '#' || c == '$' || c == '&' || c == ';' || c == '@';
+}
+
+// One item of postfix text: its marker and where its text lies. A string item whose
+// byte count is missing or runs past the text is marked bad.
+struct SPostfixItem {
+    char cMarker = 0;
+    long lStart = 0;
+    long lLength = 0;
+    bool bBad = false;
+};
+
+// The decimal digits at 'pszText' (at most 'lLength' bytes) as a non-negative long;
+// '*plUsed' receives the digits read. False when a digit would overflow.
+bool ReadDecimal(const char* pszText, long lLength, long* plValue, long* plUsed)
+{
+    long lValue = 0;
+    long i = 0;
+    for (; i < lLength && pszText[i] >= '0' && pszText[i] <= '9'; ++i) {
+        long lDigit = pszText[i] - '0';
+        if (lValue > (std::numeric_limits<long>::max() - lDigit) / 10)
+            return false;
+        lValue = lValue * 10 + lDigit;
+    }
+    *plValue = lValue;
+    *plUsed = i;
+    return true;
+}
+
+// item: marker text, where a string's text is "$" count ":" and count bytes, and any
+// other item's text runs to the next marker. False at the end of the text.
+bool ReadItem(const char* pszText, long lLength, long& lPosition, SPostfixItem* pItem)
+{
+    if (lPosition >= lLength)
+        return false;
+    *pItem = SPostfixItem{};
+    pItem->cMarker = pszText[lPosition++];
+    if (pItem->cMarker == kStringMarker) {
+        long lCount = 0;
+        long lUsed = 0;
+        bool bRead = ReadDecimal(pszText + lPosition, lLength - lPosition, &lCount, &lUsed);
+        long lColon = lPosition + lUsed;
+        if (!bRead || lUsed == 0 || lColon >= lLength || pszText[lColon] != ':' || lCount > lLength - lColon - 1) {
+            pItem->bBad = true;
+            lPosition = lLength;
+            return true;
+        }
+        pItem->lStart = lColon + 1;
+        pItem->lLength = lCount;
+        lPosition = pItem->lStart + lCount;
+        return true;
+    }
+    pItem->lStart = lPosition;
+    while (lPosition < lLength && !StartsItem(pszText[lPosition]))
+        ++lPosition;
+    pItem->lLength = lPosition - pItem->lStart;
+    return true;
+}
+
+// Ends an item's text with a NUL for the length of a scope, in the expression's own
+// copy of its postfix text, and puts the character back afterwards.
+class CItemTerminator {
+public:
+    explicit CItemTerminator(char* pszEnd)
+        : m_pszEnd(pszEnd)
+        , m_cSaved(*pszEnd)
+    {
+        *pszEnd = '\0';
+    }
+    CItemTerminator(const CItemTerminator&) = delete;
+    CItemTerminator& operator=(const CItemTerminator&) = delete;
+    ~CItemTerminator() { *m_pszEnd = m_cSaved; }
+
+private:
+    char* m_pszEnd;
+    char m_cSaved;
+};
+
+// A value the expression makes and owns for the length of its build.
+CQXDatum* MakeOwnedValue(CQXExpression* pOwner, EQXDataType eType, const char* pszName)
+{
+    auto* pValue = new (std::nothrow) CQXDatum();
+    if (!pValue)
+        return nullptr;
+    pValue->SetDatumName(pszName);
+    pValue->SetDatumType(eType);
+    if (eType != eQXTypeUndefined && !pValue->GetValue()) {
+        delete pValue;  // typed, but no storage could be had
+        return nullptr;
+    }
+    pValue->SetTemporary(true);
+    pValue->SetOwner(pOwner);
+    return pValue;
+}
+
+CQXDatum* AsDatum(CQXObject* pObject)
+{
+    return dynamic_cast<CQXDatum*>(pObject);
+}
+
+}  // namespace
+
+CQXExpression::CQXExpression()
+{
+    SetObjectTag("__OLOEX__");
+}
+
+CQXExpression::~CQXExpression()
+{
+    DestroyTokenLists();
+    DestroyParsedExpression();
+    DeleteLocalSymbols();
+}
+
+long CQXExpression::SetCosmicSymbolTable(CQXSymbolTable* pTable)
+{
+    m_pCosmicSymbolTable = pTable;
+    return 0;
+}
+
+long CQXExpression::SetGlobalSymbolTable(CQXSymbolTable* pTable)
+{
+    m_pGlobalSymbolTable = pTable;
+    return 0;
+}
+
+long CQXExpression::SetOperatorFactory(CQXOperatorFactory* pFactory)
+{
+    m_pOperatorFactory = pFactory;
+    return 0;
+}
+
+CQXExecutor* CQXExpression::GetContext() const
+{
+    return dynamic_cast<CQXExecutor*>(GetRootObject());
+}
+
+CQXOperator* CQXExpression::GetOperatorByIndex(long lIndex) const
+{
+    return lIndex >= 0 && lIndex < m_lOperatorCount ? m_ppOperators[lIndex] : nullptr;
+}
+
+CQXDatum* CQXExpression::GetOperandByIndex(long lIndex) const
+{
+    return lIndex >= 0 && lIndex < m_lOperandItemCount ? m_ppOperandItems[lIndex] : nullptr;
+}
+
+long CQXExpression::CreateTokenLists(const CQXOpInfo* pOpInfo, CQXDatum** ppValues, long lValueCount)
+{
+    m_lErrorState = 0;
+    DestroyTokenLists();
+    char* pszText = m_pszParsedExpression;
+    long lLength = pszText ? static_cast<long>(std::strlen(pszText)) : 0;
+
+    long lOperators = 0;
+    long lItems = 0;
+    SPostfixItem tItem;
+    for (long lPosition = 0; ReadItem(pszText, lLength, lPosition, &tItem);) {
+        if (tItem.cMarker == kOperatorMarker)
+            ++lOperators;
+        else if (tItem.cMarker == kNumberMarker || tItem.cMarker == kStringMarker || tItem.cMarker == kNameMarker)
+            ++lItems;
+    }
+    if (lOperators == 0 && lItems == 0)
+        return m_lErrorState;
+
+    m_ppOperators = static_cast<CQXOperator**>(std::calloc(lOperators + 1, sizeof(CQXOperator*)));
+    m_ppOperandItems = static_cast<CQXDatum**>(std::calloc(lItems + 1, sizeof(CQXDatum*)));
+    m_peItemBindings = static_cast<EItemBinding*>(std::calloc(lItems + 1, sizeof(EItemBinding)));
+    auto* pStack = new (std::nothrow) CQXStack();
+    if (!m_ppOperators || !m_ppOperandItems || !m_peItemBindings || !pStack ||
+        pStack->InitStack(lItems + lOperators + 1) != 0) {
+        delete pStack;
+        return m_lErrorState = kErrorOutOfMemory;
+    }
+    pStack->SetOwnsItems(false);
+
+    for (long lPosition = 0; m_lErrorState == 0 && ReadItem(pszText, lLength, lPosition, &tItem);) {
+        char* pszItem = pszText + tItem.lStart;
+        switch (tItem.cMarker) {
+        case kOperatorMarker:
+            m_lErrorState = BuildOperator(pszItem, tItem.lLength, pStack);
+            break;
+        case kNumberMarker:
+            m_lErrorState = BuildNumber(pszItem, tItem.lLength, pStack);
+            break;
+        case kStringMarker:
+            m_lErrorState = tItem.bBad ? kErrorBadExpression : BuildString(pszItem, tItem.lLength, pStack);
+            break;
+        case kNameMarker:
+            m_lErrorState = BuildName(pszItem, tItem.lLength, pOpInfo, ppValues, lValueCount, pStack);
+            break;
+        default:
+            break;  // a statement's end, a hidden operator, or bytes outside items
+        }
+    }
+    delete pStack;  // the values left on it stay with their owners
+    return m_lErrorState;
+}
+
+// operator: ID [ "." count ]
+long CQXExpression::BuildOperator(const char* pszItem, long lLength, CQXStack* pStack)
+{
+    long lOperatorID = 0;
+    long lUsed = 0;
+    long lCount = 0;
+    if (!ReadDecimal(pszItem, lLength, &lOperatorID, &lUsed))
+        return kErrorUnimplementedOperator;
+    if (lUsed < lLength && pszItem[lUsed] == '.') {
+        long lCountUsed = 0;
+        if (!ReadDecimal(pszItem + lUsed + 1, lLength - lUsed - 1, &lCount, &lCountUsed))
+            return kErrorOutOfMemory;  // more operand slots than memory can hold
+    }
+    CQXOperator* pOperator = m_pOperatorFactory ? m_pOperatorFactory->GetOperator(lOperatorID) : nullptr;
+    if (!pOperator)
+        return kErrorUnimplementedOperator;
+    long lIndex = m_lOperatorCount++;
+    m_ppOperators[lIndex] = pOperator;  // the destructor deletes it from here on
+    pOperator->SetParentObject(this);
+    if (pOperator->CreateOperandList(lCount) != 0)
+        return kErrorOutOfMemory;
+    CQXObject* pOperand = nullptr;
+    for (long i = 0; i < lCount && pStack->Pop(&pOperand) == 0; ++i)
+        pOperator->AssignOperand(static_cast<CQXDatum*>(pOperand));
+    if (!pOperator->SetResultOperand(nullptr))
+        return kErrorOutOfMemory;
+    if (pOperator->VerifiesOnBuild()) {
+        long lError = Verify(lIndex);
+        if (lError != 0)
+            return lError;
+    }
+    // Verification may have put a substitute in the operator's place.
+    CQXDatum* pResult = m_ppOperators[lIndex]->GetResultOperand();
+    return pResult && pStack->Push(pResult) != 0 ? kErrorOutOfMemory : 0;
+}
+
+// number: base letter, digits, optional point and exponent
+long CQXExpression::BuildNumber(char* pszItem, long lLength, CQXStack* pStack)
+{
+    CItemTerminator tEnd(pszItem + lLength);
+    CQXDatum* pLiteral = MakeOwnedValue(this, eQXTypeNumber, nullptr);
+    if (!pLiteral)
+        return kErrorOutOfMemory;
+    bool bInteger = false;
+    bool bOther = false;
+    double dValue = QXU_ConvertNumberToBaseTen(pszItem, bInteger, bOther);
+    pLiteral->SetValue(&dValue);
+    pLiteral->SetConstant(true);
+    pLiteral->SetIntegerLiteral(bInteger);
+    return AddOperandItem(pLiteral, eItemOwned, pStack);
+}
+
+// string: exactly the counted bytes, whatever they are; the value keeps what fits
+long CQXExpression::BuildString(const char* pszBytes, long lLength, CQXStack* pStack)
+{
+    CQXDatum* pLiteral = MakeOwnedValue(this, eQXTypeString, nullptr);
+    if (!pLiteral)
+        return kErrorOutOfMemory;
+    long lCapacity = pLiteral->GetAtomSize();
+    char* pszValue = static_cast<char*>(pLiteral->GetValue());
+    long lCopied = lLength < lCapacity - 1 ? lLength : lCapacity - 1;
+    std::memcpy(pszValue, pszBytes, static_cast<std::size_t>(lCopied));
+    pszValue[lCopied] = '\0';
+    pLiteral->SetConstant(true);
+    return AddOperandItem(pLiteral, eItemOwned, pStack);
+}
+
+// name: parameters, the expression's own symbols, the context's table, the cosmic
+// table, else a new undefined value
+long CQXExpression::BuildName(char* pszItem, long lLength, const CQXOpInfo* pOpInfo, CQXDatum** ppValues,
+                              long lValueCount, CQXStack* pStack)
+{
+    CItemTerminator tEnd(pszItem + lLength);
+    if (pOpInfo && ppValues) {
+        long lParameters = lValueCount < pOpInfo->GetParameterCount() ? lValueCount : pOpInfo->GetParameterCount();
+        CQXDatum* pParameter = nullptr;
+        for (long i = 0; i < lParameters; ++i) {
+            const char* pszParameter = pOpInfo->GetParameterName(i);
+            if (pszParameter && std::strcmp(pszParameter, pszItem) == 0)
+                pParameter = ppValues[i];  // the last of equal names wins
+        }
+        if (pParameter)
+            return AddOperandItem(pParameter, eItemParameter, pStack);
+    }
+    if (CQXDatum* pLocal = GetSymbol(pszItem))
+        return AddOperandItem(pLocal, eItemLocalSymbol, pStack);
+    EItemBinding eBinding = eItemOwned;
+    if (CQXDatum* pSymbol = FindTableSymbol(pszItem, &eBinding))
+        return AddOperandItem(pSymbol, eBinding, pStack);
+    CQXDatum* pName = MakeOwnedValue(this, eQXTypeUndefined, pszItem);
+    if (!pName)
+        return kErrorOutOfMemory;
+    pName->SetUndefined(true);
+    return AddOperandItem(pName, eItemOwned, pStack);
+}
+
+// A name the context's table has, even hidden, is never looked up in the cosmic table
+// beyond it.
+CQXDatum* CQXExpression::FindTableSymbol(const char* pszName, EItemBinding* peBinding)
+{
+    if (m_pGlobalSymbolTable && m_pGlobalSymbolTable->IsSymbol(pszName, true)) {
+        CQXDatum* pSymbol = AsDatum(m_pGlobalSymbolTable->GetSymbol(pszName, true));
+        if (pSymbol) {
+            pSymbol->ReserveRef();
+            *peBinding = eItemContextSymbol;
+        }
+        return pSymbol;
+    }
+    if (!m_pCosmicSymbolTable)
+        return nullptr;
+    CQXCosmicTablesGuard tGuard;
+    CQXDatum* pSymbol = AsDatum(m_pCosmicSymbolTable->GetSymbol(pszName, false));
+    if (pSymbol) {
+        pSymbol->ReserveRef();
+        *peBinding = eItemCosmicSymbol;
+    }
+    return pSymbol;
+}
+
+long CQXExpression::AddOperandItem(CQXDatum* pValue, EItemBinding eBinding, CQXStack* pStack)
+{
+    long lIndex = m_lOperandItemCount++;
+    m_ppOperandItems[lIndex] = pValue;
+    m_peItemBindings[lIndex] = eBinding;
+    return pStack->Push(pValue) != 0 ? kErrorOutOfMemory : 0;
+}
+
+CQXDatum* CQXExpression::GetSymbol(const char* pszName) const
+{
+    if (!pszName)
+        return nullptr;
+    for (CQXLinkedObject* pObject = m_pFirstLocalSymbol; pObject; pObject = pObject->GetNextObject()) {
+        auto* pSymbol = static_cast<CQXDatum*>(pObject);
+        if (std::strcmp(pSymbol->GetDatumName(), pszName) == 0)
+            return pSymbol;
+    }
+    return nullptr;
+}
+
+void CQXExpression::AddSymbol(CQXDatum* pSymbol)
+{
+    if (!pSymbol)
+        return;
+    pSymbol->SetPreviousObject(m_pLastLocalSymbol);
+    pSymbol->SetNextObject(nullptr);
+    if (m_pLastLocalSymbol)
+        m_pLastLocalSymbol->SetNextObject(pSymbol);
+    else
+        m_pFirstLocalSymbol = pSymbol;
+    m_pLastLocalSymbol = pSymbol;
+}
+
+char CQXExpression::UseNextSymbolScope()
+{
+    char cScope = m_cNextSymbolScope;
+    m_cNextSymbolScope = 'D';
+    return cScope;
+}
+
+char CQXExpression::UseNextSymbolComplexity()
+{
+    char cComplexity = m_cNextSymbolComplexity;
+    m_cNextSymbolComplexity = 'D';
+    return cComplexity;
+}
+
+EQXDataType CQXExpression::GetNextNumericSymbolDataType()
+{
+    switch (UseNextSymbolComplexity()) {
+    case 'D': return m_eDefaultNumericType;
+    case 'S': return eQXTypeNumber;
+    case 'C': return eQXTypeComplex;
+    default: return eQXTypeUndefined;
+    }
+}
+
+long CQXExpression::ConfirmSymbol(CQXDatum* pSymbol)
+{
+    if (!pSymbol || !pSymbol->IsUndefined())
+        return 0;
+    char cScope = UseNextSymbolScope();
+    if (cScope == 'D') {
+        CQXExecutor* pContext = GetContext();
+        cScope = pContext ? pContext->GetDefaultVariableScope() : 'L';
+    }
+    pSymbol->SetTemporary(false);
+    pSymbol->SetUndefined(false);
+    long lError = 0;
+    if (cScope == 'C' || cScope == 'G') {
+        CQXSymbolTable* pTable = cScope == 'C' ? m_pCosmicSymbolTable : m_pGlobalSymbolTable;
+        if (!pTable) {
+            lError = kErrorObjectNotFound;
+        } else if (cScope == 'C') {
+            CQXCosmicTablesGuard tGuard;
+            lError = pTable->AddSymbol(pSymbol);
+        } else {
+            lError = pTable->AddSymbol(pSymbol);
+        }
+        if (lError != 0) {
+            pSymbol->SetTemporary(true);
+            pSymbol->SetUndefined(true);
+            return lError;
+        }
+        pSymbol->SetScope(cScope);
+        pSymbol->ReserveRef();
+        RebindItems(pSymbol, cScope == 'C' ? eItemCosmicSymbol : eItemContextSymbol);
+        return 0;
+    }
+    AddSymbol(pSymbol);
+    pSymbol->SetScope('L');
+    RebindItems(pSymbol, eItemLocalSymbol);
+    return 0;
+}
+
+void CQXExpression::RebindItems(const CQXDatum* pSymbol, EItemBinding eBinding)
+{
+    for (long i = 0; i < m_lOperandItemCount; ++i)
+        if (m_ppOperandItems[i] == pSymbol && m_peItemBindings[i] == eItemOwned)
+            m_peItemBindings[i] = eBinding;
+}
+
+bool CQXExpression::GetResult(CQXDatum** ppResult) const
+{
+    CQXDatum* pResult = GetResultValue();
+    if (ppResult)
+        *ppResult = pResult;
+    return pResult != nullptr;
+}
+
+long CQXExpression::FinishRun(long lStatus)
+{
+    if (!m_bComplex && lStatus == kStatusResultNeedsComplex) {
+        // The operator that asked runs again in complex mode; the results computed
+        // so far stand. The switch lasts for every later run.
+        CQXExecutor* pContext = GetContext();
+        if (!pContext || !pContext->GetAllowComplexResults())
+            return kErrorResultIsComplex;
+        CQXResolver* pComplex = pContext->GetResolver(eQXComplexBaselineResolver);
+        if (!pComplex)
+            return kErrorOutOfMemory;
+        m_bComplex = true;
+        m_pResolver = pComplex;
+        lStatus = m_pResolver->Resolve(m_tProgram, m_lProgramCounter);
+    }
+    if (lStatus != kStatusNormalExit)
+        return lStatus;
+    // The operator at the counter supplies the result; one outside the program
+    // cannot.
+    if (m_lProgramCounter < 0 || m_lProgramCounter >= m_lOperatorCount)
+        return kErrorInvocationFailed;
+    m_lResultIndex = m_lProgramCounter;
+    return 0;
+}
+
+long CQXExpression::Resolve(CQXDatum** ppResult)
+{
+    long lStatus = Resolve();
+    if (ppResult)
+        *ppResult = lStatus == 0 ? GetResultValue() : nullptr;
+    return lStatus;
+}
+
+double CQXExpression::Evaluate()
+{
+    CQXDatum* pResult = nullptr;
+    double dReal = 0.0;
+    if (Resolve(&pResult) == 0 && pResult)
+        CQXOperator::ReadReal(pResult, &dReal);
+    return dReal;
+}
+
+void CQXExpression::ReleaseItem(long lIndex)
+{
+    CQXDatum* pValue = m_ppOperandItems[lIndex];
+    if (!pValue)
+        return;
+    switch (m_peItemBindings[lIndex]) {
+    case eItemOwned:
+        if (pValue->IsTemporary() && (!pValue->GetOwner() || pValue->GetOwner() == this))
+            delete pValue;
+        break;
+    case eItemContextSymbol:
+        pValue->ReleaseRef();
+        break;
+    case eItemCosmicSymbol: {
+        CQXCosmicTablesGuard tGuard;
+        pValue->ReleaseRef();
+        break;
+    }
+    case eItemParameter:
+    case eItemLocalSymbol:
+        break;
+    }
+}
+
+void CQXExpression::DestroyTokenLists()
+{
+    for (long i = 0; i < m_lOperatorCount; ++i)
+        delete m_ppOperators[i];
+    std::free(m_ppOperators);
+    m_ppOperators = nullptr;
+    for (long i = 0; i < m_lOperandItemCount; ++i)
+        ReleaseItem(i);
+    std::free(m_ppOperandItems);
+    m_ppOperandItems = nullptr;
+    std::free(m_peItemBindings);
+    m_peItemBindings = nullptr;
+    std::free(m_pppOperandLists);
+    m_pppOperandLists = nullptr;
+    std::free(m_ppResultOperands);
+    m_ppResultOperands = nullptr;
+    std::free(m_pInlineSteps);
+    m_pInlineSteps = nullptr;
+    m_tProgram = SQXRunProgram{};
+    m_bLinked = false;
+    m_lOperatorCount = 0;
+    m_lOperandItemCount = 0;
+    m_lResultIndex = -1;
+}
+
+void CQXExpression::DestroyParsedExpression()
+{
+    std::free(m_pszParsedExpression);
+    m_pszParsedExpression = nullptr;
+}
+
+void CQXExpression::DeleteLocalSymbols()
+{
+    CQXLinkedObject* pObject = m_pFirstLocalSymbol;
+    while (pObject) {
+        CQXLinkedObject* pNext = pObject->GetNextObject();
+        delete pObject;
+        pObject = pNext;
+    }
+    m_pFirstLocalSymbol = nullptr;
+    m_pLastLocalSymbol = nullptr;
+}

@@ -1,0 +1,190 @@
+// CQXExpression: one compiled expression or script. It builds operator objects and
+// operand values from postfix text, binds each operator's operands, keeps the
+// symbols the text declares for itself, runs the verification, optimization,
+// finalization and link passes, and runs through the resolver it chose.
+//
+// Its parent object is its context, or for the body of a user-defined operator that
+// operator; either way the context is the root of its tree.
+#pragma once
+
+#include "QXDataType.h"
+#include "QXLinkedObject.h"
+#include "QXOperator.h"
+#include "QXResolver.h"
+
+class CQXDatum;
+class CQXExecutor;
+class CQXOperatorFactory;
+class CQXOpInfo;
+class CQXStack;
+class CQXSymbolTable;
+
+class CQXExpression : public CQXLinkedObject {
+public:
+    // The link pass's arrays: open structures (entry 0 unused), loops and selects,
+    // labels and gotos. Text that needs more is refused with 3130.
+    static constexpr long kMaxLinkEntries = 32;
+    // The skip link a break takes until the link pass knows where its target ends.
+    static constexpr long kBreakMark = -666;
+
+    CQXExpression();
+    // Releases the build, the postfix copy and the expression's own symbols.
+    ~CQXExpression() override;
+
+    // Neither is owned. Return 0.
+    long SetCosmicSymbolTable(CQXSymbolTable* pTable);
+    long SetGlobalSymbolTable(CQXSymbolTable* pTable);
+    long SetOperatorFactory(CQXOperatorFactory* pFactory);
+
+    // Builds, verifies, optionally optimizes, finalizes and links the postfix text
+    // (null counts as empty), then chooses the resolver, which it returns (null when
+    // the context cannot make one). The outcome is GetErrorState().
+    CQXResolver* SetParsedExpression(const char* pszPostfix, bool bOptimize);
+    // The same for the body text of a user-defined operator, whose parameter names
+    // bind to the first 'lValueCount' of 'ppValues'.
+    CQXResolver* SetParsedExpression(const CQXOpInfo* pOpInfo, CQXDatum** ppValues, long lValueCount, bool bOptimize);
+
+    // Builds the operators and operand items from the postfix copy, releasing an
+    // earlier build first. 'pOpInfo' and 'ppValues' only for an operator body. The
+    // outcome is stored in the error state and returned.
+    long CreateTokenLists(const CQXOpInfo* pOpInfo, CQXDatum** ppValues, long lValueCount);
+    // Deletes the operators and the values the build made, gives back the references
+    // it took, and frees the arrays.
+    void DestroyTokenLists();
+    void DestroyParsedExpression();
+
+    // The passes; each stores its outcome in the error state and returns it.
+    // Verify visits the operators from 'lStart' down to 0, pass after pass.
+    long Verify(long lStart);
+    long Optimize();
+    long Finalize();
+    long Link();
+
+    // One run: 0 for a finished run, else the error ID.
+    long Resolve()
+    {
+        m_lProgramCounter = 0;
+        m_lResultIndex = -1;
+        if (!m_bLinked || !m_pResolver)
+            return m_bLinked ? kErrorOutOfMemory : (m_lErrorState != 0 ? m_lErrorState : kErrorNotInitialized);
+        long lStatus = m_pResolver->Resolve(m_tProgram, m_lProgramCounter);
+        return lStatus == 0 ? 0 : FinishRun(lStatus);
+    }
+    // Resolve, then on success the result value (which may be null).
+    long Resolve(CQXDatum** ppResult);
+    // Resolve, then the real part of the result; 0.0 on an error or without one.
+    double Evaluate();
+    // The result value of the operator that ended the run normally, else of the last
+    // operator, else the last operand item; false, with null, when there is none.
+    bool GetResult(CQXDatum** ppResult) const;
+    // The same value, null when there is none.
+    CQXDatum* GetResultValue() const
+    {
+        long lIndex = m_lResultIndex >= 0 && m_lResultIndex < m_lOperatorCount ? m_lResultIndex : m_lOperatorCount - 1;
+        if (lIndex >= 0)
+            return m_ppOperators[lIndex]->GetResultOperand();
+        return m_lOperandItemCount > 0 ? m_ppOperandItems[m_lOperandItemCount - 1] : nullptr;
+    }
+
+    // Symbols of the expression's own list, found by exact name.
+    CQXDatum* GetSymbol(const char* pszName) const;
+    void AddSymbol(CQXDatum* pSymbol);
+    // Places an undefined name as a variable of the pending scope ('D' is the
+    // context's default): the cosmic table, the context's table (each holding a
+    // reference for the expression) or the expression's own list. A defined value is
+    // left alone. 0, or kErrorOutOfMemory with the value unplaced.
+    long ConfirmSymbol(CQXDatum* pSymbol);
+    // The pending scope: 'D', 'C', 'G' or 'L'; using it resets it to 'D'.
+    void SetNextSymbolScope(char cScope) { m_cNextSymbolScope = cScope; }
+    char UseNextSymbolScope();
+    // The pending numeric kind: 'D' default, 'S' real, 'C' complex.
+    void SetNextSymbolComplexity(char cComplexity) { m_cNextSymbolComplexity = cComplexity; }
+    char UseNextSymbolComplexity();
+    // The type of the next number declaration, using the pending kind: the default
+    // numeric type, 16, 17, or 36 for an unknown letter.
+    EQXDataType GetNextNumericSymbolDataType();
+
+    void SetErrorState(long lErrorState) { m_lErrorState = lErrorState; }
+    long GetErrorState() const { return m_lErrorState; }
+    // Entry 'lIndex', null outside 0 to count - 1.
+    CQXOperator* GetOperatorByIndex(long lIndex) const;
+    CQXDatum* GetOperandByIndex(long lIndex) const;
+    long GetOperatorCount() const { return m_lOperatorCount; }
+    long GetOperandItemCount() const { return m_lOperandItemCount; }
+    // The expression's copy of its postfix text; null before the first build.
+    const char* GetPostfixText() const { return m_pszParsedExpression; }
+    bool IsComplex() const { return m_bComplex; }
+    CQXResolver* GetResolver() const { return m_pResolver; }
+    long GetResultIndex() const { return m_lResultIndex; }
+    long GetProgramCounter() const { return m_lProgramCounter; }
+    // The context at the root of the tree; null when the root is not one.
+    CQXExecutor* GetContext() const;
+
+private:
+    // SetParsedExpression's sequence over a copy of 'pszPostfix' (null counts as
+    // empty).
+    CQXResolver* PrepareText(const char* pszPostfix, const CQXOpInfo* pOpInfo, CQXDatum** ppValues,
+                             long lValueCount, bool bOptimize);
+
+    // How an operand item came to its value, which tells what giving it back means.
+    enum EItemBinding : char {
+        eItemOwned,          // a literal or a new name: deleted with the build
+        eItemContextSymbol,  // in the context's table: the reference is given back
+        eItemCosmicSymbol,   // in the cosmic table: the same, under its lock
+        eItemParameter,      // a value of the calling expression: left alone
+        eItemLocalSymbol,    // on the expression's own list: deleted with the list
+    };
+
+    // The build's steps, one item each; 0 or the error ID.
+    long BuildOperator(const char* pszItem, long lLength, CQXStack* pStack);
+    long BuildNumber(char* pszItem, long lLength, CQXStack* pStack);
+    long BuildString(const char* pszBytes, long lLength, CQXStack* pStack);
+    long BuildName(char* pszItem, long lLength, const CQXOpInfo* pOpInfo, CQXDatum** ppValues, long lValueCount,
+                   CQXStack* pStack);
+    // Stores 'pValue' as the next operand item and pushes it.
+    long AddOperandItem(CQXDatum* pValue, EItemBinding eBinding, CQXStack* pStack);
+    // A symbol of the context's or the cosmic table, with a reference taken; null
+    // when neither has the name or the one that has it hides it.
+    CQXDatum* FindTableSymbol(const char* pszName, EItemBinding* peBinding);
+    // Replaces operator 'lIndex' by the operator its substitute ID names, handing
+    // over its operands and result value. Verification first makes the result
+    // undefined and the new operator owns it; optimization keeps the value and the
+    // old operator's ownership. 0, kErrorUnimplementedOperator or kErrorOutOfMemory.
+    long Substitute(long lIndex, bool bFromVerify);
+    void ChooseResolver();
+    // A run's status other than 0: a switch to complex mode and its run, a normal
+    // exit and its result, or an error.
+    long FinishRun(long lStatus);
+    // Gives every item that holds 'pSymbol' as a value of its own the new binding.
+    void RebindItems(const CQXDatum* pSymbol, EItemBinding eBinding);
+    void ReleaseItem(long lIndex);
+    void DeleteLocalSymbols();
+
+    long m_lProgramCounter = 0;
+    long m_lErrorState = 0;
+    CQXSymbolTable* m_pCosmicSymbolTable = nullptr;
+    CQXSymbolTable* m_pGlobalSymbolTable = nullptr;
+    // The expression's own symbols, linked through their sibling links.
+    CQXDatum* m_pFirstLocalSymbol = nullptr;
+    CQXDatum* m_pLastLocalSymbol = nullptr;
+    char m_cNextSymbolScope = 'D';
+    char m_cNextSymbolComplexity = 'D';
+    EQXDataType m_eDefaultNumericType = eQXTypeNumber;
+    bool m_bComplex = false;
+    CQXOperatorFactory* m_pOperatorFactory = nullptr;
+    char* m_pszParsedExpression = nullptr;
+    long m_lOperandItemCount = 0;
+    CQXDatum** m_ppOperandItems = nullptr;
+    EItemBinding* m_peItemBindings = nullptr;  // one per operand item
+    CQXDatum*** m_pppOperandLists = nullptr;
+    CQXDatum** m_ppResultOperands = nullptr;
+    long m_lOperatorCount = 0;
+    CQXOperator** m_ppOperators = nullptr;
+    long m_lResultIndex = -1;
+    CQXResolver* m_pResolver = nullptr;
+    // What the resolvers run, assembled by Finalize; empty until the expression is
+    // linked. Its steps are the optimized resolver's inline bindings.
+    SQXInlineStep* m_pInlineSteps = nullptr;
+    SQXRunProgram m_tProgram;
+    bool m_bLinked = false;
+};

@@ -1,0 +1,196 @@
+// CQXExpression's passes after the build: verification with substitutes and the
+// switch to complex mode, optimization, finalization into the run arrays, and the
+// sequence that SetParsedExpression runs before it chooses the resolver.
+
+#include "QXExpression.h"
+
+#include "QXDatum.h"
+#include "QXErrorID.h"
+#include "QXExecutor.h"
+#include "QXOpInfo.h"
+#include "QXOperator.h"
+#include "QXOperatorFactory.h"
+#include "QXTextCopy.h"
+
+#include <cassert>
+#include <cstdlib>
+
+CQXResolver* CQXExpression::SetParsedExpression(const char* pszPostfix, bool bOptimize)
+{
+    return PrepareText(pszPostfix, nullptr, nullptr, 0, bOptimize);
+}
+
+CQXResolver* CQXExpression::SetParsedExpression(const CQXOpInfo* pOpInfo, CQXDatum** ppValues, long lValueCount,
+                                                bool bOptimize)
+{
+    return PrepareText(pOpInfo ? pOpInfo->GetBody() : nullptr, pOpInfo, ppValues, lValueCount, bOptimize);
+}
+
+CQXResolver* CQXExpression::PrepareText(const char* pszPostfix, const CQXOpInfo* pOpInfo, CQXDatum** ppValues,
+                                        long lValueCount, bool bOptimize)
+{
+    m_bLinked = false;
+    DestroyParsedExpression();
+    m_pszParsedExpression = DuplicateText(pszPostfix);
+    if (!m_pszParsedExpression) {
+        DestroyTokenLists();
+        m_lErrorState = kErrorOutOfMemory;
+    } else if (CreateTokenLists(pOpInfo, ppValues, lValueCount) == 0 && Verify(m_lOperatorCount - 1) == 0 &&
+               (!bOptimize || Optimize() == 0) && Finalize() == 0 && Link() == 0) {
+        m_bLinked = true;
+    }
+    ChooseResolver();
+    return m_pResolver;
+}
+
+void CQXExpression::ChooseResolver()
+{
+    CQXExecutor* pContext = GetContext();
+    if (pContext && pContext->GetForceComplexResults())
+        m_bComplex = true;
+    m_pResolver = pContext ? pContext->GetResolver(m_bComplex ? eQXComplexBaselineResolver : eQXRealOptimizedResolver)
+                           : nullptr;
+}
+
+long CQXExpression::Verify(long lStart)
+{
+    if (lStart >= m_lOperatorCount)
+        lStart = m_lOperatorCount - 1;
+    if (lStart < 0)
+        return m_lErrorState = 0;
+    // A pass runs while the counter is -1 or more: at most lStart + 2 passes.
+    for (long lPass = lStart; lPass >= -1; --lPass) {
+        bool bAgain = false;
+        for (long i = lStart; i >= 0; --i) {
+            CQXOperator* pOperator = m_ppOperators[i];
+            if (!pOperator || pOperator->IsVerified())
+                continue;
+            long lStatus = pOperator->VerifyOperands();
+            switch (lStatus) {
+            case kVerifyUseSubstitute:
+                lStatus = Substitute(i, true);
+                if (lStatus != 0)
+                    return m_lErrorState = lStatus;
+                bAgain = true;  // the substitute is verified in the next pass
+                break;
+            case kVerifyAgain:
+                bAgain = true;
+                break;
+            case kVerifyTypeMismatch:
+                if (lPass < 0)
+                    return m_lErrorState = kVerifyTypeMismatch;
+                bAgain = true;
+                break;
+            case kVerifyNeedsComplex: {
+                CQXExecutor* pContext = GetContext();
+                if (!pContext || !pContext->GetAllowComplexResults())
+                    return m_lErrorState = kErrorResultIsComplex;
+                m_bComplex = true;
+                break;
+            }
+            case kVerifyComplexOperand:
+                m_bComplex = true;  // the operator stays unverified
+                break;
+            default:
+                pOperator->SetVerified(true);
+                if (lStatus != 0)
+                    return m_lErrorState = lStatus;
+                break;
+            }
+        }
+        if (!bAgain)
+            return m_lErrorState = 0;
+    }
+    return m_lErrorState = kErrorTooManySubstitutions;
+}
+
+long CQXExpression::Optimize()
+{
+    // A pass runs while the counter is 0 or more: at most count + 1 passes.
+    for (long lPass = m_lOperatorCount; lPass >= 0; --lPass) {
+        bool bAgain = false;
+        for (long i = 0; i < m_lOperatorCount; ++i) {
+            CQXOperator* pOperator = m_ppOperators[i];
+            if (!pOperator || pOperator->IsOptimized())
+                continue;
+            long lStatus = pOperator->Optimize();
+            if (lStatus == kVerifyUseSubstitute) {
+                lStatus = Substitute(i, false);
+                if (lStatus != 0)
+                    return m_lErrorState = lStatus;
+                bAgain = true;
+            } else if (lStatus == kOptimizeAgain) {
+                bAgain = true;
+            } else {
+                pOperator->SetOptimized(true);
+                if (lStatus != 0)
+                    return m_lErrorState = lStatus;
+            }
+        }
+        if (!bAgain)
+            return m_lErrorState = 0;
+    }
+    return m_lErrorState = kErrorTooManySubstitutions;
+}
+
+long CQXExpression::Substitute(long lIndex, bool bFromVerify)
+{
+    CQXOperator* pOld = m_ppOperators[lIndex];
+    CQXOperator* pNew = m_pOperatorFactory ? m_pOperatorFactory->GetOperator(pOld->GetSubstituteID()) : nullptr;
+    if (!pNew)
+        return kErrorUnimplementedOperator;
+    pNew->SetParentObject(this);
+    if (pNew->CreateOperandList(pOld->GetOperandCapacity()) != 0) {
+        delete pNew;
+        return kErrorOutOfMemory;
+    }
+    for (long k = pOld->GetOperandCount() - 1; k >= 0; --k)
+        pNew->AssignOperand(pOld->GetOperandByIndex(k));
+    // Later operators hold the result value as an operand: the substitute takes over
+    // that very value.
+    CQXDatum* pResult = pOld->GetResultOperand();
+    bool bOwnedResult = pOld->OwnsResult();
+    pOld->SetOwnsResult(false);
+    if (bFromVerify && pResult)
+        pResult->SetDatumType(eQXTypeUndefined);
+    CQXDatum* pAdopted = pNew->SetResultOperand(pResult);
+    if (!pAdopted) {
+        pOld->SetOwnsResult(bOwnedResult);
+        delete pNew;
+        return kErrorOutOfMemory;
+    }
+    assert(!pResult || pAdopted == pResult);
+    if (!bFromVerify)
+        pNew->SetOwnsResult(bOwnedResult);
+    delete pOld;
+    m_ppOperators[lIndex] = pNew;
+    return 0;
+}
+
+long CQXExpression::Finalize()
+{
+    std::free(m_pppOperandLists);
+    std::free(m_ppResultOperands);
+    std::free(m_pInlineSteps);
+    m_tProgram = SQXRunProgram{};
+    std::size_t cEntries = static_cast<std::size_t>(m_lOperatorCount) + 1;
+    m_pppOperandLists = static_cast<CQXDatum***>(std::calloc(cEntries, sizeof(CQXDatum**)));
+    m_ppResultOperands = static_cast<CQXDatum**>(std::calloc(cEntries, sizeof(CQXDatum*)));
+    m_pInlineSteps = static_cast<SQXInlineStep*>(std::calloc(cEntries, sizeof(SQXInlineStep)));
+    if (!m_pppOperandLists || !m_ppResultOperands || !m_pInlineSteps)
+        return m_lErrorState = kErrorOutOfMemory;
+    for (long i = 0; i < m_lOperatorCount; ++i) {
+        CQXOperator* pOperator = m_ppOperators[i];
+        long lStatus = pOperator->Finalize();
+        if (lStatus != 0)
+            return m_lErrorState = lStatus;
+        m_pppOperandLists[i] = pOperator->GetOperands();
+        m_ppResultOperands[i] = pOperator->GetResultOperand();
+    }
+    m_tProgram.ppOperators = m_ppOperators;
+    m_tProgram.pppOperandLists = m_pppOperandLists;
+    m_tProgram.ppResults = m_ppResultOperands;
+    m_tProgram.lCount = m_lOperatorCount;
+    m_tProgram.pSteps = m_pInlineSteps;
+    return m_lErrorState = 0;
+}

@@ -1,0 +1,111 @@
+// The resolvers: they run a finalized, linked expression through its program
+// counter. The real optimized resolver computes the common real operators inline
+// through values it binds before the run; the two baseline resolvers call every
+// operator. One resolver of each class serves every expression of its context.
+#pragma once
+
+#include "QXLinkedObject.h"
+
+class CQXDatum;
+class CQXExecutor;
+class CQXOperator;
+
+// The classes a context hands out; GetResolver maps any other value as well.
+enum EQXResolverClass : int {
+    eQXRealOptimizedResolver = 1,
+    eQXRealBaselineResolver = 2,
+    eQXComplexBaselineResolver = 4,
+};
+
+// How the optimized resolver runs one operator: inline by one of these kinds, or
+// through the operator's own DoOperation.
+enum EQXInlineKind : long {
+    eQXInlineCall = 0,  // DoOperation
+    eQXInlineAdd,
+    eQXInlineSubtract,
+    eQXInlineMultiply,
+    eQXInlineDivide,
+    eQXInlineRemainder,
+    eQXInlinePower,
+    eQXInlineNegate,
+    eQXInlineSine,
+    eQXInlineCosine,
+    eQXInlineTangent,
+    eQXInlineSquareRoot,
+    eQXInlineAbsoluteValue,
+    eQXInlineSquare,
+};
+
+// One operator as the inline path sees it: the addresses of its operands' and its
+// result's numbers. The second operand is null for the unary kinds.
+struct SQXInlineStep {
+    const double* pdFirst = nullptr;
+    const double* pdSecond = nullptr;
+    double* pdResult = nullptr;
+    EQXInlineKind eKind = eQXInlineCall;
+};
+
+// What a resolver runs: the arrays of a finalized expression, indexed by the program
+// counter, and the steps the optimized resolver binds into.
+struct SQXRunProgram {
+    CQXOperator** ppOperators = nullptr;
+    CQXDatum*** pppOperandLists = nullptr;  // per operator, its operands in source order
+    CQXDatum** ppResults = nullptr;         // per operator, its result value
+    long lCount = 0;
+    // lCount entries owned by the expression; without them the optimized resolver
+    // runs every operator through DoOperation.
+    SQXInlineStep* pSteps = nullptr;
+    // The steps hold while the value storage has not moved since they were bound
+    // (CQXDatum::GetStorageGeneration).
+    bool bStepsBound = false;
+    unsigned long ulBoundGeneration = 0;
+};
+
+class CQXResolver : public CQXLinkedObject {
+public:
+    CQXResolver();
+
+    // Runs the program from 'pc' until an operator stops it or the counter passes the
+    // last operator; returns the operation status (0 for a run that ran past the end).
+    // A counter that leaves 0 to the operator count ends the run with 3130.
+    virtual long Resolve(SQXRunProgram& tProgram, long& pc) = 0;
+};
+
+// Every operator's DoOperation; a non-zero status ends the run.
+class CQXRealBaselineResolver : public CQXResolver {
+public:
+    CQXRealBaselineResolver();
+    long Resolve(SQXRunProgram& tProgram, long& pc) override;
+};
+
+// Every operator's DoComplexOperation. A status of 200 counts as 0; any other
+// non-zero status ends the run.
+class CQXComplexBaselineResolver : public CQXResolver {
+public:
+    CQXComplexBaselineResolver();
+    long Resolve(SQXRunProgram& tProgram, long& pc) override;
+};
+
+// The inline kinds through bound values, every other operator through DoOperation.
+// The circular functions read the context's angle factor at each use, so a mode
+// keyword that changes the unit acts at once.
+class CQXRealOptimizedResolver : public CQXResolver {
+public:
+    // 'pContext' supplies the angle factor; without one the factor is 1.
+    explicit CQXRealOptimizedResolver(const CQXExecutor* pContext);
+    long Resolve(SQXRunProgram& tProgram, long& pc) override;
+
+    // The inline kind of an operator ID; eQXInlineCall for every ID not inlined.
+    static EQXInlineKind GetInlineKind(long lOperatorID);
+    // Binds every step: an operator of an inline kind whose operands and result are
+    // plain numbers (type 16, scalar, not a proxy, aligned storage) gets their
+    // addresses; every other operator runs through DoOperation.
+    static void BindSteps(SQXRunProgram& tProgram);
+
+private:
+    // Every kind from the step at 'pc' on, binding the steps first when they do not
+    // hold.
+    long RunSteps(SQXRunProgram& tProgram, long& pc) const;
+
+    const double* m_pdAngleToRadiansFactor;
+};

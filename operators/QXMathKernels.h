@@ -1,0 +1,50 @@
+// The real kernels of the square root, the absolute value and the circular functions
+// sin, cos and tan: result and status of each real form. The operator classes and
+// the optimized resolver's inline path both call these, so the two cannot drift
+// apart.
+//
+// Each kernel writes '*pdResult' and returns 0, or kStatusResultNeedsComplex when
+// the real result does not exist (the result is then 0).
+#pragma once
+
+#include "QXOperator.h"
+
+#include <cmath>
+
+// A negative operand has no real square root; a NaN gives NaN.
+inline long QXK_SquareRoot(double a, double* pdResult)
+{
+    if (a < 0.0) {
+        *pdResult = 0.0;
+        return kStatusResultNeedsComplex;
+    }
+    *pdResult = std::sqrt(a);
+    return 0;
+}
+
+// 'a' with its sign bit cleared.
+inline long QXK_AbsoluteValue(double a, double* pdResult)
+{
+    *pdResult = std::fabs(a);
+    return 0;
+}
+
+// The circular functions take their operand in the context's angle unit: it is
+// multiplied by 'dToRadians', the context's current angle factor.
+inline long QXK_Sine(double a, double dToRadians, double* pdResult)
+{
+    *pdResult = std::sin(a * dToRadians);
+    return 0;
+}
+
+inline long QXK_Cosine(double a, double dToRadians, double* pdResult)
+{
+    *pdResult = std::cos(a * dToRadians);
+    return 0;
+}
+
+inline long QXK_Tangent(double a, double dToRadians, double* pdResult)
+{
+    *pdResult = std::tan(a * dToRadians);
+    return 0;
+}

@@ -1,0 +1,242 @@
+// A context set up as the interface sets one up, expressions built in it from
+// postfix text, and stand-in operators for the IDs whose classes the factory does
+// not make yet (control-flow keywords, test probes), served by a test factory.
+#pragma once
+
+#include "QXCosmicTables.h"
+#include "QXDatum.h"
+#include "QXExecutor.h"
+#include "QXExpression.h"
+#include "QXOperator.h"
+#include "QXOperatorFactory.h"
+#include "QXResolver.h"
+#include "QXSymbolTable.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A context with its angle unit applied and initialised; 'configure' runs before
+// Initialize, for the creation-time settings.
+class CTestContext {
+public:
+    explicit CTestContext(const std::function<void(CQXExecutor&)>& configure = nullptr)
+    {
+        m_context.SetAngleUnit('D');
+        if (configure)
+            configure(m_context);
+        m_bReady = m_context.Initialize();
+    }
+
+    CQXExecutor& operator*() { return m_context; }
+    CQXExecutor* operator->() { return &m_context; }
+    bool IsReady() const { return m_bReady; }
+
+    // A number variable in the context's own table.
+    CQXDatum* AddNumber(const char* pszName, double dValue)
+    {
+        return AddVariable(m_context.GetSymbolTable(), pszName, eQXTypeNumber, &dValue);
+    }
+    // A variable of the cosmic table, as a cosmic declaration makes one.
+    CQXDatum* AddCosmicNumber(const char* pszName, double dValue)
+    {
+        CQXSymbolTable* pCosmic = CQXExecutor::GetCosmicSymbolTable();
+        CQXCosmicTablesGuard tGuard;
+        return AddVariable(pCosmic, pszName, eQXTypeNumber, &dValue);
+    }
+    // A complex value takes both parts of 'pValue'.
+    static CQXDatum* AddVariable(CQXSymbolTable* pTable, const char* pszName, EQXDataType eType, const void* pValue)
+    {
+        if (pTable->AddVariableSymbol(pszName, eType, pValue) != 0)
+            return nullptr;
+        auto* pVariable = dynamic_cast<CQXDatum*>(pTable->GetSymbol(pszName, true));
+        if (pVariable && pValue && eType == eQXTypeComplex)
+            pVariable->SetValue(1, static_cast<const double*>(pValue) + 1);
+        return pVariable;
+    }
+
+    // The parsed expression the context keeps for 'pszText'; null when it fails.
+    CQXExpression* Parse(const char* pszText)
+    {
+        return dynamic_cast<CQXExpression*>(CQXLinkedObject::GetObject(m_context.ParseExpression(pszText)));
+    }
+
+    // A new expression of the context built from postfix text, with the context's
+    // factory or 'pFactory'.
+    std::unique_ptr<CQXExpression> Build(const char* pszPostfix, bool bOptimize = false,
+                                         CQXOperatorFactory* pFactory = nullptr)
+    {
+        auto pExpression = std::make_unique<CQXExpression>();
+        pExpression->SetParentObject(&m_context);
+        pExpression->SetCosmicSymbolTable(CQXExecutor::GetCosmicSymbolTable());
+        pExpression->SetGlobalSymbolTable(m_context.GetSymbolTable());
+        pExpression->SetOperatorFactory(pFactory ? pFactory : m_context.GetOperatorFactory());
+        pExpression->SetParsedExpression(pszPostfix, bOptimize);
+        return pExpression;
+    }
+
+    // The postfix text of infix 'pszText'.
+    std::string Convert(const char* pszText) { return m_context.ConvertExpression(pszText); }
+
+private:
+    CQXExecutor m_context;
+    bool m_bReady = false;
+};
+
+// A stand-in for an operator class that does not exist yet: any number of operands
+// of any type, a value of type none, and a run that moves on.
+class CStandInOperator : public CQXOperator {
+public:
+    long DoOperation(long& pc) override { return Advance(0, pc); }
+    long GetOperandsNeeded() override { return 0; }
+    long GetOperandsMaximum() override { return LONG_MAX; }
+    long VerifyOperands() override { return kVerifyAccepted; }
+    EQXDataType GetReturnType() override { return eQXTypeNone; }
+};
+
+// A probe that answers one verification status every time and counts the calls;
+// with 3260 it asks for 'lSubstituteID'.
+class CVerifyProbe : public CStandInOperator {
+public:
+    CVerifyProbe(long lStatus, long lSubstituteID, bool bVerifyOnBuild)
+        : m_lStatus(lStatus)
+    {
+        m_lSubstituteID = lSubstituteID;
+        m_bVerifyOnBuild = bVerifyOnBuild;
+    }
+    long VerifyOperands() override
+    {
+        ++m_lCalls;
+        // An on-build probe stands for an assignment: it checks the operators
+        // before it, then accepts.
+        return m_bVerifyOnBuild ? CQXOperator::VerifyOperands() : m_lStatus;
+    }
+    EQXDataType GetReturnType() override { return eQXTypeNumber; }
+    long GetOperandsMaximum() override { return m_bVerifyOnBuild ? m_lOperandCapacity : LONG_MAX; }
+    long GetCalls() const { return m_lCalls; }
+
+private:
+    long m_lStatus;
+    long m_lCalls = 0;
+};
+
+// A run-time probe: it calls 'run' with the program counter and returns its status.
+// Its result is a number, as that of the functions it stands in for.
+class CRunProbe : public CStandInOperator {
+public:
+    explicit CRunProbe(std::function<long(long&)> run)
+        : m_run(std::move(run))
+    {
+    }
+    long DoOperation(long& pc) override { return m_run(pc); }
+    EQXDataType GetReturnType() override { return eQXTypeNumber; }
+
+private:
+    std::function<long(long&)> m_run;
+};
+
+// Test-only operator IDs the stand-in factory serves besides the keywords.
+constexpr long kProbeMismatch = 9001;      // always 3090
+constexpr long kProbeVerifyAgain = 9002;   // always 3430
+constexpr long kProbeSubstitute = 9003;    // 3260, asking for kProbeReplacement
+constexpr long kProbeReplacement = 9004;   // accepts
+constexpr long kProbeVerifyOnBuild = 9005; // verified while the text is built
+constexpr long kProbeComplexOperand = 9006;  // always 3480
+constexpr long kProbeNeedsComplex = 9007;    // always 3140
+constexpr long kProbeRun = 9010;             // runs the factory's run function
+
+// The context's factory, plus stand-ins for the control-flow keywords (5000 to
+// 5099) and the probes above. The last probe made is kept for inspection.
+class CStandInFactory : public CQXOperatorFactory {
+public:
+    explicit CStandInFactory(CQXExecutor& context) { Initialize(&context, 0); }
+
+    CQXOperator* GetOperator(long lOperatorID) override
+    {
+        CQXOperator* pOperator = MakeStandIn(lOperatorID);
+        if (!pOperator)
+            return CQXOperatorFactory::GetOperator(lOperatorID);
+        pOperator->SetOperatorID(lOperatorID);
+        return pOperator;
+    }
+
+    std::function<long(long&)> m_run = [](long& pc) { return CQXOperator::Advance(0, pc); };
+    CVerifyProbe* m_pLastProbe = nullptr;
+
+private:
+    CQXOperator* MakeStandIn(long lOperatorID)
+    {
+        if (lOperatorID >= 5000 && lOperatorID < 5100)
+            return new CStandInOperator();
+        switch (lOperatorID) {
+        case kProbeMismatch: return Probe(kErrorTypeMismatch, 0, false);
+        case kProbeVerifyAgain: return Probe(kErrorVerifyAgain, 0, false);
+        case kProbeSubstitute: return Probe(kErrorUseSubstitute, kProbeReplacement, false);
+        case kProbeReplacement: return Probe(0, 0, false);
+        case kProbeVerifyOnBuild: return Probe(0, 0, true);
+        case kProbeComplexOperand: return Probe(kErrorComplexOperandFound, 0, false);
+        case kProbeNeedsComplex: return Probe(kErrorResultIsComplex, 0, false);
+        case kProbeRun: return new CRunProbe(m_run);
+        default: return nullptr;
+        }
+    }
+    CQXOperator* Probe(long lStatus, long lSubstituteID, bool bVerifyOnBuild)
+    {
+        m_pLastProbe = new CVerifyProbe(lStatus, lSubstituteID, bVerifyOnBuild);
+        return m_pLastProbe;
+    }
+};
+
+// The arrays a finalized expression hands its resolver, made for 'vpOperators', and
+// a run of them from 'pc' through any resolver.
+class CRunArrays {
+public:
+    explicit CRunArrays(std::vector<CQXOperator*> vpOperators)
+        : m_vpOperators(std::move(vpOperators))
+        , m_vSteps(m_vpOperators.size())
+    {
+        for (CQXOperator* pOperator : m_vpOperators) {
+            m_vppOperands.push_back(pOperator->GetOperands());
+            m_vpResults.push_back(pOperator->GetResultOperand());
+        }
+    }
+
+    long Run(CQXResolver& resolver, long& pc)
+    {
+        SQXRunProgram tProgram;
+        tProgram.ppOperators = m_vpOperators.data();
+        tProgram.pppOperandLists = m_vppOperands.data();
+        tProgram.ppResults = m_vpResults.data();
+        tProgram.lCount = static_cast<long>(m_vpOperators.size());
+        tProgram.pSteps = m_vSteps.data();
+        return resolver.Resolve(tProgram, pc);
+    }
+
+private:
+    std::vector<CQXOperator*> m_vpOperators;
+    std::vector<CQXDatum**> m_vppOperands;
+    std::vector<CQXDatum*> m_vpResults;
+    std::vector<SQXInlineStep> m_vSteps;
+};
+
+// The IDs of the expression's operators, in order.
+inline std::vector<long> OperatorIDs(const CQXExpression& expression)
+{
+    std::vector<long> ids;
+    for (long i = 0; i < expression.GetOperatorCount(); ++i)
+        ids.push_back(expression.GetOperatorByIndex(i)->GetOperatorID());
+    return ids;
+}
+
+// The real part of the expression's result after a run.
+inline double ResultNumber(const CQXExpression& expression)
+{
+    double dValue = NAN;
+    CQXOperator::ReadReal(expression.GetResultValue(), &dValue);
+    return dValue;
+}

@@ -1,0 +1,313 @@
+// The resolvers: the context's slots, the optimized resolver's inline path against
+// the operator it stands for, the angle factor at each use, counters that leave the
+// program, statuses in complex mode, values that are no plain numbers, and steps
+// bound again when value storage moves.
+
+#include "ExpressionFixture.h"
+
+#include "QXArithmeticOperators.h"
+#include "QXErrorID.h"
+#include "QXOperatorID.h"
+#include "QXResolver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+// Operators over values of their own, laid out as a finalized expression lays out
+// its arrays. The operators' parent is the context, as an expression's would lead
+// to it.
+class CHandProgram {
+public:
+    explicit CHandProgram(CQXExecutor& context)
+        : m_context(context)
+    {
+    }
+
+    CQXDatum* Number(double dValue)
+    {
+        CQXDatum* pValue = Value(eQXTypeNumber);
+        pValue->SetValue(&dValue);
+        return pValue;
+    }
+    CQXDatum* Value(EQXDataType eType)
+    {
+        m_vValues.push_back(std::make_unique<CQXDatum>(eType, nullptr));
+        return m_vValues.back().get();
+    }
+    // Appends 'pOperator' for 'lOperatorID' over 'operands'; returns its result.
+    CQXDatum* Add(CQXOperator* pOperator, long lOperatorID, std::vector<CQXDatum*> operands)
+    {
+        pOperator->SetOperatorID(lOperatorID);
+        pOperator->SetParentObject(&m_context);
+        pOperator->CreateOperandList(static_cast<long>(operands.size()));
+        for (auto it = operands.rbegin(); it != operands.rend(); ++it)
+            pOperator->AssignOperand(*it);
+        pOperator->SetResultOperand(nullptr);
+        m_vOperators.emplace_back(pOperator);
+        return pOperator->GetResultOperand();
+    }
+    // Runs through 'resolver' from 'lStart'; '*plEnd' receives the counter.
+    long Run(CQXResolver& resolver, long lStart = 0, long* plEnd = nullptr)
+    {
+        std::vector<CQXOperator*> vpOperators;
+        for (const auto& pOperator : m_vOperators)
+            vpOperators.push_back(pOperator.get());
+        long pc = lStart;
+        long lStatus = CRunArrays(vpOperators).Run(resolver, pc);
+        if (plEnd)
+            *plEnd = pc;
+        return lStatus;
+    }
+
+private:
+    CQXExecutor& m_context;
+    std::vector<std::unique_ptr<CQXDatum>> m_vValues;
+    std::vector<std::unique_ptr<CQXOperator>> m_vOperators;
+};
+
+// What an operator that must not run returns, so that a test sees it ran.
+constexpr long kRanTheOperator = 9090;
+
+CRunProbe* MustNotRun()
+{
+    return new CRunProbe([](long&) { return kRanTheOperator; });
+}
+
+double NumberOf(const CQXDatum* pValue)
+{
+    double dValue = NAN;
+    CQXOperator::ReadReal(pValue, &dValue);
+    return dValue;
+}
+
+class Resolver : public ::testing::Test {
+protected:
+    CQXResolver& Optimized() { return *m_context->GetResolver(eQXRealOptimizedResolver); }
+    CQXResolver& Baseline() { return *m_context->GetResolver(eQXRealBaselineResolver); }
+    CQXResolver& Complex() { return *m_context->GetResolver(eQXComplexBaselineResolver); }
+
+    CTestContext m_context;
+};
+
+TEST_F(Resolver, ContextMakesEachResolverOnceAndMapsEveryClass)
+{
+    CQXResolver* pOptimized = m_context->GetResolver(eQXRealOptimizedResolver);
+    CQXResolver* pBaseline = m_context->GetResolver(eQXRealBaselineResolver);
+    CQXResolver* pComplex = m_context->GetResolver(eQXComplexBaselineResolver);
+    EXPECT_NE(dynamic_cast<CQXRealOptimizedResolver*>(pOptimized), nullptr);
+    EXPECT_NE(dynamic_cast<CQXRealBaselineResolver*>(pBaseline), nullptr);
+    EXPECT_NE(dynamic_cast<CQXComplexBaselineResolver*>(pComplex), nullptr);
+    EXPECT_EQ(m_context->GetResolver(eQXRealBaselineResolver), pBaseline);
+    EXPECT_EQ(m_context->GetResolver(static_cast<EQXResolverClass>(5)), pComplex);
+    EXPECT_EQ(m_context->GetResolver(static_cast<EQXResolverClass>(6)), pComplex);
+    EXPECT_EQ(m_context->GetResolver(static_cast<EQXResolverClass>(3)), pOptimized);
+    EXPECT_EQ(m_context->GetResolver(static_cast<EQXResolverClass>(-7)), pOptimized);
+    EXPECT_STREQ(pOptimized->GetObjectTag(), "__OLORERO__");
+    EXPECT_STREQ(pBaseline->GetObjectTag(), "__OLORERB__");
+    EXPECT_STREQ(pComplex->GetObjectTag(), "__OLORECB__");
+    EXPECT_EQ(pOptimized->GetParentObject(), &*m_context);
+}
+
+// The square root and the absolute value have no operator class yet: a stand-in that
+// must not run takes their IDs, so the results come from the inline path alone.
+TEST_F(Resolver, InlineSquareRootAndAbsoluteValue)
+{
+    struct Case {
+        long lOperatorID;
+        double dOperand;
+        long lStatus;
+        double dResult;
+    };
+    const Case kCases[] = {
+        {kOpSquareRoot, 4.0, 0, 2.0},
+        {kOpSquareRoot, 0.0, 0, 0.0},
+        {kOpSquareRoot, -4.0, kStatusResultNeedsComplex, 0.0},
+        {kOpAbsoluteValue, -3.0, 0, 3.0},
+        {kOpAbsoluteValue, -0.0, 0, 0.0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.dOperand);
+        CHandProgram program(*m_context);
+        CQXDatum* pResult = program.Add(MustNotRun(), c.lOperatorID, {program.Number(c.dOperand)});
+        long lEnd = -1;
+        EXPECT_EQ(program.Run(Optimized(), 0, &lEnd), c.lStatus);
+        EXPECT_EQ(lEnd, c.lStatus == 0 ? 1 : 0);  // a status leaves the counter on the operator
+        EXPECT_EQ(NumberOf(pResult), c.dResult);
+        EXPECT_FALSE(std::signbit(NumberOf(pResult)));
+    }
+}
+
+TEST_F(Resolver, OperandThatIsNoPlainNumberGoesToTheOperator)
+{
+    CHandProgram program(*m_context);
+    CQXDatum* pBoolean = program.Value(eQXTypeBoolean);
+    const unsigned char uTrue = 1;
+    pBoolean->SetValue(&uTrue);
+    program.Add(MustNotRun(), kOpSquareRoot, {pBoolean});
+    EXPECT_EQ(program.Run(Optimized()), kRanTheOperator);
+
+    // The addition reads the one-byte boolean through its type.
+    CHandProgram sum(*m_context);
+    CQXDatum* pResult = sum.Add(new CQXAdditionOperator(), kOpAddition, {pBoolean, sum.Number(1.0)});
+    EXPECT_EQ(sum.Run(Optimized()), 0);
+    EXPECT_EQ(NumberOf(pResult), 2.0);
+}
+
+// A value of the type of statements holds no number: every read refuses it.
+TEST_F(Resolver, StatementValueGivenToANumericOperatorIsRefusedWith3060)
+{
+    for (CQXResolver* pResolver : {&Optimized(), &Baseline(), &Complex()}) {
+        SCOPED_TRACE(pResolver->GetObjectTag());
+        CHandProgram program(*m_context);
+        program.Add(new CQXAdditionOperator(), kOpAddition, {program.Value(eQXTypeNone), program.Number(1.0)});
+        EXPECT_EQ(program.Run(*pResolver), kErrorNotDefined);
+        CHandProgram negation(*m_context);
+        negation.Add(new CQXNegationOperator(), kOpNegation, {negation.Value(eQXTypeNone)});
+        EXPECT_EQ(negation.Run(*pResolver), kErrorNotDefined);
+    }
+    ASSERT_NE(CTestContext::AddVariable(m_context->GetSymbolTable(), "n", eQXTypeNone, nullptr), nullptr);
+    EXPECT_EQ(m_context.Build("@n#d1!1101.2;")->GetErrorState(), kErrorNotDefined);
+}
+
+// The circular functions take the angle unit as it is when they run: a mode change
+// earlier in the same run counts.
+TEST_F(Resolver, InlineCircularFunctionsUseTheCurrentAngleFactor)
+{
+    CHandProgram program(*m_context);
+    CQXExecutor* pContext = &*m_context;
+    program.Add(new CRunProbe([pContext](long& pc) {
+                    pContext->SetAngleUnit('R');
+                    return CQXOperator::Advance(0, pc);
+                }),
+                kProbeRun, {});
+    CQXDatum* pSine = program.Add(MustNotRun(), kOpSine, {program.Number(std::numbers::pi / 2)});
+    EXPECT_EQ(program.Run(Optimized()), 0);
+    EXPECT_DOUBLE_EQ(NumberOf(pSine), 1.0);
+
+    m_context->SetAngleUnit('D');
+    CHandProgram degrees(*m_context);
+    CQXDatum* pCosine = degrees.Add(MustNotRun(), kOpCosine, {degrees.Number(60.0)});
+    CQXDatum* pTangent = degrees.Add(MustNotRun(), kOpTangent, {degrees.Number(45.0)});
+    EXPECT_EQ(degrees.Run(Optimized()), 0);
+    EXPECT_NEAR(NumberOf(pCosine), 0.5, 1e-15);
+    EXPECT_NEAR(NumberOf(pTangent), 1.0, 1e-15);
+}
+
+TEST_F(Resolver, CounterThatLeavesTheProgramEndsTheRunWith3130)
+{
+    struct Case {
+        long lTarget;  // where the operator sends the counter in a program of 2
+        long lStatus;
+    };
+    const Case kCases[] = {{-1, kErrorInvocationFailed}, {-5, kErrorInvocationFailed}, {3, kErrorInvocationFailed},
+                           {2, 0}};
+    for (CQXResolver* pResolver : {&Optimized(), &Baseline(), &Complex()}) {
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(::testing::Message() << pResolver->GetObjectTag() << " to " << c.lTarget);
+            CHandProgram program(*m_context);
+            program.Add(new CQXAdditionOperator(), kOpAddition, {program.Number(1.0), program.Number(2.0)});
+            long lTarget = c.lTarget;
+            program.Add(new CRunProbe([lTarget](long& pc) {
+                            pc = lTarget;
+                            return 0L;
+                        }),
+                        kProbeRun, {});
+            EXPECT_EQ(program.Run(*pResolver), c.lStatus);
+        }
+        CHandProgram program(*m_context);
+        program.Add(new CQXAdditionOperator(), kOpAddition, {program.Number(1.0), program.Number(2.0)});
+        EXPECT_EQ(program.Run(*pResolver, -1), kErrorInvocationFailed);
+        EXPECT_EQ(program.Run(*pResolver, 7), kErrorInvocationFailed);
+    }
+
+    // A normal exit names the operator that supplies the result; one outside the
+    // expression cannot.
+    CStandInFactory factory(*m_context);
+    factory.m_run = [](long& pc) {
+        pc = 99;
+        return kStatusNormalExit;
+    };
+    EXPECT_EQ(m_context.Build("!9010;", false, &factory)->Resolve(), kErrorInvocationFailed);
+    factory.m_run = [](long&) { return kStatusNormalExit; };
+    auto pExit = m_context.Build("#d1#d2!1101.2;!9010;#d5#d5!1101.2;", false, &factory);
+    EXPECT_EQ(pExit->Resolve(), 0);
+    EXPECT_EQ(pExit->GetResultIndex(), 1);
+}
+
+// In complex mode a small error status, such as a script's own error code, stops
+// the run as in real mode; 200 counts as 0 once the operator has moved on.
+TEST_F(Resolver, ComplexRunStopsAtEveryErrorStatus)
+{
+    struct Case {
+        long lStatus;
+        bool bAdvance;
+        long lResult;
+    };
+    const Case kCases[] = {
+        {5, false, 5},
+        {999, true, 999},
+        {kStatusResultNeedsComplex, true, 0},
+        {kStatusResultNeedsComplex, false, kErrorResultIsComplex},  // would run it for ever
+        {kStatusNormalExit, false, kStatusNormalExit},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.lStatus);
+        CHandProgram program(*m_context);
+        program.Add(new CRunProbe([c](long& pc) {
+                        if (c.bAdvance)
+                            ++pc;
+                        return c.lStatus;
+                    }),
+                    kProbeRun, {});
+        CQXDatum* pSum = program.Add(new CQXAdditionOperator(), kOpAddition, {program.Number(1.0), program.Number(2.0)});
+        long lEnd = -1;
+        EXPECT_EQ(program.Run(Complex(), 0, &lEnd), c.lResult);
+        EXPECT_EQ(NumberOf(pSum) == 3.0, c.lResult == 0);  // the run went on only after 200
+    }
+}
+
+// An operator run through DoOperation may move value storage (a host callback
+// retyping a variable, an array dimensioned): the inline steps then read the new
+// storage, never the freed one.
+TEST_F(Resolver, StepsAreBoundAgainWhenValueStorageMoves)
+{
+    CQXDatum* pX = m_context.AddNumber("x", 1.0);
+    CStandInFactory factory(*m_context);
+    factory.m_run = [pX](long& pc) {
+        pX->SetDatumType(eQXTypeNumber);  // new zeroed storage
+        const double dTen = 10.0;
+        pX->SetValue(&dTen);
+        return CQXOperator::Advance(0, pc);
+    };
+    auto pExpression = m_context.Build("@x#d1!1101.2;!9010;@x#d2!1101.2;", false, &factory);
+    ASSERT_EQ(pExpression->GetErrorState(), 0);
+    ASSERT_EQ(pExpression->Resolve(), 0);
+    EXPECT_EQ(ResultNumber(*pExpression), 12.0);
+    EXPECT_EQ(NumberOf(pExpression->GetOperatorByIndex(0)->GetResultOperand()), 2.0);
+
+    // Between runs of a parsed expression: storage linked from the host, aligned or
+    // not.
+    CQXExpression* pParsed = m_context.Parse("x + 1");
+    ASSERT_NE(pParsed, nullptr);
+    EXPECT_EQ(m_context->EvaluateToNumber(pParsed), 11.0);
+    double dHost = 41.0;
+    pX->SetValuePointer(&dHost);
+    EXPECT_EQ(m_context->EvaluateToNumber(pParsed), 42.0);
+    dHost = 99.0;
+    EXPECT_EQ(m_context->EvaluateToNumber(pParsed), 100.0);
+    alignas(double) unsigned char aucHost[2 * sizeof(double)] = {};
+    const double dUnaligned = 7.0;
+    std::memcpy(aucHost + 1, &dUnaligned, sizeof dUnaligned);
+    pX->SetValuePointer(aucHost + 1);
+    EXPECT_EQ(m_context->EvaluateToNumber(pParsed), 8.0);
+    pX->SetValuePointer(nullptr);
+}
+
+}  // namespace

@@ -4,11 +4,9 @@
 
 #include "kovra.h"
 
+#include "QXContextCall.h"
 #include "QXExecutor.h"
 #include "QXExpression.h"
-#include "QXInterface.h"
-#include "QXInterfaceGuard.h"
-#include "QXThreadInfo.h"
 
 namespace {
 
@@ -17,18 +15,6 @@ namespace {
 char* HostText(const char* pszText)
 {
     return const_cast<char*>(pszText);
-}
-
-// Runs 'fnUse' on the calling thread's current context, attaching the thread to the
-// default context when it has none; 'tNeutral' without a context.
-template <typename T, typename F>
-T UseCurrentContext(T tNeutral, F fnUse)
-{
-    return GuardCall(tNeutral, [&] {
-        CQXThreadInfo* pInfo = uGetThreadInfo(true);
-        CQXExecutor* pExecutor = pInfo ? pInfo->GetExecutor() : nullptr;
-        return pExecutor ? fnUse(*pExecutor) : tNeutral;
-    });
 }
 
 // Runs 'fnUse' on the parsed expression 'ullHandle' names and the context that owns

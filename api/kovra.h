@@ -120,6 +120,134 @@ QX_API char* qxGetCurrentContextName(void);
 QX_API QXHandle qxGetCurrentContextHandle(void);
 QX_API char* qxGetContextName(QXHandle handle);
 
+/* Variables: numbers, complex numbers, booleans and strings, as scalars or arrays of
+ * one to six dimensions, in library storage or over the host's memory. By scope
+ * letter and name in the current context, the thread being attached first: 'C' the
+ * cosmic table all contexts share, 'G' the context's own table, any other letter
+ * the context's table and then the cosmic one. By handle from any thread, failures
+ * being recorded in the primary context. A string's length counts its terminator.
+ * Concurrent writes to one variable from several threads are the host's to
+ * serialise (the context lock serves for that). Without a context: 0, 0.0, false,
+ * null or 'X'. */
+/* The variable's handle, 0 on a failure. Names have 1 to 128 characters; a local
+ * letter refuses a name the cosmic table has, and so does 'G' for a scalar string.
+ * New variables join the cosmic table for 'C', else the context's. A null initial
+ * text gives an empty string, a length below 1 a string of 256. */
+QX_API QXHandle qxCreateNumVar(char scope, const char* name, double value);
+QX_API QXHandle qxCreateComplexVar(char scope, const char* name, double real, double imag);
+QX_API QXHandle qxCreateBoolVar(char scope, const char* name, bool value);
+QX_API QXHandle qxCreateStrVar(char scope, const char* name, long length, const char* initial);
+/* The first dims (1 to 6) of the six sizes, each at least 1; every element 0,
+ * false or empty. A string array's length is at least 1. */
+QX_API QXHandle qxCreateNumArray(char scope, const char* name, long dims,
+    long size1, long size2, long size3, long size4, long size5, long size6);
+QX_API QXHandle qxCreateComplexArray(char scope, const char* name, long dims,
+    long size1, long size2, long size3, long size4, long size5, long size6);
+QX_API QXHandle qxCreateBoolArray(char scope, const char* name, long dims,
+    long size1, long size2, long size3, long size4, long size5, long size6);
+QX_API QXHandle qxCreateStrArray(char scope, const char* name, long length, long dims,
+    long size1, long size2, long size3, long size4, long size5, long size6);
+/* The variable reads and writes the host's memory in place, which must outlive it:
+ * a double, two doubles (real part first), a bool, a buffer of length (at least 1)
+ * characters; an array's elements one after the other, the last index varying
+ * fastest (the first, when the context was created with array-index inversion). */
+QX_API bool qxLinkNumVar(char scope, const char* name, double* value);
+QX_API bool qxLinkComplexVar(char scope, const char* name, double* value);
+QX_API bool qxLinkBoolVar(char scope, const char* name, bool* value);
+QX_API bool qxLinkStrVar(char scope, const char* name, char* buffer, long length);
+QX_API bool qxLinkNumArray(char scope, const char* name, double* values, long dims,
+    long size1, long size2, long size3, long size4, long size5, long size6);
+QX_API bool qxLinkComplexArray(char scope, const char* name, double* values, long dims,
+    long size1, long size2, long size3, long size4, long size5, long size6);
+QX_API bool qxLinkBoolArray(char scope, const char* name, bool* values, long dims,
+    long size1, long size2, long size3, long size4, long size5, long size6);
+QX_API bool qxLinkStrArray(char scope, const char* name, char* buffer, long length, long dims,
+    long size1, long size2, long size3, long size4, long size5, long size6);
+/* qxSetRealVar and qxSetImagVar write one part of a complex variable; a number
+ * written to a complex array element is its real part. Element indices start at 0,
+ * and only the first dims of the six are read. */
+QX_API bool qxSetNumVar(char scope, const char* name, double value);
+QX_API bool qxSetRealVar(char scope, const char* name, double real);
+QX_API bool qxSetImagVar(char scope, const char* name, double imag);
+QX_API bool qxSetComplexVar(char scope, const char* name, double real, double imag);
+QX_API bool qxSetBoolVar(char scope, const char* name, bool value);
+QX_API bool qxSetStrVar(char scope, const char* name, const char* text);
+QX_API bool qxSetNumArrayElement(char scope, const char* name, double value, long dims,
+    long index1, long index2, long index3, long index4, long index5, long index6);
+QX_API bool qxSetRealArrayElement(char scope, const char* name, double real, long dims,
+    long index1, long index2, long index3, long index4, long index5, long index6);
+QX_API bool qxSetImagArrayElement(char scope, const char* name, double imag, long dims,
+    long index1, long index2, long index3, long index4, long index5, long index6);
+QX_API bool qxSetComplexArrayElement(char scope, const char* name, double real, double imag, long dims,
+    long index1, long index2, long index3, long index4, long index5, long index6);
+QX_API bool qxSetBoolArrayElement(char scope, const char* name, bool value, long dims,
+    long index1, long index2, long index3, long index4, long index5, long index6);
+QX_API bool qxSetStrArrayElement(char scope, const char* name, const char* text, long dims,
+    long index1, long index2, long index3, long index4, long index5, long index6);
+/* A string read is the variable's own storage (a linked string's host buffer). The
+ * complex reads write the parts through the pointers that are not null, and
+ * nothing on a failure. */
+QX_API double qxGetNumVarValue(char scope, const char* name);
+QX_API bool qxGetBoolVarValue(char scope, const char* name);
+QX_API char* qxGetStrVarValue(char scope, const char* name);
+QX_API bool qxGetComplexVarValue(char scope, const char* name, double* real, double* imag);
+QX_API double qxGetNumArrayElement(char scope, const char* name, long dims,
+    long index1, long index2, long index3, long index4, long index5, long index6);
+QX_API bool qxGetBoolArrayElement(char scope, const char* name, long dims,
+    long index1, long index2, long index3, long index4, long index5, long index6);
+QX_API char* qxGetStrArrayElement(char scope, const char* name, long dims,
+    long index1, long index2, long index3, long index4, long index5, long index6);
+QX_API bool qxGetComplexArrayElement(char scope, const char* name, double* real, double* imag, long dims,
+    long index1, long index2, long index3, long index4, long index5, long index6);
+/* 'N' number, 'C' complex, 'S' string, 'B' boolean; 'X' for no variable. */
+QX_API char qxGetVarType(char scope, const char* name);
+/* 0 when there is no such variable. */
+QX_API QXHandle qxGetVarHandle(char scope, const char* name);
+/* qxIsSymbol: a variable or an operator token of that name; qxIsOp: an operator. */
+QX_API bool qxIsSymbol(char scope, const char* name);
+QX_API bool qxIsOp(char scope, const char* name);
+QX_API bool qxIsVar(char scope, const char* name);
+QX_API bool qxIsArray(char scope, const char* name);
+/* From the cosmic table for 'C', else from the context's table alone: 0; 3220 when
+ * the table has no such name; 3440 while a parsed expression the host keeps uses
+ * the variable. The variable's handle names nothing afterwards. 3010 without a
+ * context. */
+QX_API long qxDeleteVar(char scope, const char* name);
+/* By handle, the variable of any context. */
+QX_API double qxGetNumVarValueByHandle(QXHandle handle);
+QX_API bool qxGetBoolVarValueByHandle(QXHandle handle);
+QX_API char* qxGetStrVarValueByHandle(QXHandle handle);
+QX_API bool qxGetComplexVarValueByHandle(QXHandle handle, double* real, double* imag);
+QX_API bool qxSetNumVarByHandle(QXHandle handle, double value);
+QX_API bool qxSetRealVarByHandle(QXHandle handle, double real);
+QX_API bool qxSetImagVarByHandle(QXHandle handle, double imag);
+QX_API bool qxSetComplexVarByHandle(QXHandle handle, double real, double imag);
+QX_API bool qxSetBoolVarByHandle(QXHandle handle, bool value);
+QX_API bool qxSetStrVarByHandle(QXHandle handle, const char* text);
+QX_API double qxGetNumArrayElementByHandle(QXHandle handle, long dims,
+    long index1, long index2, long index3, long index4, long index5, long index6);
+QX_API bool qxGetBoolArrayElementByHandle(QXHandle handle, long dims,
+    long index1, long index2, long index3, long index4, long index5, long index6);
+QX_API char* qxGetStrArrayElementByHandle(QXHandle handle, long dims,
+    long index1, long index2, long index3, long index4, long index5, long index6);
+QX_API bool qxGetComplexArrayElementByHandle(QXHandle handle, double* real, double* imag, long dims,
+    long index1, long index2, long index3, long index4, long index5, long index6);
+QX_API bool qxSetNumArrayElementByHandle(QXHandle handle, double value, long dims,
+    long index1, long index2, long index3, long index4, long index5, long index6);
+QX_API bool qxSetRealArrayElementByHandle(QXHandle handle, double real, long dims,
+    long index1, long index2, long index3, long index4, long index5, long index6);
+QX_API bool qxSetImagArrayElementByHandle(QXHandle handle, double imag, long dims,
+    long index1, long index2, long index3, long index4, long index5, long index6);
+QX_API bool qxSetComplexArrayElementByHandle(QXHandle handle, double real, double imag, long dims,
+    long index1, long index2, long index3, long index4, long index5, long index6);
+QX_API bool qxSetBoolArrayElementByHandle(QXHandle handle, bool value, long dims,
+    long index1, long index2, long index3, long index4, long index5, long index6);
+QX_API bool qxSetStrArrayElementByHandle(QXHandle handle, const char* text, long dims,
+    long index1, long index2, long index3, long index4, long index5, long index6);
+QX_API char qxGetVarTypeByHandle(QXHandle handle);
+QX_API bool qxIsVarHandle(QXHandle handle);
+QX_API bool qxIsArrayHandle(QXHandle handle);
+
 /* Evaluation: text evaluated in the current context, the thread being attached to
  * the default context first when it has none. A failure records its error ID as
  * the context's last error, calls its error callback and returns the previous last

@@ -1,38 +1,19 @@
-// The exported evaluation calls on the expression benchmark's list: a parsed
-// expression run by its handle, which resolves the handle and uses no thread record,
-// and text evaluated in the calling thread's current context, which finds the
-// thread's record under the thread-list mutex first.
+// The exported evaluation calls on the benchmarks' expressions over x and y, two
+// doubles of the host linked with qxLinkNumVar and changed by the host before each
+// evaluation: a parsed expression run by its handle, which resolves the handle and
+// uses no thread record, and text evaluated in the calling thread's current
+// context, which finds the thread's record under the thread-list mutex first.
 
-#include "QXDatum.h"
+#include "BenchExpressions.h"
 #include "QXExecutor.h"
-#include "QXSymbolTable.h"
 #include "kovra.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-// The expression benchmark's list.
-const char* const kExpressions[] = {
-    "(y + x)",
-    "2 * (y + x)",
-    "(2 * y + 2 * x)",
-    "((1.23 * x^2) / y) - 123.123",
-    "(y + x / y) * (x - y / x)",
-    "x / ((x + y) + (x - y)) / y",
-    "1 - ((x * y) + (y / x)) - 3",
-    "(5.5 + x) + (2 * x - 2 / 3 * y) * (x / 3 + y / 4) + (y + 7.7)",
-    "1.1*x^1 + 2.2*y^2 - 3.3*x^3 + 4.4*y^15 - 5.5*x^23 + 6.6*y^55",
-};
-constexpr int kExpressionCount = static_cast<int>(sizeof(kExpressions) / sizeof(kExpressions[0]));
-
-constexpr int kValueCount = 8;
-constexpr double kXValues[kValueCount] = {1.5, 0.75, 2.25, 1.125, 0.5, 1.875, 1.25, 0.625};
-constexpr double kYValues[kValueCount] = {2.5, 1.25, 0.875, 3.5, 1.75, 0.625, 2.125, 1.5};
-
-// The library started once for the program, with x and y in the primary context's
-// symbol table (the language has no assignment yet); they are written through their
-// storage, as a host writes variables it linked.
+// The library started once for the program, with the host's x and y linked in the
+// primary context.
 class CInterfaceBench {
 public:
     static CInterfaceBench& Get()
@@ -41,12 +22,14 @@ public:
         return tBench;
     }
 
-    CQXExecutor& Context() { return *m_pContext; }
+    bool IsLinked() const { return m_bLinked; }
+    // Whether the primary context's last evaluation failed.
+    bool HasFailed() const { return m_pContext->GetLastErrorID() != 0; }
 
     void SetValues(int i)
     {
-        *m_pdX = kXValues[i];
-        *m_pdY = kYValues[i];
+        m_dX = kXValues[i];
+        m_dY = kYValues[i];
     }
 
 private:
@@ -54,23 +37,20 @@ private:
     {
         qxInitialize(nullptr);
         m_pContext = static_cast<CQXExecutor*>(CQXLinkedObject::GetObject(qxGetCurrentContextHandle()));
-        CQXSymbolTable* pTable = m_pContext->GetSymbolTable();
-        pTable->AddVariableSymbol("x", eQXTypeNumber, &kXValues[0]);
-        pTable->AddVariableSymbol("y", eQXTypeNumber, &kYValues[0]);
-        m_pdX = static_cast<double*>(dynamic_cast<CQXDatum*>(pTable->GetSymbol("x", true))->GetValue());
-        m_pdY = static_cast<double*>(dynamic_cast<CQXDatum*>(pTable->GetSymbol("y", true))->GetValue());
+        m_bLinked = qxLinkNumVar('G', "x", &m_dX) && qxLinkNumVar('G', "y", &m_dY);
     }
 
     CQXExecutor* m_pContext = nullptr;
-    double* m_pdX = nullptr;
-    double* m_pdY = nullptr;
+    double m_dX = kXValues[0];
+    double m_dY = kYValues[0];
+    bool m_bLinked = false;
 };
 
 void BM_InterfaceByHandle(benchmark::State& state)
 {
     const char* pszText = kExpressions[state.range(0)];
     CInterfaceBench& tBench = CInterfaceBench::Get();
-    QXHandle ullExpression = qxParseExp(pszText);
+    QXHandle ullExpression = tBench.IsLinked() ? qxParseExp(pszText) : 0;
     if (ullExpression == 0) {
         state.SkipWithError("the expression did not parse");
         return;
@@ -81,7 +61,7 @@ void BM_InterfaceByHandle(benchmark::State& state)
         benchmark::DoNotOptimize(qxEvalExpHndlToNum(ullExpression));
         i = (i + 1) & (kValueCount - 1);
     }
-    if (tBench.Context().GetLastErrorID() != 0)
+    if (tBench.HasFailed())
         state.SkipWithError("the evaluation failed");
     qxDeleteExp(ullExpression);
     state.SetLabel(pszText);
@@ -91,13 +71,17 @@ void BM_InterfaceText(benchmark::State& state)
 {
     const char* pszText = kExpressions[state.range(0)];
     CInterfaceBench& tBench = CInterfaceBench::Get();
+    if (!tBench.IsLinked()) {
+        state.SkipWithError("x and y are not linked");
+        return;
+    }
     int i = 0;
     for (auto _ : state) {
         tBench.SetValues(i);
         benchmark::DoNotOptimize(qxEvalExpStrToNum(pszText));
         i = (i + 1) & (kValueCount - 1);
     }
-    if (tBench.Context().GetLastErrorID() != 0)
+    if (tBench.HasFailed())
         state.SkipWithError("the evaluation failed");
     state.SetLabel(pszText);
 }

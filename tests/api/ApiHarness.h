@@ -1,6 +1,7 @@
 // Helpers for tests of the exported interface: a fixture that starts the library and
 // resets it afterwards, work on a thread of its own, the context behind a handle,
-// and a bounded wait for a context's lock.
+// a bounded wait for a context's lock, and the calls that must give their neutral
+// values.
 #pragma once
 
 #include "QXExecutor.h"
@@ -183,4 +184,130 @@ inline void ExpectNoParsedExpression(QXHandle ullHandle)
     EXPECT_EQ(qxAnnotateParsedExp(ullHandle), nullptr);
     EXPECT_EQ(qxRevertParsedExp(ullHandle), nullptr);
     qxDeleteExp(ullHandle);
+}
+
+// Host memory the neutral calls below offer for linking.
+inline double g_adNeutralHost[2] = {0.0, 0.0};
+inline bool g_bNeutralHost = false;
+inline char g_szNeutralHost[8] = "";
+
+// Whether a complex read through 'fnRead' gave false and wrote neither part.
+template <typename F>
+bool IsNeutralComplexRead(F fnRead)
+{
+    double dReal = 7.0;
+    double dImag = 7.0;
+    return !fnRead(&dReal, &dImag) && dReal == 7.0 && dImag == 7.0;
+}
+
+// Every by-name variable call, with whether it gave the neutral value of a thread
+// without a context (the complex reads leaving their parts unwritten; qxDeleteVar
+// giving 3010, the ID of no context).
+inline const SNeutralCall kVariableNeutrals[] = {
+    {"qxCreateNumVar", [] { return qxCreateNumVar('G', "v", 1.0) == 0; }},
+    {"qxCreateComplexVar", [] { return qxCreateComplexVar('G', "v", 1.0, 2.0) == 0; }},
+    {"qxCreateBoolVar", [] { return qxCreateBoolVar('G', "v", true) == 0; }},
+    {"qxCreateStrVar", [] { return qxCreateStrVar('G', "v", 8, "abc") == 0; }},
+    {"qxCreateNumArray", [] { return qxCreateNumArray('G', "v", 1, 2, 0, 0, 0, 0, 0) == 0; }},
+    {"qxCreateComplexArray", [] { return qxCreateComplexArray('G', "v", 1, 2, 0, 0, 0, 0, 0) == 0; }},
+    {"qxCreateBoolArray", [] { return qxCreateBoolArray('G', "v", 1, 2, 0, 0, 0, 0, 0) == 0; }},
+    {"qxCreateStrArray", [] { return qxCreateStrArray('G', "v", 8, 1, 2, 0, 0, 0, 0, 0) == 0; }},
+    {"qxLinkNumVar", [] { return !qxLinkNumVar('G', "v", g_adNeutralHost); }},
+    {"qxLinkComplexVar", [] { return !qxLinkComplexVar('G', "v", g_adNeutralHost); }},
+    {"qxLinkBoolVar", [] { return !qxLinkBoolVar('G', "v", &g_bNeutralHost); }},
+    {"qxLinkStrVar", [] { return !qxLinkStrVar('G', "v", g_szNeutralHost, sizeof g_szNeutralHost); }},
+    {"qxLinkNumArray", [] { return !qxLinkNumArray('G', "v", g_adNeutralHost, 1, 2, 0, 0, 0, 0, 0); }},
+    {"qxLinkComplexArray", [] { return !qxLinkComplexArray('G', "v", g_adNeutralHost, 1, 1, 0, 0, 0, 0, 0); }},
+    {"qxLinkBoolArray", [] { return !qxLinkBoolArray('G', "v", &g_bNeutralHost, 1, 1, 0, 0, 0, 0, 0); }},
+    {"qxLinkStrArray", [] { return !qxLinkStrArray('G', "v", g_szNeutralHost, 4, 1, 2, 0, 0, 0, 0, 0); }},
+    {"qxSetNumVar", [] { return !qxSetNumVar('G', "v", 1.0); }},
+    {"qxSetRealVar", [] { return !qxSetRealVar('G', "v", 1.0); }},
+    {"qxSetImagVar", [] { return !qxSetImagVar('G', "v", 1.0); }},
+    {"qxSetComplexVar", [] { return !qxSetComplexVar('G', "v", 1.0, 2.0); }},
+    {"qxSetBoolVar", [] { return !qxSetBoolVar('G', "v", true); }},
+    {"qxSetStrVar", [] { return !qxSetStrVar('G', "v", "abc"); }},
+    {"qxSetNumArrayElement", [] { return !qxSetNumArrayElement('G', "v", 1.0, 1, 0, 0, 0, 0, 0, 0); }},
+    {"qxSetRealArrayElement", [] { return !qxSetRealArrayElement('G', "v", 1.0, 1, 0, 0, 0, 0, 0, 0); }},
+    {"qxSetImagArrayElement", [] { return !qxSetImagArrayElement('G', "v", 1.0, 1, 0, 0, 0, 0, 0, 0); }},
+    {"qxSetComplexArrayElement", [] { return !qxSetComplexArrayElement('G', "v", 1.0, 2.0, 1, 0, 0, 0, 0, 0, 0); }},
+    {"qxSetBoolArrayElement", [] { return !qxSetBoolArrayElement('G', "v", true, 1, 0, 0, 0, 0, 0, 0); }},
+    {"qxSetStrArrayElement", [] { return !qxSetStrArrayElement('G', "v", "abc", 1, 0, 0, 0, 0, 0, 0); }},
+    {"qxGetNumVarValue", [] { return qxGetNumVarValue('G', "v") == 0.0; }},
+    {"qxGetBoolVarValue", [] { return !qxGetBoolVarValue('G', "v"); }},
+    {"qxGetStrVarValue", [] { return qxGetStrVarValue('G', "v") == nullptr; }},
+    {"qxGetComplexVarValue",
+     [] { return IsNeutralComplexRead([](double* pdReal, double* pdImag) {
+              return qxGetComplexVarValue('G', "v", pdReal, pdImag);
+          }); }},
+    {"qxGetNumArrayElement", [] { return qxGetNumArrayElement('G', "v", 1, 0, 0, 0, 0, 0, 0) == 0.0; }},
+    {"qxGetBoolArrayElement", [] { return !qxGetBoolArrayElement('G', "v", 1, 0, 0, 0, 0, 0, 0); }},
+    {"qxGetStrArrayElement", [] { return qxGetStrArrayElement('G', "v", 1, 0, 0, 0, 0, 0, 0) == nullptr; }},
+    {"qxGetComplexArrayElement",
+     [] { return IsNeutralComplexRead([](double* pdReal, double* pdImag) {
+              return qxGetComplexArrayElement('G', "v", pdReal, pdImag, 1, 0, 0, 0, 0, 0, 0);
+          }); }},
+    {"qxGetVarType", [] { return qxGetVarType('G', "v") == 'X'; }},
+    {"qxGetVarHandle", [] { return qxGetVarHandle('G', "v") == 0; }},
+    {"qxIsSymbol", [] { return !qxIsSymbol('G', "+"); }},
+    {"qxIsOp", [] { return !qxIsOp('G', "+"); }},
+    {"qxIsVar", [] { return !qxIsVar('G', "v"); }},
+    {"qxIsArray", [] { return !qxIsArray('G', "v"); }},
+    {"qxDeleteVar", [] { return qxDeleteVar('G', "v") == 3010; }},
+};
+
+// Every by-handle variable call on 'ullHandle', with whether it gave the neutral
+// value of a handle that reaches no variable.
+struct SNeutralHandleCall {
+    const char* pszCall;
+    bool (*pfnIsNeutral)(QXHandle);
+};
+
+inline const SNeutralHandleCall kVariableHandleNeutrals[] = {
+    {"qxGetNumVarValueByHandle", [](QXHandle h) { return qxGetNumVarValueByHandle(h) == 0.0; }},
+    {"qxGetBoolVarValueByHandle", [](QXHandle h) { return !qxGetBoolVarValueByHandle(h); }},
+    {"qxGetStrVarValueByHandle", [](QXHandle h) { return qxGetStrVarValueByHandle(h) == nullptr; }},
+    {"qxGetComplexVarValueByHandle",
+     [](QXHandle h) { return IsNeutralComplexRead([h](double* pdReal, double* pdImag) {
+                          return qxGetComplexVarValueByHandle(h, pdReal, pdImag);
+                      }); }},
+    {"qxSetNumVarByHandle", [](QXHandle h) { return !qxSetNumVarByHandle(h, 1.0); }},
+    {"qxSetRealVarByHandle", [](QXHandle h) { return !qxSetRealVarByHandle(h, 1.0); }},
+    {"qxSetImagVarByHandle", [](QXHandle h) { return !qxSetImagVarByHandle(h, 1.0); }},
+    {"qxSetComplexVarByHandle", [](QXHandle h) { return !qxSetComplexVarByHandle(h, 1.0, 2.0); }},
+    {"qxSetBoolVarByHandle", [](QXHandle h) { return !qxSetBoolVarByHandle(h, true); }},
+    {"qxSetStrVarByHandle", [](QXHandle h) { return !qxSetStrVarByHandle(h, "abc"); }},
+    {"qxGetNumArrayElementByHandle",
+     [](QXHandle h) { return qxGetNumArrayElementByHandle(h, 1, 0, 0, 0, 0, 0, 0) == 0.0; }},
+    {"qxGetBoolArrayElementByHandle",
+     [](QXHandle h) { return !qxGetBoolArrayElementByHandle(h, 1, 0, 0, 0, 0, 0, 0); }},
+    {"qxGetStrArrayElementByHandle",
+     [](QXHandle h) { return qxGetStrArrayElementByHandle(h, 1, 0, 0, 0, 0, 0, 0) == nullptr; }},
+    {"qxGetComplexArrayElementByHandle",
+     [](QXHandle h) { return IsNeutralComplexRead([h](double* pdReal, double* pdImag) {
+                          return qxGetComplexArrayElementByHandle(h, pdReal, pdImag, 1, 0, 0, 0, 0, 0, 0);
+                      }); }},
+    {"qxSetNumArrayElementByHandle",
+     [](QXHandle h) { return !qxSetNumArrayElementByHandle(h, 1.0, 1, 0, 0, 0, 0, 0, 0); }},
+    {"qxSetRealArrayElementByHandle",
+     [](QXHandle h) { return !qxSetRealArrayElementByHandle(h, 1.0, 1, 0, 0, 0, 0, 0, 0); }},
+    {"qxSetImagArrayElementByHandle",
+     [](QXHandle h) { return !qxSetImagArrayElementByHandle(h, 1.0, 1, 0, 0, 0, 0, 0, 0); }},
+    {"qxSetComplexArrayElementByHandle",
+     [](QXHandle h) { return !qxSetComplexArrayElementByHandle(h, 1.0, 2.0, 1, 0, 0, 0, 0, 0, 0); }},
+    {"qxSetBoolArrayElementByHandle",
+     [](QXHandle h) { return !qxSetBoolArrayElementByHandle(h, true, 1, 0, 0, 0, 0, 0, 0); }},
+    {"qxSetStrArrayElementByHandle",
+     [](QXHandle h) { return !qxSetStrArrayElementByHandle(h, "abc", 1, 0, 0, 0, 0, 0, 0); }},
+    {"qxGetVarTypeByHandle", [](QXHandle h) { return qxGetVarTypeByHandle(h) == 'X'; }},
+    {"qxIsVarHandle", [](QXHandle h) { return !qxIsVarHandle(h); }},
+    {"qxIsArrayHandle", [](QXHandle h) { return !qxIsArrayHandle(h); }},
+};
+
+// Every by-handle call on 'ullHandle' gives its neutral value.
+inline void ExpectNoVariableReached(QXHandle ullHandle)
+{
+    for (const SNeutralHandleCall& c : kVariableHandleNeutrals) {
+        SCOPED_TRACE(c.pszCall);
+        EXPECT_TRUE(c.pfnIsNeutral(ullHandle));
+    }
 }

@@ -43,6 +43,20 @@ int main(void)
     Check(qxEvalExpHndl(ullExpression) == 'X', "a deleted expression's handle names nothing");
     Check(qxParseExp("(1+2") == 0, "text that does not convert gives no handle");
 
+    double dHostX = 1.5;
+    Check(qxLinkNumVar('G', "x", &dHostX), "a host double is linked");
+    ullExpression = qxParseExp("x * 2");
+    Check(qxEvalExpHndlToNum(ullExpression) == 3.0, "the expression reads the host's x");
+    dHostX = -4.0;
+    Check(qxEvalExpHndlToNum(ullExpression) == -8.0, "and the host's change to it");
+    Check(qxSetNumVar('G', "x", 0.25) && dHostX == 0.25, "a library write lands in the host's memory");
+    Check(qxDeleteVar('G', "x") == 3440, "the kept expression uses the variable");
+    qxDeleteExp(ullExpression);
+    Check(qxDeleteVar('G', "x") == 0, "then it can be deleted");
+    Check(qxCreateNumArray('G', "a", 2, 2, 3, 0, 0, 0, 0) != 0, "an array of 2 by 3");
+    Check(qxSetNumArrayElement('G', "a", 5.0, 2, 1, 2, 0, 0, 0, 0), "its last element is set");
+    Check(qxGetNumArrayElement('G', "a", 2, 1, 2, 0, 0, 0, 0) == 5.0, "and read back");
+
     Check(qxUnloadKovra(), "qxUnloadKovra shuts the library down");
     Check(qxGetKovraObjectCount() == 0, "no live object after shut-down");
     Check(!qxInitialize(NULL), "the library cannot start again");

@@ -75,6 +75,8 @@ TEST(ApiFreshProcess, UnloadingIsFinalAndLeavesNothing)
     ASSERT_NE(qxSetContext("Public", true), 0u);
     QXHandle ullExpression = qxParseExp("2*(3+4)");
     ASSERT_EQ(qxEvalExpHndlToNum(ullExpression), 14.0);
+    QXHandle ullVariable = qxCreateNumVar('C', "cosmic", 1.5);
+    ASSERT_EQ(qxGetNumVarValueByHandle(ullVariable), 1.5);
     RunOnNewThread([] { qxCreatePrivateContext("Theirs"); });
 
     EXPECT_TRUE(qxUnloadKovra());
@@ -83,13 +85,15 @@ TEST(ApiFreshProcess, UnloadingIsFinalAndLeavesNothing)
     EXPECT_EQ(CQXLinkedObject::GetObject(ullPublic), nullptr);
 
     for (std::span<const SNeutralCall> calls : {std::span<const SNeutralCall>(kRefusedAfterUnload),
-                                                std::span<const SNeutralCall>(kEvaluationNeutrals)}) {
+                                                std::span<const SNeutralCall>(kEvaluationNeutrals),
+                                                std::span<const SNeutralCall>(kVariableNeutrals)}) {
         for (const SNeutralCall& c : calls) {
             SCOPED_TRACE(c.pszCall);
             EXPECT_TRUE(c.pfnIsNeutral());
         }
     }
     ExpectNoParsedExpression(ullExpression);
+    ExpectNoVariableReached(ullVariable);
     EXPECT_EQ(qxGetKovraObjectCount(), 0) << "the refused calls made nothing";
     EXPECT_EQ(CQXExecutor::GetExecutorCount(), 0);
     // A thread that starts and ends now finds nothing to remove.
@@ -100,6 +104,26 @@ TEST(ApiFreshProcess, UnloadingIsFinalAndLeavesNothing)
     EXPECT_EQ(qxVersion(), 2.5);
     long lNextSerial = qxGetNextKovraObjectSerialNumber();
     EXPECT_GT(lNextSerial, 0);
+}
+
+// By-handle calls go through the primary context; until it exists they reach no
+// variable, not even one a context of the engine holds.
+TEST(ApiFreshProcess, VariableHandlesReachNothingBeforeThePrimaryContextExists)
+{
+    ASSERT_EQ(CQXExecutor::GetExecutorCount(), 0) << "must run in a process of its own";
+    {
+        CQXExecutor context;
+        ASSERT_TRUE(context.Initialize());
+        QXHandle ullVariable = context.CrtNumericVariable('G', "x", 1.5);
+        ASSERT_NE(ullVariable, 0u);
+        ExpectNoVariableReached(ullVariable);
+        EXPECT_EQ(context.GetNumericVariableValue('G', "x"), 1.5) << "nothing was written";
+        EXPECT_EQ(CQXExecutor::GetExecutorCount(), 1) << "no primary context was made";
+    }
+    ASSERT_TRUE(qxInitialize(nullptr));
+    QXHandle ullVariable = qxCreateNumVar('G', "x", 1.5);
+    EXPECT_EQ(qxGetNumVarValueByHandle(ullVariable), 1.5);
+    EXPECT_TRUE(qxUnloadKovra());
 }
 
 // Under the sanitizers' build LeakSanitizer checks the end of this process: a host

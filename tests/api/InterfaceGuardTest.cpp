@@ -4,10 +4,12 @@
 
 #include "ApiHarness.h"
 
+#include "QXErrorID.h"
 #include "QXInterfaceGuard.h"
 
 #include <atomic>
 #include <new>
+#include <span>
 #include <string>
 
 namespace {
@@ -101,16 +103,33 @@ TEST_F(AllocationFailure, AThreadWhoseRecordCannotBeMadeGetsNeutralValues)
         g_lAllocationsBeforeFailure.store(-1);
         EXPECT_EQ(cBase, ' ');
         EXPECT_EQ(ullContext, 0u);
-        for (const SNeutralCall& c : kEvaluationNeutrals) {
-            SCOPED_TRACE(c.pszCall);
-            g_lAllocationsBeforeFailure.store(0);
-            bool bNeutral = c.pfnIsNeutral();
-            g_lAllocationsBeforeFailure.store(-1);
-            EXPECT_TRUE(bNeutral);
+        for (std::span<const SNeutralCall> calls : {std::span<const SNeutralCall>(kEvaluationNeutrals),
+                                                    std::span<const SNeutralCall>(kVariableNeutrals)}) {
+            for (const SNeutralCall& c : calls) {
+                SCOPED_TRACE(c.pszCall);
+                g_lAllocationsBeforeFailure.store(0);
+                bool bNeutral = c.pfnIsNeutral();
+                g_lAllocationsBeforeFailure.store(-1);
+                EXPECT_TRUE(bNeutral);
+            }
         }
         EXPECT_EQ(qxGetOutputBase(), 'D') << "the next call makes the record";
         EXPECT_EQ(qxEvalExpStrToNum("2*(3+4)"), 14.0);
     });
+}
+
+// 0 would read as a deleted variable.
+TEST_F(AllocationFailure, DeletingAVariableWithoutAContextReportsNoContext)
+{
+    ASSERT_NE(qxCreateNumVar('G', "x", 1.0), 0u);
+    RunOnNewThread([] {
+        g_lAllocationsBeforeFailure.store(0);
+        long lResult = qxDeleteVar('G', "x");
+        g_lAllocationsBeforeFailure.store(-1);
+        EXPECT_EQ(lResult, kErrorNotInitialized);
+    });
+    EXPECT_TRUE(qxIsVar('G', "x"));
+    EXPECT_EQ(qxDeleteVar('G', "x"), 0);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Host threads on the exported interface at once: first attachments, private
-// contexts evaluating side by side, one public context shared through its lock,
-// public contexts created under one name, name buffers of their own, and threads
-// that end while they hold a record.
+// contexts evaluating side by side, one public context and its variable shared
+// through its lock, variables by handle, public contexts created under one name,
+// name buffers of their own, and threads that end while they hold a record.
 
 #include "api/ApiHarness.h"
 
@@ -28,6 +28,14 @@ void RunThreads(F fnWork)
         thread.join();
 }
 
+// Creates a private context of the calling thread's own and makes it current.
+void UsePrivateContext(int nThread)
+{
+    std::string strName = "Private" + std::to_string(nThread);
+    qxCreatePrivateContext(strName.c_str());
+    qxSetContext(strName.c_str(), false);
+}
+
 TEST(InterfaceConcurrency, ThreadsAttachingAtOnceCreateOnePrimaryContext)
 {
     ASSERT_EQ(CQXExecutor::GetExecutorCount(), 0) << "must run in a process of its own";
@@ -52,9 +60,7 @@ TEST(InterfaceConcurrency, PrivateContextsEvaluateSideBySideExactly)
     qxInitialize(nullptr);
     std::vector<int> failures(kThreads, 0);
     RunThreads([&](int nThread, auto& sync) {
-        std::string strName = "Private" + std::to_string(nThread);
-        qxCreatePrivateContext(strName.c_str());
-        qxSetContext(strName.c_str(), false);
+        UsePrivateContext(nThread);
         QXHandle ullNext = qxParseExp("last + 1");
         sync.arrive_and_wait();
         char szText[64];
@@ -82,8 +88,9 @@ TEST(InterfaceConcurrency, ThreadsSharingAPublicContextTakeTurnsThroughItsLock)
     ASSERT_EQ(qxEvalExpStrToNum("0"), 0.0);
     QXHandle ullIncrement = qxParseExp("last + 1");
     ASSERT_NE(ullIncrement, 0u);
+    ASSERT_NE(qxCreateNumVar('G', "count", 0.0), 0u);
     // Guarded by the context lock alone: a lost update or a race shows here, in the
-    // host's counter and in the context's last result.
+    // host's counter, in the context's variable and in its last result.
     long lCounter = 0;
     std::vector<int> failures(kThreads, 0);
     RunThreads([&](int nThread, auto& sync) {
@@ -92,8 +99,11 @@ TEST(InterfaceConcurrency, ThreadsSharingAPublicContextTakeTurnsThroughItsLock)
             if (qxSetContext("Shared", true) != ullShared)
                 ++failures[nThread];
             long lSeen = lCounter;
+            double dCount = qxGetNumVarValue('G', "count");
             std::this_thread::yield();
             lCounter = lSeen + 1;
+            if (!qxSetNumVar('G', "count", dCount + 1))
+                ++failures[nThread];
             // By text and by handle in turn, both in the shared context.
             double dLast = i % 2 ? qxEvalExpStrToNum("last + 1") : qxEvalExpHndlToNum(ullIncrement);
             if (dLast != static_cast<double>(lCounter))
@@ -104,6 +114,30 @@ TEST(InterfaceConcurrency, ThreadsSharingAPublicContextTakeTurnsThroughItsLock)
     });
     EXPECT_EQ(lCounter, static_cast<long>(kThreads) * kRounds);
     EXPECT_EQ(qxGetLastNumResult(), static_cast<double>(lCounter));
+    EXPECT_EQ(qxGetNumVarValue('G', "count"), static_cast<double>(lCounter));
+    for (int nFailures : failures)
+        EXPECT_EQ(nFailures, 0);
+    qxReset();
+}
+
+TEST(InterfaceConcurrency, ThreadsUseVariablesByHandleAtOnce)
+{
+    qxInitialize(nullptr);
+    std::vector<int> failures(kThreads, 0);
+    RunThreads([&](int nThread, auto& sync) {
+        UsePrivateContext(nThread);
+        QXHandle ullHandle = qxCreateNumVar('G', "n", 0.0);
+        sync.arrive_and_wait();
+        // Every thread records its failures in the primary context at once.
+        for (int i = 0; i < kRounds; ++i) {
+            if (!qxSetNumVarByHandle(ullHandle, qxGetNumVarValueByHandle(ullHandle) + 1))
+                ++failures[nThread];
+            if (qxGetBoolVarValueByHandle(ullHandle))
+                ++failures[nThread];
+        }
+        if (qxGetNumVarValue('G', "n") != kRounds)
+            ++failures[nThread];
+    });
     for (int nFailures : failures)
         EXPECT_EQ(nFailures, 0);
     qxReset();

@@ -1,0 +1,22 @@
+// The arithmetic the benchmarks evaluate over the two variables x and y, and the
+// values x and y take in turn, so that no evaluation sees the same operands as the
+// one before.
+#pragma once
+
+inline constexpr const char* kExpressions[] = {
+    "(y + x)",
+    "2 * (y + x)",
+    "(2 * y + 2 * x)",
+    "((1.23 * x^2) / y) - 123.123",
+    "(y + x / y) * (x - y / x)",
+    "x / ((x + y) + (x - y)) / y",
+    "1 - ((x * y) + (y / x)) - 3",
+    "(5.5 + x) + (2 * x - 2 / 3 * y) * (x / 3 + y / 4) + (y + 7.7)",
+    "1.1*x^1 + 2.2*y^2 - 3.3*x^3 + 4.4*y^15 - 5.5*x^23 + 6.6*y^55",
+};
+inline constexpr int kExpressionCount = static_cast<int>(sizeof(kExpressions) / sizeof(kExpressions[0]));
+
+// A power of two: the benchmarks step through the values with a mask.
+inline constexpr int kValueCount = 8;
+inline constexpr double kXValues[kValueCount] = {1.5, 0.75, 2.25, 1.125, 0.5, 1.875, 1.25, 0.625};
+inline constexpr double kYValues[kValueCount] = {2.5, 1.25, 0.875, 3.5, 1.75, 0.625, 2.125, 1.5};

@@ -189,6 +189,8 @@ public:
     // The imaginary part goes to 'pdImaginary' when given (0.0 on a failure).
     double EvaluateToComplex(const char* pszText, double* pdImaginary);
     bool EvaluateToBoolean(const char* pszText);
+    // The result as result text (FormatResultString).
+    const char* EvaluateToString(const char* pszText);
     // A parsed expression that the context keeps; its handle, 0 on a failure.
     unsigned long long ParseExpression(const char* pszText);
     // The same for a parsed expression; one the context does not keep fails with
@@ -197,11 +199,20 @@ public:
     double EvaluateToNumber(CQXExpression* pExpression);
     double EvaluateToComplex(CQXExpression* pExpression, double* pdImaginary);
     bool EvaluateToBoolean(CQXExpression* pExpression);
+    const char* EvaluateToString(CQXExpression* pExpression);
     // Deletes a parsed expression the context keeps; any other is ignored.
     void DeleteExpression(CQXExpression* pExpression);
     // The postfix text of a parsed expression in the conversion buffer; for none,
     // the empty buffer and kErrorObjectNotFound.
     const char* GetParsedExpression(CQXExpression* pExpression);
+    // The annotated listing of infix text (empty when it does not convert) or of a
+    // parsed expression, in the annotation buffer.
+    const char* AnnotateExpression(const char* pszText);
+    const char* AnnotateExpression(CQXExpression* pExpression);
+    // Infix text for postfix text or a parsed expression, numbers in the context's
+    // base, in the revert buffer; null text gives kErrorBadExpression.
+    const char* RevertExpression(const char* pszPostfix);
+    const char* RevertExpression(CQXExpression* pExpression);
 
     // Result text: a value written in the context's base, coordinate form and precision.
     // Writes the last result text (cut to 1023 characters) and the real and imaginary
@@ -415,6 +426,12 @@ private:
     // Replaces a buffer smaller than 'lNeeded' bytes by a zeroed one of that size;
     // false, with the buffer kept, when no memory can be had.
     static bool GrowBuffer(char*& pszBuffer, long& lSize, long lNeeded);
+    // The listing of postfix text (null counts as empty), the buffer grown first to
+    // the size estimate and then to what the listing needs.
+    const char* AnnotatePostfix(const char* pszPostfix);
+    // The postfix text of a parsed expression the context keeps; null, with the last
+    // error kErrorObjectNotFound, for any other.
+    const char* KeptPostfixText(CQXExpression* pExpression);
 
     sem_t m_tContextLock;
     bool m_bContextLockReady = false;  // initialised and not yet destroyed

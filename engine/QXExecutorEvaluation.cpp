@@ -1,6 +1,7 @@
 // CQXExecutor's evaluation: converting text, evaluating text once through a
 // temporary expression, parsing text into an expression the context keeps and
-// evaluating it, and storing each outcome as the last result.
+// evaluating it, storing each outcome as the last result, and the annotated listing
+// and reverted text of text and of parsed expressions.
 
 #include "QXExecutor.h"
 
@@ -9,10 +10,11 @@
 #include "QXExpression.h"
 #include "QXOperator.h"
 #include "QXPostFixer.h"
-#include "QXRawValue.h"
 #include "QXTextCopy.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -22,6 +24,7 @@ enum CQXExecutor::EResultForm : int {
     eFormNumber,   // EvaluateToNumber
     eFormComplex,  // EvaluateToComplex
     eFormBoolean,  // EvaluateToBoolean
+    eFormString,   // EvaluateToString: the result text
 };
 
 namespace {
@@ -45,22 +48,27 @@ double ReadLeadingNumber(const char* pszText)
 }
 
 // The text of a string value, at most 'cbCapacity' - 1 characters, into 'pszTarget'.
-// A fixed-length string is read no further than its element, terminated or not.
+// A fixed-length string is read no further than its element, terminated or not; a
+// heap string's storage is its terminated text.
 void CopyStringValue(const CQXDatum* pValue, const void* pStorage, char* pszTarget, std::size_t cbCapacity)
 {
-    const char* pszText = nullptr;
-    std::size_t cchLimit = 0;
-    if (pValue->GetDataType() == eQXTypeHeapString) {
-        pszText = ReadRawValue<const char*>(static_cast<const unsigned char*>(pStorage));
-        cchLimit = pszText ? std::strlen(pszText) : 0;
-    } else {
-        pszText = static_cast<const char*>(pStorage);
-        cchLimit = pValue->GetAtomSize() > 0 ? strnlen(pszText, static_cast<std::size_t>(pValue->GetAtomSize())) : 0;
-    }
-    std::size_t cchCopy = cchLimit < cbCapacity - 1 ? cchLimit : cbCapacity - 1;
-    if (cchCopy > 0)
-        std::memcpy(pszTarget, pszText, cchCopy);
+    std::size_t cchLimit = cbCapacity - 1;
+    if (pValue->GetDataType() == eQXTypeString)
+        cchLimit = std::min(cchLimit, static_cast<std::size_t>(std::max(pValue->GetAtomSize(), 0L)));
+    std::size_t cchCopy = strnlen(static_cast<const char*>(pStorage), cchLimit);
+    std::memcpy(pszTarget, pStorage, cchCopy);
     pszTarget[cchCopy] = '\0';
+}
+
+// The type letter of a value's result text.
+char TextResultLetter(EQXDataType eType)
+{
+    switch (eType) {
+    case eQXTypeNumber: return 'N';
+    case eQXTypeComplex: return 'C';
+    case eQXTypeBoolean: return 'B';
+    default: return 'S';  // the strings, and the types written as no text
+    }
 }
 
 }  // namespace
@@ -179,11 +187,18 @@ void CQXExecutor::StoreResultByType(const CQXDatum* pValue, EResultForm eForm, d
         m_dLastImagResult = 0.0;
     } else if (eForm == eFormBoolean) {
         m_bLastBooleanResult = false;
+    } else if (eForm == eFormString && m_pszLastStringResult) {
+        m_pszLastStringResult[0] = '\0';
     }
     CQXDatum* pCell = const_cast<CQXDatum*>(pValue);
     const void* pStorage = pCell ? pCell->GetValue(0, false) : nullptr;
     if (!pStorage || pValue->GetDataType() == eQXTypeUndefined)
         return;
+    if (eForm == eFormString) {
+        m_cLastResultType = TextResultLetter(pValue->GetDataType());
+        FormatResultString(pCell);  // a type without a text leaves it empty
+        return;
+    }
     // The letter of a numeric result in each form.
     const char cNumberLetter = eForm == eFormComplex ? 'C' : eForm == eFormBoolean ? 'B' : 'N';
     double dReal = 0.0;
@@ -280,6 +295,18 @@ bool CQXExecutor::EvaluateToBoolean(CQXExpression* pExpression)
     return m_bLastBooleanResult;
 }
 
+const char* CQXExecutor::EvaluateToString(const char* pszText)
+{
+    EvaluateText(pszText, eFormString, nullptr);
+    return m_pszLastStringResult ? m_pszLastStringResult : kNoText;
+}
+
+const char* CQXExecutor::EvaluateToString(CQXExpression* pExpression)
+{
+    EvaluateParsed(pExpression, eFormString, nullptr);
+    return m_pszLastStringResult ? m_pszLastStringResult : kNoText;
+}
+
 unsigned long long CQXExecutor::ParseExpression(const char* pszText)
 {
     unsigned long long ullHandle = 0;
@@ -307,14 +334,20 @@ void CQXExecutor::DeleteExpression(CQXExpression* pExpression)
     delete pExpression;
 }
 
+const char* CQXExecutor::KeptPostfixText(CQXExpression* pExpression)
+{
+    if (!pExpression || pExpression->GetParentObject() != this) {
+        m_lLastErrorID = kErrorObjectNotFound;
+        return nullptr;
+    }
+    return pExpression->GetPostfixText() ? pExpression->GetPostfixText() : kNoText;
+}
+
 const char* CQXExecutor::GetParsedExpression(CQXExpression* pExpression)
 {
     if (m_pszConversionBuffer && m_lConversionBufferSize > 0)
         m_pszConversionBuffer[0] = '\0';
-    if (!pExpression || pExpression->GetParentObject() != this) {
-        m_lLastErrorID = kErrorObjectNotFound;
-    } else {
-        const char* pszPostfix = pExpression->GetPostfixText() ? pExpression->GetPostfixText() : kNoText;
+    if (const char* pszPostfix = KeptPostfixText(pExpression)) {
         long lNeeded = static_cast<long>(std::strlen(pszPostfix)) + 1;
         if (!GrowBuffer(m_pszConversionBuffer, m_lConversionBufferSize, lNeeded))
             m_lLastErrorID = kErrorOutOfMemory;
@@ -322,4 +355,71 @@ const char* CQXExecutor::GetParsedExpression(CQXExpression* pExpression)
             CopyTextBounded(m_pszConversionBuffer, static_cast<std::size_t>(m_lConversionBufferSize), pszPostfix);
     }
     return m_pszConversionBuffer ? m_pszConversionBuffer : kNoText;
+}
+
+const char* CQXExecutor::AnnotatePostfix(const char* pszPostfix)
+{
+    if (!m_bInitialized) {
+        m_lLastErrorID = kErrorNotInitialized;
+        return m_pszAnnotationBuffer ? m_pszAnnotationBuffer : kNoText;
+    }
+    long lEstimate = CQXPostFixer::EstimateConvertedSize(pszPostfix);
+    if (lEstimate < 0 || !GrowBuffer(m_pszAnnotationBuffer, m_lAnnotationBufferSize, lEstimate))
+        m_lLastErrorID = kErrorOutOfMemory;
+    else
+        m_lLastErrorID = m_pPostFixer->AnnotateExpression(pszPostfix, m_pszAnnotationBuffer, m_lAnnotationBufferSize);
+    return m_pszAnnotationBuffer;
+}
+
+const char* CQXExecutor::AnnotateExpression(const char* pszText)
+{
+    if (m_pszAnnotationBuffer && m_lAnnotationBufferSize > 0)
+        m_pszAnnotationBuffer[0] = '\0';
+    if (!ConvertText(pszText))
+        return m_pszAnnotationBuffer ? m_pszAnnotationBuffer : kNoText;
+    return AnnotatePostfix(m_pszConversionBuffer);
+}
+
+const char* CQXExecutor::AnnotateExpression(CQXExpression* pExpression)
+{
+    if (m_pszAnnotationBuffer && m_lAnnotationBufferSize > 0)
+        m_pszAnnotationBuffer[0] = '\0';
+    const char* pszPostfix = KeptPostfixText(pExpression);
+    if (!pszPostfix)
+        return m_pszAnnotationBuffer ? m_pszAnnotationBuffer : kNoText;
+    return AnnotatePostfix(pszPostfix);
+}
+
+const char* CQXExecutor::RevertExpression(const char* pszPostfix)
+{
+    if (m_pszRevertBuffer && m_lRevertBufferSize > 0)
+        m_pszRevertBuffer[0] = '\0';
+    if (!m_bInitialized) {
+        m_lLastErrorID = kErrorNotInitialized;
+        return m_pszRevertBuffer ? m_pszRevertBuffer : kNoText;
+    }
+    if (!pszPostfix) {
+        m_lLastErrorID = kErrorBadExpression;
+        return m_pszRevertBuffer;
+    }
+    // Twice the length first; the converter grows it further when the text needs it.
+    long lLength = static_cast<long>(std::strlen(pszPostfix));
+    long lOutputLength = 0;
+    if (lLength > LONG_MAX / 2 || !GrowBuffer(m_pszRevertBuffer, m_lRevertBufferSize, 2 * lLength))
+        m_lLastErrorID = kErrorOutOfMemory;
+    else
+        m_lLastErrorID = m_pPostFixer->RevertExpression(pszPostfix, lLength, m_pszRevertBuffer, m_lRevertBufferSize,
+                                                        lOutputLength, m_cNumberBase);
+    return m_pszRevertBuffer;
+}
+
+const char* CQXExecutor::RevertExpression(CQXExpression* pExpression)
+{
+    const char* pszPostfix = KeptPostfixText(pExpression);
+    if (!pszPostfix) {
+        if (m_pszRevertBuffer && m_lRevertBufferSize > 0)
+            m_pszRevertBuffer[0] = '\0';
+        return m_pszRevertBuffer ? m_pszRevertBuffer : kNoText;
+    }
+    return RevertExpression(pszPostfix);
 }

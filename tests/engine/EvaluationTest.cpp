@@ -108,6 +108,35 @@ TEST_F(Evaluation, BooleanResult)
     EXPECT_EQ(negative->EvaluateToComplex("true", nullptr), -1.0);
 }
 
+TEST_F(Evaluation, StringResultIsTheFormattedText)
+{
+    struct Case {
+        const char* pszText;
+        const char* pszResult;
+        char cType;
+    };
+    const Case kCases[] = {
+        {"2*(3+4)", "14.000000000000", 'N'},
+        {"pi", "3.141592653590", 'N'},
+        {"phi", "1.618033988750", 'N'},
+        {"euler", "0.577215664902", 'N'},
+        {"z", "( 1.000000000000 |_ 2.000000000000 )", 'C'},
+        {"\"abc\"", "abc", 'S'},
+        {"true", "true", 'B'},
+        {"nothing", "", 'X'},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszText);
+        EXPECT_STREQ(m_context->EvaluateToString(c.pszText), c.pszResult);
+        EXPECT_EQ(m_context->GetLastResultType(), c.cType);
+        EXPECT_STREQ(m_context->EvaluateToString(m_context.Parse(c.pszText)), c.pszResult);
+    }
+    EXPECT_EQ(m_context->EvaluateToNumber("7"), 7.0);
+    EXPECT_STREQ(m_context->EvaluateToString("7"), "7.000000000000");
+    EXPECT_STREQ(m_context->EvaluateToString("1/0"), "7.000000000000");  // a failure keeps it
+    EXPECT_EQ(m_context->GetLastResultType(), 'N');
+}
+
 TEST_F(Evaluation, ResultThatIsNoValueLeavesTheTypeLetterAtX)
 {
     EXPECT_EQ(m_context->EvaluateToNumber("3"), 3.0);
@@ -225,6 +254,57 @@ TEST_F(Evaluation, ParsedFormsRefuseAnExpressionTheContextDoesNotKeep)
         m_context->DeleteExpression(pExpression);  // ignored
     }
     EXPECT_EQ(other->EvaluateToNumber(pForeign), 2.0);
+}
+
+TEST_F(Evaluation, AnnotatedListingOfTextAndOfParsedExpressions)
+{
+    const char* const kListing = "\n#d2\t\td2\n#d3\t\td3\n!1101.2\t\t+\n;";
+    EXPECT_STREQ(m_context->AnnotateExpression("2+3"), kListing);
+    EXPECT_EQ(m_context->GetLastErrorID(), 0);
+    CQXExpression* pParsed = m_context.Parse("2+3");
+    ASSERT_NE(pParsed, nullptr);
+    EXPECT_STREQ(m_context->AnnotateExpression(pParsed), kListing);
+
+    EXPECT_STREQ(m_context->AnnotateExpression("2 +* 3"), "");
+    EXPECT_EQ(m_context->GetLastErrorID(), kErrorUnknownOperator);
+    EXPECT_STREQ(m_context->AnnotateExpression(static_cast<const char*>(nullptr)), "");
+    EXPECT_EQ(m_context->GetLastErrorID(), kErrorBadExpression);
+    EXPECT_STREQ(m_context->AnnotateExpression(static_cast<CQXExpression*>(nullptr)), "");
+    EXPECT_EQ(m_context->GetLastErrorID(), kErrorObjectNotFound);
+    EXPECT_TRUE(g_vCallbackIDs.empty());
+
+    // A listing longer than its first estimate still comes whole.
+    std::string strSum = "1";
+    while (strSum.size() < 4000)
+        strSum += "+1";
+    std::string strListing = m_context->AnnotateExpression(strSum.c_str());
+    EXPECT_EQ(m_context->GetLastErrorID(), 0);
+    EXPECT_GT(strListing.size(), 3 * strSum.size() + 64);
+    EXPECT_EQ(strListing.substr(strListing.size() - 12), "!1101.2\t\t+\n;");
+}
+
+TEST_F(Evaluation, RevertedTextOfPostfixTextAndOfParsedExpressions)
+{
+    EXPECT_STREQ(m_context->RevertExpression("@a#d2#d31#d4!1101.2!1301.2!101.2;"), "a=2*(31+4)");
+    EXPECT_EQ(m_context->GetLastErrorID(), 0);
+    m_context.AddNumber("x", 1.0);
+    CQXExpression* pParsed = m_context.Parse("(x + 1) * 2");
+    ASSERT_NE(pParsed, nullptr);
+    std::string strFromText = m_context->RevertExpression(m_context->ConvertExpression("(x + 1) * 2"));
+    EXPECT_EQ(m_context->RevertExpression(pParsed), strFromText);
+    EXPECT_STREQ(m_context->RevertExpression(static_cast<const char*>(nullptr)), "");
+    EXPECT_EQ(m_context->GetLastErrorID(), kErrorBadExpression);
+    EXPECT_STREQ(m_context->RevertExpression(static_cast<CQXExpression*>(nullptr)), "");
+    EXPECT_EQ(m_context->GetLastErrorID(), kErrorObjectNotFound);
+
+    std::string strPostfix = "#d1";
+    for (int i = 0; i < 600; ++i)
+        strPostfix += "#d1!1101.2";
+    strPostfix += ";";
+    std::string strInfix = m_context->RevertExpression(strPostfix.c_str());
+    EXPECT_EQ(m_context->GetLastErrorID(), 0);
+    EXPECT_EQ(strInfix.size(), 2 * 600u + 1);
+    EXPECT_GE(m_context->GetRevertBufferSize(), CQXExecutor::kInitialBufferSize);
 }
 
 TEST_F(Evaluation, UninitialisedContextRefusesEveryEvaluation)

@@ -3,6 +3,8 @@
 
 #include "QXAssignmentOperators.h"
 
+#include "QXArithmeticKernels.h"
+#include "QXComplexKernels.h"
 #include "QXExpression.h"
 #include "QXOperandChecks.h"
 #include "QXOperatorID.h"
@@ -10,8 +12,20 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 namespace {
+
+using RealKernel = long (*)(double, double, double*);
+using ComplexKernel = long (*)(const SQXComplex&, const SQXComplex&, SQXComplex*);
+
+// The kernels of each compound form, by its place in EQXCompoundAssignment; the
+// remainder has no complex kernel.
+constexpr RealKernel kRealKernels[] = {QXK_Add, QXK_Subtract, QXK_Multiply, QXK_Divide, QXK_Remainder};
+constexpr ComplexKernel kComplexKernels[] = {QXK_AddComplex, QXK_SubtractComplex, QXK_MultiplyComplex,
+                                             QXK_DivideComplex};
+static_assert(std::size(kRealKernels) == eQXModuloAssign + 1 && std::size(kComplexKernels) == eQXModuloAssign,
+              "one kernel for each compound form, keep in step with EQXCompoundAssignment");
 
 // What a value holds as "=" moves it: a value goes only to a target of its kind, so
 // that no text is read from a number and no number from the bytes of a text.
@@ -34,7 +48,8 @@ bool IsStorable(const CQXDatum* pValue, bool bExchange)
            (!bExchange && eKind == eKindString);
 }
 
-// The cell an assignment writes: the viewed one for an element reference.
+// Whether the cell an assignment writes is constant: for an element reference, the
+// cell it views.
 bool WritesConstant(const CQXDatum* pValue)
 {
     const CQXDatum* pCell = pValue->IsProxy() ? pValue->GetProxyTarget() : pValue;
@@ -219,7 +234,7 @@ long AssignByResultType(CQXOperator& op, long& pc)
 // The target combined with the value on the real parts; a complex result gets
 // imaginary part 0 and a complex target keeps its own. A kernel that fails (a zero
 // divisor) changes nothing.
-long CombineReal(CQXOperator& op, QXRealKernel pfnKernel, long& pc)
+long CombineReal(CQXOperator& op, RealKernel pfnKernel, long& pc)
 {
     CQXDatum* pTarget = op.GetOperandByIndex(0);
     double dTarget = 0.0;
@@ -239,7 +254,7 @@ long CombineReal(CQXOperator& op, QXRealKernel pfnKernel, long& pc)
 
 // Two real sides combine as the real form does; otherwise the complex kernel runs and
 // the target becomes complex.
-long CombineComplex(CQXOperator& op, QXRealKernel pfnReal, QXComplexKernel pfnComplex, long& pc)
+long CombineComplex(CQXOperator& op, RealKernel pfnReal, ComplexKernel pfnComplex, long& pc)
 {
     CQXDatum* pTarget = op.GetOperandByIndex(0);
     CQXDatum* pValue = op.GetOperandByIndex(1);
@@ -360,8 +375,8 @@ long CQXAssignOperator::DoComplexOperation(long& pc)
     return Advance(lStatus, pc);
 }
 
-template <QXRealKernel pfnReal, QXComplexKernel pfnComplex, bool kStringsAppend>
-long CQXCompoundAssignOperator<pfnReal, pfnComplex, kStringsAppend>::VerifyOperands()
+template <EQXCompoundAssignment kForm>
+long CQXCompoundAssignOperator<kForm>::VerifyOperands()
 {
     long lStatus = CheckOperandList(*this);
     if (lStatus != 0)
@@ -373,7 +388,7 @@ long CQXCompoundAssignOperator<pfnReal, pfnComplex, kStringsAppend>::VerifyOpera
     if (!IsNumberValue(pValue)) {
         if (pValue->GetDataType() == eQXTypeNone)
             return kErrorNotDefined;
-        if (kStringsAppend && IsStringValue(pValue)) {
+        if (kForm == eQXAddAssign && IsStringValue(pValue)) {
             m_lSubstituteID = kOpAppend;
             return kVerifyUseSubstitute;
         }
@@ -384,26 +399,26 @@ long CQXCompoundAssignOperator<pfnReal, pfnComplex, kStringsAppend>::VerifyOpera
     return RetypeResult(m_pResultOperand, pTarget, pValue);
 }
 
-template <QXRealKernel pfnReal, QXComplexKernel pfnComplex, bool kStringsAppend>
-long CQXCompoundAssignOperator<pfnReal, pfnComplex, kStringsAppend>::DoOperation(long& pc)
+template <EQXCompoundAssignment kForm>
+long CQXCompoundAssignOperator<kForm>::DoOperation(long& pc)
 {
-    return CombineReal(*this, pfnReal, pc);
+    return CombineReal(*this, kRealKernels[kForm], pc);
 }
 
-template <QXRealKernel pfnReal, QXComplexKernel pfnComplex, bool kStringsAppend>
-long CQXCompoundAssignOperator<pfnReal, pfnComplex, kStringsAppend>::DoComplexOperation(long& pc)
+template <EQXCompoundAssignment kForm>
+long CQXCompoundAssignOperator<kForm>::DoComplexOperation(long& pc)
 {
-    if constexpr (pfnComplex == nullptr)
-        return CombineReal(*this, pfnReal, pc);
+    if constexpr (kForm == eQXModuloAssign)
+        return CombineReal(*this, kRealKernels[kForm], pc);
     else
-        return CombineComplex(*this, pfnReal, pfnComplex, pc);
+        return CombineComplex(*this, kRealKernels[kForm], kComplexKernels[kForm], pc);
 }
 
-template class CQXCompoundAssignOperator<QXK_Add, QXK_AddComplex, true>;
-template class CQXCompoundAssignOperator<QXK_Subtract, QXK_SubtractComplex, false>;
-template class CQXCompoundAssignOperator<QXK_Multiply, QXK_MultiplyComplex, false>;
-template class CQXCompoundAssignOperator<QXK_Divide, QXK_DivideComplex, false>;
-template class CQXCompoundAssignOperator<QXK_Remainder, nullptr, false>;
+template class CQXCompoundAssignOperator<eQXAddAssign>;
+template class CQXCompoundAssignOperator<eQXSubtractAssign>;
+template class CQXCompoundAssignOperator<eQXMultiplyAssign>;
+template class CQXCompoundAssignOperator<eQXDivideAssign>;
+template class CQXCompoundAssignOperator<eQXModuloAssign>;
 
 CQXAddAssignOperator::CQXAddAssignOperator()
 {

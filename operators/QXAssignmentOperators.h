@@ -4,8 +4,6 @@
 // that no symbol defines yet, in the context's default variable scope.
 #pragma once
 
-#include "QXArithmeticKernels.h"
-#include "QXComplexKernels.h"
 #include "QXOperator.h"
 
 class CQXAssignOperator : public CQXFixedArityOperator<2> {
@@ -18,14 +16,19 @@ public:
     EQXDataType GetReturnType() override;
 };
 
-using QXRealKernel = long (*)(double, double, double*);
-using QXComplexKernel = long (*)(const SQXComplex&, const SQXComplex&, SQXComplex*);
+// The compound forms, each with the arithmetic of its operator.
+enum EQXCompoundAssignment : int {
+    eQXAddAssign,
+    eQXSubtractAssign,
+    eQXMultiplyAssign,
+    eQXDivideAssign,
+    eQXModuloAssign,  // no complex form: in complex mode it runs on the real parts
+};
 
-// The compound forms: the target combined with the value by 'pfnReal', or in complex
-// mode by 'pfnComplex' (without one, on the real parts). They declare nothing: a
-// target that no symbol defines is no number (3160). With 'kStringsAppend' a string
-// value asks for the append operator instead.
-template <QXRealKernel pfnReal, QXComplexKernel pfnComplex, bool kStringsAppend>
+// The target combined with the value. The compound forms declare nothing: a target
+// that no symbol defines is no number (3160). A string value given to "+=" asks for
+// the append operator instead.
+template <EQXCompoundAssignment kForm>
 class CQXCompoundAssignOperator : public CQXFixedArityOperator<2> {
 public:
     long DoOperation(long& pc) override;
@@ -34,34 +37,33 @@ public:
 };
 
 // Instantiated once, in QXAssignmentOperators.cpp.
-extern template class CQXCompoundAssignOperator<QXK_Add, QXK_AddComplex, true>;
-extern template class CQXCompoundAssignOperator<QXK_Subtract, QXK_SubtractComplex, false>;
-extern template class CQXCompoundAssignOperator<QXK_Multiply, QXK_MultiplyComplex, false>;
-extern template class CQXCompoundAssignOperator<QXK_Divide, QXK_DivideComplex, false>;
-extern template class CQXCompoundAssignOperator<QXK_Remainder, nullptr, false>;
+extern template class CQXCompoundAssignOperator<eQXAddAssign>;
+extern template class CQXCompoundAssignOperator<eQXSubtractAssign>;
+extern template class CQXCompoundAssignOperator<eQXMultiplyAssign>;
+extern template class CQXCompoundAssignOperator<eQXDivideAssign>;
+extern template class CQXCompoundAssignOperator<eQXModuloAssign>;
 
-class CQXAddAssignOperator : public CQXCompoundAssignOperator<QXK_Add, QXK_AddComplex, true> {
+class CQXAddAssignOperator : public CQXCompoundAssignOperator<eQXAddAssign> {
 public:
     CQXAddAssignOperator();
 };
 
-class CQXSubAssignOperator : public CQXCompoundAssignOperator<QXK_Subtract, QXK_SubtractComplex, false> {
+class CQXSubAssignOperator : public CQXCompoundAssignOperator<eQXSubtractAssign> {
 public:
     CQXSubAssignOperator();
 };
 
-class CQXMultAssignOperator : public CQXCompoundAssignOperator<QXK_Multiply, QXK_MultiplyComplex, false> {
+class CQXMultAssignOperator : public CQXCompoundAssignOperator<eQXMultiplyAssign> {
 public:
     CQXMultAssignOperator();
 };
 
-class CQXDivAssignOperator : public CQXCompoundAssignOperator<QXK_Divide, QXK_DivideComplex, false> {
+class CQXDivAssignOperator : public CQXCompoundAssignOperator<eQXDivideAssign> {
 public:
     CQXDivAssignOperator();
 };
 
-// The integer remainder; in complex mode it runs on the real parts.
-class CQXModAssignOperator : public CQXCompoundAssignOperator<QXK_Remainder, nullptr, false> {
+class CQXModAssignOperator : public CQXCompoundAssignOperator<eQXModuloAssign> {
 public:
     CQXModAssignOperator();
 };

@@ -36,6 +36,13 @@ TEST_F(DeclarationTest, AGlobalDeclarationOutlivesItsExpression)
     EXPECT_EQ(m_context->EvaluateToNumber("x = 5"), 5.0);
     EXPECT_EQ(m_context->EvaluateToNumber("x * 2"), 10.0);
     EXPECT_EQ(m_context->GetNumericVariableValue('G', "x"), 5.0);
+
+    m_context->Evaluate("global number a[3]");
+    EXPECT_EQ(m_context->GetLastErrorID(), 0);
+    EXPECT_TRUE(m_context->IsArray('G', "a"));
+    EXPECT_EQ(m_context->EvaluateToNumber("a[2] = 4; a[0] + a[2]"), 4.0);
+    const long alIndex[] = {2};
+    EXPECT_EQ(m_context->GetNumericArrayElement('G', "a", 1, alIndex), 4.0);
 }
 
 TEST_F(DeclarationTest, ACosmicDeclarationIsSeenByEveryContext)

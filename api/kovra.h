@@ -1,6 +1,13 @@
 /* Kovra: an embeddable evaluator for a small expression and scripting language.
  * The exported qx functions, in the order a host meets them. Plain C: this header
- * compiles as C99 and as C++. */
+ * compiles as C99 and as C++.
+ *
+ * Each call works on the calling thread's current context. A call that cannot reach
+ * what it needs (no context, a handle that names nothing of the right kind, any
+ * call after qxUnloadKovra but the four that say otherwise) returns its neutral
+ * value: 0, 0.0, false, a null pointer, or the value its comment gives. Text the
+ * library returns belongs to it and stays valid until the next call that reuses the
+ * same buffer; the host never frees it. */
 #ifndef KOVRA_H
 #define KOVRA_H
 
@@ -12,11 +19,153 @@
 extern "C" {
 #endif
 
-/* Lifecycle: load, version and the process-wide object counters. */
+/* A process-wide object handle: a context, a variable or a parsed expression. 0
+ * names nothing; a handle is never reused, and a destroyed object's handle names
+ * nothing. */
+typedef unsigned long long QXHandle;
+
+/* Lifecycle: start-up, reset and shut-down. qxLoadKovra, qxVersion and the two
+ * object counters may be called at any time, also after qxUnloadKovra. */
 QX_API bool qxLoadKovra(void);
 QX_API double qxVersion(void);
+/* True the first time only: creates the primary context "Kovra", configured by the
+ * settings the calling thread made before, and makes it the thread's context. The
+ * text is not used. */
+QX_API bool qxInitialize(const char* text);
+/* Deletes every thread record with its private contexts and every public context,
+ * and makes "Kovra" the default context again. Call it while no other thread is
+ * inside the library. qxRelease does the same. */
+QX_API bool qxReset(void);
+QX_API bool qxRelease(void);
+/* qxReset's work, then the primary context and everything else. Final for the
+ * process: the library cannot be started again. */
+QX_API bool qxUnloadKovra(void);
+/* Makes "Kovra" the default context. */
+QX_API bool qxResetDefaultContext(void);
 QX_API long qxGetKovraObjectCount(void);
 QX_API long qxGetNextKovraObjectSerialNumber(void);
+
+/* Settings: read and change the calling thread's settings. They act on its current
+ * context and on the settings its next contexts start from. Implied
+ * multiplication, radix mark, quote mark, boolean true and array-index inversion
+ * are fixed in a context when it is created, so they change only while the thread
+ * has no current context (see qxClearContext). Letters outside a set are ignored.
+ * Without a record the getters give ' ', false or 0. */
+QX_API void qxSetAllowImpliedMult(bool allow);
+QX_API bool qxGetAllowImpliedMult(void);
+QX_API void qxSetRadixMark(char mark);    /* 'P' period, 'C' comma */
+QX_API char qxGetRadixMark(void);
+QX_API void qxSetQuoteMark(char mark);    /* '2' double quote, '1' single quote */
+QX_API char qxGetQuoteMark(void);
+QX_API void qxSetBooleanTrue(char value); /* 'C' true is 1, 'N' true is -1 */
+QX_API char qxGetBooleanTrue(void);
+QX_API void qxSetInvertArrayIndices(bool invert);
+QX_API bool qxGetInvertArrayIndices(void);
+QX_API void qxSetOutputBase(char base);   /* 'B', 'O', 'D', 'T' (12), 'H' */
+QX_API char qxGetOutputBase(void);
+QX_API void qxSetAngleUnit(char unit);    /* 'D' degrees, 'G' grads, 'M' millicles, 'R' radians */
+QX_API char qxGetAngleUnit(void);
+QX_API void qxSetCoordinateFormat(char format); /* 'R' rectangular, 'P' polar */
+QX_API char qxGetCoordinateFormat(void);
+/* 'C' cosmic, 'G' global, 'L' local; any other letter means 'L'. */
+QX_API void qxSetDefaultVariableScope(char scope);
+QX_API char qxGetDefaultVariableScope(void);
+/* Fraction digits of result text; a negative value is ignored. */
+QX_API void qxSetFormattedResultPrecisionLimit(int precision);
+QX_API int qxGetFormattedResultPrecisionLimit(void);
+/* Allowing complex results switches forcing off; forcing switches allowing off. */
+QX_API void qxSetAllowComplexResults(bool allow);
+QX_API bool qxGetAllowComplexResults(void);
+QX_API void qxSetForceComplexResults(void);
+QX_API bool qxGetForceComplexResults(void);
+
+/* Contexts: create, find, select, lock and destroy named evaluation contexts.
+ * Public contexts are seen by every thread, private ones by their creating thread
+ * only, where they hide a public context of the same name. The name "Kovra" is the
+ * primary context's; neither creation function accepts it. A context's lock lets
+ * threads that share it take turns: it is released by qxReleaseContext, by
+ * qxClearContext, when the thread selects another context, when the context is
+ * destroyed and when the thread ends. The lock is not recursive, and the primary
+ * context is never locked. Destroying a context while another thread waits for its
+ * lock or evaluates in it is the host's error. */
+/* The handle of the context of that name, created when absent (a public one from
+ * the caller's current settings, a private one from its settings mirror); 0 for
+ * "Kovra" or a null name. Creating does not select. */
+QX_API QXHandle qxCreatePublicContext(const char* name);
+QX_API QXHandle qxCreatePrivateContext(const char* name);
+/* Whether the context existed. Threads using it are left without a context; when
+ * it was the default, "Kovra" becomes the default. */
+QX_API bool qxDestroyPublicContext(const char* name);
+QX_API bool qxDestroyPrivateContext(const char* name);
+/* Selects "Kovra", the caller's private context of that name, or the public one;
+ * with lock, waits for the context's lock first. Returns its handle, or 0 with the
+ * current context unchanged. */
+QX_API QXHandle qxSetContext(const char* name, bool lock);
+/* The handle qxSetContext would select, without selecting it. */
+QX_API QXHandle qxGetContextHandle(const char* name);
+/* "Kovra" or a public context becomes the context that threads without one are
+ * given; threads that have a current context keep it. */
+QX_API bool qxSetDefaultContext(const char* name);
+/* Leaves the thread without a current context, releasing its lock, and puts its
+ * settings back to the defaults. */
+QX_API bool qxClearContext(void);
+/* False without a current context, or when it is "Kovra". */
+QX_API bool qxLockContext(void);
+QX_API bool qxReleaseContext(void);
+/* The name of the current context, or of the context with that handle when it is
+ * "Kovra", one of the caller's private contexts or a public one; otherwise an empty
+ * text. At most 127 characters, in a buffer of the calling thread that the next
+ * call of the same function on that thread overwrites; never null. */
+QX_API char* qxGetCurrentContextName(void);
+QX_API QXHandle qxGetCurrentContextHandle(void);
+QX_API char* qxGetContextName(QXHandle handle);
+
+/* Evaluation: text evaluated in the current context, the thread being attached to
+ * the default context first when it has none. A failure records its error ID as
+ * the context's last error, calls its error callback and returns the previous last
+ * result. Without a context: 'X', 0.0, null, false or 0. */
+/* The result type letter: 'N' number, 'C' complex, 'S' string, 'B' boolean, 'X' none. */
+QX_API char qxEvalExpStr(const char* text);
+QX_API double qxEvalExpStrToNum(const char* text);
+/* The real part; the imaginary part goes to imag unless it is null. */
+QX_API double qxEvalExpStrToComp(const char* text, double* imag);
+/* The result as text in the context's base, coordinate form and precision. */
+QX_API char* qxEvalExpStrToStr(const char* text);
+QX_API bool qxEvalExpStrToBool(const char* text);
+/* The handle of a parsed expression the context keeps until qxDeleteExp or its own
+ * end; 0 when the text does not convert or build. */
+QX_API QXHandle qxParseExp(const char* text);
+/* The annotated listing of the text; an empty text when it does not convert. */
+QX_API char* qxAnnotateExp(const char* text);
+/* The text as the library reads it back, or the text of the error that stops it. */
+QX_API char* qxCheckExp(const char* text);
+
+/* Parsed expressions: run by handle in the context that parsed them, whatever the
+ * calling thread's context is (threads that share one take turns through its
+ * lock). A handle that names no parsed expression gives 'X', 0.0 (imag not
+ * written), null or false, and changes nothing. */
+QX_API char qxEvalExpHndl(QXHandle handle);
+QX_API double qxEvalExpHndlToNum(QXHandle handle);
+QX_API double qxEvalExpHndlToComp(QXHandle handle, double* imag);
+QX_API char* qxEvalExpHndlToStr(QXHandle handle);
+QX_API bool qxEvalExpHndlToBool(QXHandle handle);
+/* The owning context deletes the expression; its handle names nothing afterwards. */
+QX_API void qxDeleteExp(QXHandle handle);
+QX_API char* qxAnnotateParsedExp(QXHandle handle);
+/* The expression written back as infix text. */
+QX_API char* qxRevertParsedExp(QXHandle handle);
+
+/* Last results of the current context (attaching the thread), and where its last
+ * conversion of text stopped. Without a context: the NUL character, 0.0, null,
+ * false or 0. */
+QX_API char qxGetLastResultType(void);
+/* The same value as qxGetLastRealResult. */
+QX_API double qxGetLastNumResult(void);
+QX_API double qxGetLastRealResult(void);
+QX_API double qxGetLastImagResult(void);
+QX_API char* qxGetLastStrResult(void);
+QX_API bool qxGetLastBoolResult(void);
+QX_API long qxGetLastParseIndex(void);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,302 @@
+// The context functions of the exported interface: public and private contexts,
+// the calling thread's current context and its lock, the default context, and the
+// list of public contexts with its mutex.
+
+#include "kovra.h"
+
+#include "QXExecutor.h"
+#include "QXInterface.h"
+#include "QXInterfaceGuard.h"
+#include "QXObjectChain.h"
+#include "QXTextCopy.h"
+#include "QXThreadInfo.h"
+
+#include <cstring>
+
+namespace {
+
+// A context name handed to the host: at most 127 characters and a terminator.
+constexpr std::size_t kContextNameCapacity = 128;
+
+// Guarded by nExecutorListMutex.
+CQXExecutor* pExecutorListHead = nullptr;
+CQXExecutor* pExecutorListTail = nullptr;
+
+pthread_mutex_t nExecutorListMutex = PTHREAD_MUTEX_INITIALIZER;
+
+// Each thread has its own, so that callers on other threads cannot overwrite the
+// text; the next call of the same function on this thread does.
+thread_local char szCurrentContextName[kContextNameCapacity];
+thread_local char szContextName[kContextNameCapacity];
+
+// The mutex is held.
+CQXExecutor* FindPublicExecutor(const char* pszName)
+{
+    for (CQXExecutor* pExecutor = pExecutorListHead; pExecutor; pExecutor = NextInChain(pExecutor))
+        if (std::strcmp(pExecutor->GetObjectName(), pszName) == 0)
+            return pExecutor;
+    return nullptr;
+}
+
+// The lookup and the append share one hold of the mutex, so that two threads
+// creating the same name get one context.
+unsigned long long CreatePublicContext(const char* pszName)
+{
+    CQXThreadInfo* pInfo = uGetThreadInfo(false);
+    if (!pInfo || !IsContextName(pszName))
+        return 0;
+    // The creator's current context's settings when it has one, else its mirror.
+    SQXSettingsMirror tSettings = pInfo->GetSettings();
+    CQXListHold tHold(&nExecutorListMutex);
+    CQXExecutor* pExecutor = FindPublicExecutor(pszName);
+    if (!pExecutor) {
+        pExecutor = CreateExecutor(pszName, tSettings, EQXContextKind::Public);
+        if (!pExecutor)
+            return 0;
+        AppendToChain(pExecutorListHead, pExecutorListTail, pExecutor);
+    }
+    return pExecutor->GetObjectHandle();
+}
+
+unsigned long long CreatePrivateContext(const char* pszName)
+{
+    CQXThreadInfo* pInfo = uGetThreadInfo(false);
+    if (!pInfo || !IsContextName(pszName))
+        return 0;
+    CQXExecutor* pExecutor = pInfo->AddExecutor(pszName);
+    return pExecutor ? pExecutor->GetObjectHandle() : 0;
+}
+
+// The search of qxSetContext and qxGetContextHandle: the primary context by its
+// name; else the thread's private context, which hides a public one of the name.
+CQXExecutor* FindContextForThread(const CQXThreadInfo& info, const char* pszName)
+{
+    if (!pszName)
+        return nullptr;
+    if (std::strcmp(pszName, kPrimaryContextName) == 0)
+        return uGetPrimaryExecutor();
+    if (CQXExecutor* pExecutor = info.FindExecutor(pszName))
+        return pExecutor;
+    return uFindExecutor(pszName);
+}
+
+unsigned long long SetContext(const char* pszName, bool bLock)
+{
+    CQXThreadInfo* pInfo = uGetThreadInfo(false);
+    CQXExecutor* pExecutor = pInfo ? FindContextForThread(*pInfo, pszName) : nullptr;
+    if (!pExecutor)
+        return 0;
+    // The primary context is never locked.
+    pInfo->SetExecutor(pExecutor, bLock && !IsPrimaryExecutor(pExecutor));
+    return pExecutor->GetObjectHandle();
+}
+
+unsigned long long GetContextHandle(const char* pszName)
+{
+    CQXThreadInfo* pInfo = uGetThreadInfo(false);
+    CQXExecutor* pExecutor = pInfo ? FindContextForThread(*pInfo, pszName) : nullptr;
+    return pExecutor ? pExecutor->GetObjectHandle() : 0;
+}
+
+bool SetDefaultContext(const char* pszName)
+{
+    if (!uGetThreadInfo(false) || !pszName)
+        return false;
+    CQXExecutor* pExecutor = std::strcmp(pszName, kPrimaryContextName) == 0 ? uGetPrimaryExecutor()
+                                                                             : uFindExecutor(pszName);
+    if (!pExecutor)
+        return false;
+    uSetDefaultExecutor(pExecutor);
+    return true;
+}
+
+bool DestroyPrivateContext(const char* pszName)
+{
+    CQXThreadInfo* pInfo = uGetThreadInfo(false);
+    return pInfo && pInfo->DropExecutor(pszName);
+}
+
+bool ClearContext()
+{
+    CQXThreadInfo* pInfo = uGetThreadInfo(false);
+    if (!pInfo)
+        return false;
+    pInfo->ClearExecutor();
+    return true;
+}
+
+// The thread's record when its current context may be locked: it has one, and it
+// is not the primary context.
+CQXThreadInfo* GetLockableThreadInfo()
+{
+    CQXThreadInfo* pInfo = uGetThreadInfo(false);
+    if (!pInfo || !pInfo->GetExecutor() || IsPrimaryExecutor(pInfo->GetExecutor()))
+        return nullptr;
+    return pInfo;
+}
+
+bool LockContext()
+{
+    CQXThreadInfo* pInfo = GetLockableThreadInfo();
+    return pInfo && pInfo->LockExecutor();
+}
+
+bool ReleaseContext()
+{
+    CQXThreadInfo* pInfo = GetLockableThreadInfo();
+    return pInfo && pInfo->UnlockExecutor();
+}
+
+char* GetCurrentContextName()
+{
+    CQXThreadInfo* pInfo = uGetThreadInfo(false);
+    if (pInfo && pInfo->GetExecutor())
+        CopyTextBounded(szCurrentContextName, kContextNameCapacity, pInfo->GetExecutor()->GetObjectName());
+    return szCurrentContextName;
+}
+
+unsigned long long GetCurrentContextHandle()
+{
+    CQXThreadInfo* pInfo = uGetThreadInfo(false);
+    return pInfo && pInfo->GetExecutor() ? pInfo->GetExecutor()->GetObjectHandle() : 0;
+}
+
+// Names only the primary context, the caller's private contexts and the public
+// ones: anything else (another thread's private context, an object that is no
+// context) leaves the text empty.
+char* GetContextName(unsigned long long ullHandle)
+{
+    CQXThreadInfo* pInfo = uGetThreadInfo(false);
+    CQXLinkedObject* pObject = CQXLinkedObject::GetObject(ullHandle);
+    if (!pInfo || !pObject)
+        return szContextName;
+    if (pObject == uGetPrimaryExecutor())
+        CopyTextBounded(szContextName, kContextNameCapacity, kPrimaryContextName);
+    else if (pInfo->IsExecutor(pObject))
+        CopyTextBounded(szContextName, kContextNameCapacity, pObject->GetObjectName());
+    else
+        uCopyExecutorName(pObject, szContextName, kContextNameCapacity);
+    return szContextName;
+}
+
+}  // namespace
+
+bool IsContextName(const char* pszName)
+{
+    return pszName && std::strcmp(pszName, kPrimaryContextName) != 0;
+}
+
+bool IsPrimaryExecutor(const CQXExecutor* pExecutor)
+{
+    return std::strcmp(pExecutor->GetObjectName(), kPrimaryContextName) == 0;
+}
+
+CQXExecutor* uFindExecutor(const char* pszName)
+{
+    CQXListHold tHold(&nExecutorListMutex);
+    return FindPublicExecutor(pszName);
+}
+
+bool uCopyExecutorName(const CQXLinkedObject* pObject, char* pszBuffer, std::size_t cbCapacity)
+{
+    CQXListHold tHold(&nExecutorListMutex);
+    for (CQXExecutor* pExecutor = pExecutorListHead; pExecutor; pExecutor = NextInChain(pExecutor)) {
+        if (pExecutor == pObject) {
+            CopyTextBounded(pszBuffer, cbCapacity, pExecutor->GetObjectName());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool uDropExecutor(const char* pszName)
+{
+    CQXExecutor* pExecutor = nullptr;
+    {
+        CQXListHold tHold(&nExecutorListMutex);
+        pExecutor = pszName ? FindPublicExecutor(pszName) : nullptr;
+        if (!pExecutor)
+            return false;
+        UnlinkFromChain(pExecutorListHead, pExecutorListTail, pExecutor);
+    }
+    uRetireExecutor(pExecutor);
+    return true;
+}
+
+void uDeleteExecutors()
+{
+    CQXListHold tHold(&nExecutorListMutex);
+    DeleteChain(pExecutorListHead, pExecutorListTail);
+}
+
+void uDestroyExecutorListMutex()
+{
+    pthread_mutex_destroy(&nExecutorListMutex);
+}
+
+QXHandle qxCreatePublicContext(const char* name)
+{
+    return GuardCall(0ULL, [=] { return CreatePublicContext(name); });
+}
+
+QXHandle qxCreatePrivateContext(const char* name)
+{
+    return GuardCall(0ULL, [=] { return CreatePrivateContext(name); });
+}
+
+bool qxDestroyPublicContext(const char* name)
+{
+    return GuardCall(false, [=] { return uDropExecutor(name); });
+}
+
+bool qxDestroyPrivateContext(const char* name)
+{
+    return GuardCall(false, [=] { return DestroyPrivateContext(name); });
+}
+
+QXHandle qxSetContext(const char* name, bool lock)
+{
+    return GuardCall(0ULL, [=] { return SetContext(name, lock); });
+}
+
+QXHandle qxGetContextHandle(const char* name)
+{
+    return GuardCall(0ULL, [=] { return GetContextHandle(name); });
+}
+
+bool qxSetDefaultContext(const char* name)
+{
+    return GuardCall(false, [=] { return SetDefaultContext(name); });
+}
+
+bool qxClearContext(void)
+{
+    return GuardCall(false, ClearContext);
+}
+
+bool qxLockContext(void)
+{
+    return GuardCall(false, LockContext);
+}
+
+bool qxReleaseContext(void)
+{
+    return GuardCall(false, ReleaseContext);
+}
+
+char* qxGetCurrentContextName(void)
+{
+    szCurrentContextName[0] = '\0';
+    return GuardCall(szCurrentContextName, GetCurrentContextName);
+}
+
+QXHandle qxGetCurrentContextHandle(void)
+{
+    return GuardCall(0ULL, GetCurrentContextHandle);
+}
+
+char* qxGetContextName(QXHandle handle)
+{
+    szContextName[0] = '\0';
+    return GuardCall(szContextName, [=] { return GetContextName(handle); });
+}

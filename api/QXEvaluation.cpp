@@ -1,0 +1,185 @@
+// The evaluation functions of the exported interface: text evaluated in the calling
+// thread's current context (attaching it first), parsed expressions run by handle in
+// the context that owns them, and the current context's last results.
+
+#include "kovra.h"
+
+#include "QXExecutor.h"
+#include "QXExpression.h"
+#include "QXInterface.h"
+#include "QXInterfaceGuard.h"
+#include "QXThreadInfo.h"
+
+namespace {
+
+// Text the library hands out belongs to a context's buffers; the host reads it
+// through the char* of the interface and never frees it.
+char* HostText(const char* pszText)
+{
+    return const_cast<char*>(pszText);
+}
+
+// Runs 'fnUse' on the calling thread's current context, attaching the thread to the
+// default context when it has none; 'tNeutral' without a context.
+template <typename T, typename F>
+T UseCurrentContext(T tNeutral, F fnUse)
+{
+    return GuardCall(tNeutral, [&] {
+        CQXThreadInfo* pInfo = uGetThreadInfo(true);
+        CQXExecutor* pExecutor = pInfo ? pInfo->GetExecutor() : nullptr;
+        return pExecutor ? fnUse(*pExecutor) : tNeutral;
+    });
+}
+
+// Runs 'fnUse' on the parsed expression 'ullHandle' names and the context that owns
+// it, whatever the calling thread's context is; 'tNeutral' when the handle names no
+// parsed expression. No thread record is looked at.
+template <typename T, typename F>
+T UseParsedExpression(T tNeutral, QXHandle ullHandle, F fnUse)
+{
+    return GuardCall(tNeutral, [&] {
+        CQXLinkedObject* pObject = CQXLinkedObject::GetObject(ullHandle);
+        if (!pObject || !pObject->HasObjectTag("__OLOEX__"))
+            return tNeutral;
+        CQXLinkedObject* pParent = pObject->GetParentObject();
+        if (!pParent || !pParent->HasObjectTag("__OLOE__"))
+            return tNeutral;
+        return fnUse(*static_cast<CQXExecutor*>(pParent), static_cast<CQXExpression*>(pObject));
+    });
+}
+
+// The reverted form of text that converts, else the text of the conversion's error.
+char* CheckText(CQXExecutor& executor, const char* pszText)
+{
+    const char* pszPostfix = executor.ConvertExpression(pszText);
+    if (executor.GetLastErrorID() != 0)
+        return HostText(executor.GetLastErrorText());
+    return HostText(executor.RevertExpression(pszPostfix));
+}
+
+}  // namespace
+
+char qxEvalExpStr(const char* text)
+{
+    return UseCurrentContext('X', [=](CQXExecutor& e) { return e.Evaluate(text); });
+}
+
+double qxEvalExpStrToNum(const char* text)
+{
+    return UseCurrentContext(0.0, [=](CQXExecutor& e) { return e.EvaluateToNumber(text); });
+}
+
+double qxEvalExpStrToComp(const char* text, double* imag)
+{
+    return UseCurrentContext(0.0, [=](CQXExecutor& e) { return e.EvaluateToComplex(text, imag); });
+}
+
+char* qxEvalExpStrToStr(const char* text)
+{
+    return UseCurrentContext<char*>(nullptr, [=](CQXExecutor& e) { return HostText(e.EvaluateToString(text)); });
+}
+
+bool qxEvalExpStrToBool(const char* text)
+{
+    return UseCurrentContext(false, [=](CQXExecutor& e) { return e.EvaluateToBoolean(text); });
+}
+
+QXHandle qxParseExp(const char* text)
+{
+    return UseCurrentContext(0ULL, [=](CQXExecutor& e) { return e.ParseExpression(text); });
+}
+
+char* qxAnnotateExp(const char* text)
+{
+    return UseCurrentContext<char*>(nullptr, [=](CQXExecutor& e) { return HostText(e.AnnotateExpression(text)); });
+}
+
+char* qxCheckExp(const char* text)
+{
+    return UseCurrentContext<char*>(nullptr, [=](CQXExecutor& e) { return CheckText(e, text); });
+}
+
+char qxEvalExpHndl(QXHandle handle)
+{
+    return UseParsedExpression('X', handle, [](CQXExecutor& e, CQXExpression* p) { return e.Evaluate(p); });
+}
+
+double qxEvalExpHndlToNum(QXHandle handle)
+{
+    return UseParsedExpression(0.0, handle, [](CQXExecutor& e, CQXExpression* p) { return e.EvaluateToNumber(p); });
+}
+
+double qxEvalExpHndlToComp(QXHandle handle, double* imag)
+{
+    return UseParsedExpression(0.0, handle,
+                               [=](CQXExecutor& e, CQXExpression* p) { return e.EvaluateToComplex(p, imag); });
+}
+
+char* qxEvalExpHndlToStr(QXHandle handle)
+{
+    return UseParsedExpression<char*>(nullptr, handle, [](CQXExecutor& e, CQXExpression* p) {
+        return HostText(e.EvaluateToString(p));
+    });
+}
+
+bool qxEvalExpHndlToBool(QXHandle handle)
+{
+    return UseParsedExpression(false, handle, [](CQXExecutor& e, CQXExpression* p) { return e.EvaluateToBoolean(p); });
+}
+
+void qxDeleteExp(QXHandle handle)
+{
+    UseParsedExpression(false, handle, [](CQXExecutor& e, CQXExpression* p) {
+        e.DeleteExpression(p);
+        return true;
+    });
+}
+
+char* qxAnnotateParsedExp(QXHandle handle)
+{
+    return UseParsedExpression<char*>(nullptr, handle, [](CQXExecutor& e, CQXExpression* p) {
+        return HostText(e.AnnotateExpression(p));
+    });
+}
+
+char* qxRevertParsedExp(QXHandle handle)
+{
+    return UseParsedExpression<char*>(nullptr, handle, [](CQXExecutor& e, CQXExpression* p) {
+        return HostText(e.RevertExpression(p));
+    });
+}
+
+char qxGetLastResultType(void)
+{
+    return UseCurrentContext('\0', [](CQXExecutor& e) { return e.GetLastResultType(); });
+}
+
+double qxGetLastNumResult(void)
+{
+    return UseCurrentContext(0.0, [](CQXExecutor& e) { return e.GetLastRealResult(); });
+}
+
+double qxGetLastRealResult(void)
+{
+    return UseCurrentContext(0.0, [](CQXExecutor& e) { return e.GetLastRealResult(); });
+}
+
+double qxGetLastImagResult(void)
+{
+    return UseCurrentContext(0.0, [](CQXExecutor& e) { return e.GetLastImagResult(); });
+}
+
+char* qxGetLastStrResult(void)
+{
+    return UseCurrentContext<char*>(nullptr, [](CQXExecutor& e) { return HostText(e.GetLastStringResult()); });
+}
+
+bool qxGetLastBoolResult(void)
+{
+    return UseCurrentContext(false, [](CQXExecutor& e) { return e.GetLastBooleanResult(); });
+}
+
+long qxGetLastParseIndex(void)
+{
+    return UseCurrentContext(0L, [](CQXExecutor& e) { return e.GetLastParseIndex(); });
+}

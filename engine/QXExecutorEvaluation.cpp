@@ -133,6 +133,20 @@ CQXExpression* CQXExecutor::BuildExpression(bool bOptimize)
     return pExpression;
 }
 
+// The common case, a plain number asked for as a number, goes without the lookups
+// of the general path.
+inline void CQXExecutor::StoreResult(const CQXDatum* pValue, EResultForm eForm, double* pdImaginary)
+{
+    const double* pdNumber = pValue && eForm == eFormNumber ? pValue->GetNumberAddress() : nullptr;
+    if (!pdNumber) {
+        StoreResultByType(pValue, eForm, pdImaginary);
+        return;
+    }
+    m_dLastRealResult = *pdNumber;
+    m_dLastImagResult = 0.0;
+    m_cLastResultType = 'N';
+}
+
 void CQXExecutor::EvaluateText(const char* pszText, EResultForm eForm, double* pdImaginary)
 {
     if (pdImaginary)
@@ -161,20 +175,6 @@ void CQXExecutor::EvaluateParsed(CQXExpression* pExpression, EResultForm eForm, 
             StoreResult(pExpression->GetResultValue(), eForm, pdImaginary);
     }
     NotifyError();
-}
-
-// The common case, a plain number asked for as a number, goes without the lookups
-// of the general path.
-void CQXExecutor::StoreResult(const CQXDatum* pValue, EResultForm eForm, double* pdImaginary)
-{
-    const double* pdNumber = pValue && eForm == eFormNumber ? pValue->GetNumberAddress() : nullptr;
-    if (!pdNumber) {
-        StoreResultByType(pValue, eForm, pdImaginary);
-        return;
-    }
-    m_dLastRealResult = *pdNumber;
-    m_dLastImagResult = 0.0;
-    m_cLastResultType = 'N';
 }
 
 // Each form first clears what it reports; a value that is missing, undefined or

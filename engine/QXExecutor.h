@@ -155,9 +155,9 @@ public:
     // The context's text for the ID, else the cosmic one, else the text of 9999;
     // null only when there is none either. The text belongs to its table.
     const char* GetErrorText(long lErrorID);
-    const char* GetLastErrorText() { return GetErrorText(m_lLastErrorID); }
-    long GetLastErrorID() const { return m_lLastErrorID; }
-    void ClearLastError() { m_lLastErrorID = 0; }
+    const char* GetLastErrorText() { return GetErrorText(GetLastErrorID()); }
+    long GetLastErrorID() const { return m_lLastErrorID.load(std::memory_order_relaxed); }
+    void ClearLastError() { m_lLastErrorID.store(0, std::memory_order_relaxed); }
     // A negative ID is ignored.
     void SetLastError(long lErrorID);
 
@@ -225,6 +225,123 @@ public:
     // The angle of 'dReal' + i 'dImag' in the context's angle unit, from -pi to pi
     // radians.
     double GetThetaOrdinate(double dReal, double dImag) const;
+
+    // Variables by scope letter and name. 'C' reads and stores in the cosmic table,
+    // 'G' in this context's table; any other letter stores in this context's table and
+    // reads it and then the cosmic one (so does 'G' for CrtStringVariable,
+    // LinkStringVariable and SetStringVariable). Created variables own their storage; linked ones use the
+    // host's memory in place, which the host keeps alive while the variable exists.
+    // Names are at most CQXSymbolTable::kMaxSymbolNameLength characters. Operations
+    // that report success as a bool, a handle or an ID leave their result as the last
+    // error; plain reads record only their failures; the queries record nothing.
+    // One context serves one thread at a time; writes to one variable from several
+    // threads at once are the host's to serialise.
+    // The creates return the variable's handle, 0 on failure.
+    unsigned long long CrtNumericVariable(char cScope, const char* pszName, double dValue);
+    unsigned long long CrtComplexVariable(char cScope, const char* pszName, double dReal, double dImag);
+    unsigned long long CrtBooleanVariable(char cScope, const char* pszName, bool bValue);
+    // A length below 1 gives CQXDatum::kDefaultStringCapacity; 'pszInitial' may be null.
+    unsigned long long CrtStringVariable(char cScope, const char* pszName, long lLength, const char* pszInitial);
+    bool LinkNumericVariable(char cScope, const char* pszName, double* pdHost);
+    // Two doubles, real part first.
+    bool LinkComplexVariable(char cScope, const char* pszName, double* pdHost);
+    bool LinkBooleanVariable(char cScope, const char* pszName, bool* pbHost);
+    // 'lLength' bytes (at least 1): at most lLength - 1 characters and a terminator.
+    bool LinkStringVariable(char cScope, const char* pszName, char* pszHost, long lLength);
+    bool SetNumericVariable(char cScope, const char* pszName, double dValue);
+    bool SetRealVariable(char cScope, const char* pszName, double dReal);
+    bool SetImagVariable(char cScope, const char* pszName, double dImag);
+    bool SetComplexVariable(char cScope, const char* pszName, double dReal, double dImag);
+    bool SetBooleanVariable(char cScope, const char* pszName, bool bValue);
+    // Clears the whole string, then stores at most capacity - 1 characters.
+    bool SetStringVariable(char cScope, const char* pszName, const char* pszText);
+    double GetNumericVariableValue(char cScope, const char* pszName);
+    // Either pointer may be null; nothing is stored on failure.
+    bool GetComplexVariableValue(char cScope, const char* pszName, double* pdReal, double* pdImag);
+    bool GetBooleanVariableValue(char cScope, const char* pszName);
+    // The variable's own storage (a linked string's host buffer), null on failure.
+    char* GetStringVariableValue(char cScope, const char* pszName);
+    // 'N', 'C', 'S', 'B'; 'X' for any other type and for no variable.
+    char GetVariableType(char cScope, const char* pszName);
+    // 0 when there is no such variable.
+    unsigned long long GetVariableHandle(char cScope, const char* pszName);
+    bool IsVariable(char cScope, const char* pszName);
+    bool IsArray(char cScope, const char* pszName);
+    // A variable of the scope or an operator token (IsOperator).
+    bool IsSymbol(char cScope, const char* pszName);
+    // From the cosmic table for 'C', else from this context's table alone. 0;
+    // kErrorObjectNotFound; kErrorVariableInUse while its reference count is not 0
+    // (a kept parsed expression uses it). A linked variable's host memory stays.
+    long DeleteVariable(char cScope, const char* pszName);
+    // The value the handle names, from the table its scope letter names in this
+    // context. 0; kErrorObjectNotFound, also for a handle that names nothing;
+    // kErrorNotDefined for an object that is no value; kErrorVariableInUse.
+    long DeleteVariableByHandle(unsigned long long ullHandle);
+
+    // Arrays of one to six dimensions by scope letter and name (as the variables
+    // above), and every variable by handle. Sizes and indices are lists of 'lCount'
+    // longs, one per dimension, the lowest index GetArrayBase(). A linked array's
+    // elements lie in the host's memory in flat order, the last index varying
+    // fastest, or the first with GetInvertArrayIndices(); arrays in library storage
+    // always use the first order. Shape, index and scalar-on-array failures give
+    // kErrorIndexOutOfBounds.
+    // The by-handle operations accept a value of any context; the context they run
+    // on only records their errors, from any thread at once.
+    unsigned long long CrtNumericArray(char cScope, const char* pszName, long lCount, const long* plSizes);
+    unsigned long long CrtComplexArray(char cScope, const char* pszName, long lCount, const long* plSizes);
+    unsigned long long CrtBooleanArray(char cScope, const char* pszName, long lCount, const long* plSizes);
+    // Every element a string of 'lLength' bytes (at least 1), terminator included.
+    unsigned long long CrtStringArray(char cScope, const char* pszName, long lLength, long lCount,
+                                      const long* plSizes);
+    bool LinkNumericArray(char cScope, const char* pszName, double* pdHost, long lCount, const long* plSizes);
+    bool LinkComplexArray(char cScope, const char* pszName, double* pdHost, long lCount, const long* plSizes);
+    bool LinkBooleanArray(char cScope, const char* pszName, bool* pbHost, long lCount, const long* plSizes);
+    bool LinkStringArray(char cScope, const char* pszName, char* pszHost, long lLength, long lCount,
+                         const long* plSizes);
+    // On a complex array the real part.
+    bool SetNumericArrayElement(char cScope, const char* pszName, double dValue, long lCount, const long* plIndices);
+    bool SetRealArrayElement(char cScope, const char* pszName, double dReal, long lCount, const long* plIndices);
+    bool SetImagArrayElement(char cScope, const char* pszName, double dImag, long lCount, const long* plIndices);
+    bool SetComplexArrayElement(char cScope, const char* pszName, double dReal, double dImag, long lCount,
+                                const long* plIndices);
+    bool SetBooleanArrayElement(char cScope, const char* pszName, bool bValue, long lCount, const long* plIndices);
+    bool SetStringArrayElement(char cScope, const char* pszName, const char* pszText, long lCount,
+                               const long* plIndices);
+    double GetNumericArrayElement(char cScope, const char* pszName, long lCount, const long* plIndices);
+    bool GetComplexArrayElement(char cScope, const char* pszName, double* pdReal, double* pdImag, long lCount,
+                                const long* plIndices);
+    bool GetBooleanArrayElement(char cScope, const char* pszName, long lCount, const long* plIndices);
+    // The element's own storage, null on failure.
+    char* GetStringArrayElement(char cScope, const char* pszName, long lCount, const long* plIndices);
+    // By handle: a handle that names nothing or no value gives kErrorNotDefined.
+    double GetNumericVariableValueByHandle(unsigned long long ullHandle);
+    bool GetComplexVariableValueByHandle(unsigned long long ullHandle, double* pdReal, double* pdImag);
+    bool GetBooleanVariableValueByHandle(unsigned long long ullHandle);
+    char* GetStringVariableValueByHandle(unsigned long long ullHandle);
+    bool SetNumericVariableByHandle(unsigned long long ullHandle, double dValue);
+    bool SetRealVariableByHandle(unsigned long long ullHandle, double dReal);
+    bool SetImagVariableByHandle(unsigned long long ullHandle, double dImag);
+    bool SetComplexVariableByHandle(unsigned long long ullHandle, double dReal, double dImag);
+    bool SetBooleanVariableByHandle(unsigned long long ullHandle, bool bValue);
+    bool SetStringVariableByHandle(unsigned long long ullHandle, const char* pszText);
+    double GetNumericArrayElementByHandle(unsigned long long ullHandle, long lCount, const long* plIndices);
+    bool GetComplexArrayElementByHandle(unsigned long long ullHandle, double* pdReal, double* pdImag, long lCount,
+                                        const long* plIndices);
+    bool GetBooleanArrayElementByHandle(unsigned long long ullHandle, long lCount, const long* plIndices);
+    char* GetStringArrayElementByHandle(unsigned long long ullHandle, long lCount, const long* plIndices);
+    bool SetNumericArrayElementByHandle(unsigned long long ullHandle, double dValue, long lCount,
+                                        const long* plIndices);
+    bool SetRealArrayElementByHandle(unsigned long long ullHandle, double dReal, long lCount, const long* plIndices);
+    bool SetImagArrayElementByHandle(unsigned long long ullHandle, double dImag, long lCount, const long* plIndices);
+    bool SetComplexArrayElementByHandle(unsigned long long ullHandle, double dReal, double dImag, long lCount,
+                                        const long* plIndices);
+    bool SetBooleanArrayElementByHandle(unsigned long long ullHandle, bool bValue, long lCount,
+                                        const long* plIndices);
+    bool SetStringArrayElementByHandle(unsigned long long ullHandle, const char* pszText, long lCount,
+                                       const long* plIndices);
+    char GetVariableTypeByHandle(unsigned long long ullHandle);
+    bool IsVariableHandle(unsigned long long ullHandle);
+    bool IsArrayHandle(unsigned long long ullHandle);
 
     // Components, null until initialised.
     CQXPostFixer* GetPostFixer() const { return m_pPostFixer; }
@@ -351,7 +468,8 @@ private:
     static constexpr int kResolverSlotCount = 16;
     CQXResolver* m_apResolvers[kResolverSlotCount] = {};
 
-    long m_lLastErrorID = 0;
+    // Written by every thread that uses a variable by handle through this context.
+    std::atomic<long> m_lLastErrorID{0};
     long m_lLastParseIndex = 0;
     long m_lConversionBufferSize = 0;
     char* m_pszConversionBuffer = nullptr;

@@ -180,9 +180,10 @@ bool CQXExecutor::DefineError(char cScope, long lErrorID, const char* pszText)
     // Compared as unsigned, so negative host IDs pass.
     if (static_cast<unsigned long>(lErrorID) <= static_cast<unsigned long>(kLastLibraryErrorID))
         return false;
-    m_lLastErrorID = cScope == 'C' ? LoadCosmicErrorMessage(lErrorID, pszText)
-                                   : LoadGlobalErrorMessage(lErrorID, pszText);
-    return m_lLastErrorID == 0;
+    long lResult = cScope == 'C' ? LoadCosmicErrorMessage(lErrorID, pszText)
+                                 : LoadGlobalErrorMessage(lErrorID, pszText);
+    SetLastError(lResult);
+    return lResult == 0;
 }
 
 const char* CQXExecutor::GetErrorText(long lErrorID)
@@ -203,5 +204,5 @@ const char* CQXExecutor::GetErrorText(long lErrorID)
 void CQXExecutor::SetLastError(long lErrorID)
 {
     if (lErrorID >= 0)
-        m_lLastErrorID = lErrorID;
+        m_lLastErrorID.store(lErrorID, std::memory_order_relaxed);
 }

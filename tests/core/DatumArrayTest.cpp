@@ -1,6 +1,7 @@
 // Value cell arrays: shapes, index order and inversion, index checks, string arrays,
 // host-linked arrays, conversion to complex, and proxies viewing one element.
 
+#include "AddressSanitizer.h"
 #include "QXDatum.h"
 #include "QXErrorID.h"
 
@@ -232,14 +233,6 @@ TEST(DatumShape, OverflowingSizeLeavesTheScalarAsItWas)
         EXPECT_EQ(ReadCurrent(*pCell), 5.0);
     }
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KOVRA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KOVRA_ASAN 1
-#endif
-#endif
 
 TEST(DatumShape, ArrayWithoutMemoryLeavesTheScalarAsItWas)
 {

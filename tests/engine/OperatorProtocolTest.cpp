@@ -1,6 +1,7 @@
 // The operator protocol: operand slots and their order, the default verification,
 // the result value's ownership, type classes and the shared value access.
 
+#include "AddressSanitizer.h"
 #include "QXDatum.h"
 #include "QXOperator.h"
 #include "operators/OperatorHarness.h"
@@ -162,14 +163,6 @@ TEST(OperatorOperands, NewListReplacesTheOldAndNoListTakesNothing)
     EXPECT_EQ(probe.GetOperandCapacity(), 0);
     EXPECT_EQ(probe.AssignOperand(pOperand.get()), kErrorTooManyOperands);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KOVRA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KOVRA_ASAN 1
-#endif
-#endif
 
 // An operand count from a text too large to allocate leaves an operator that takes
 // no operand.

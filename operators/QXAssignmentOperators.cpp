@@ -321,7 +321,7 @@ long SwapTexts(CQXDatum* pTarget, CQXDatum* pValue, CQXDatum* pResult)
         pszTarget[cchTarget] = '\0';
         pszValue[cchValue] = '\0';
     }
-    return pResult->SetValue(pszTarget);
+    return CopyText(pResult, pTarget);
 }
 
 long SwapBooleans(CQXDatum* pTarget, CQXDatum* pValue, CQXDatum* pResult)

@@ -349,6 +349,8 @@ TEST_F(AssignmentTest, StringValuesAreReadNoFurtherThanTheirElement)
     EXPECT_STREQ(m_context->GetStringVariableValue('G', "t4"), "wxy");
     EXPECT_STREQ(acHost, "ab");
     EXPECT_EQ(std::string(acHost + 4, 4), "####");
+    std::memcpy(acHost, "wxyz", 4);
+    EXPECT_STREQ(m_context->EvaluateToString("hu <=> hu"), "wxyz") << "a string exchanged with itself";
 }
 
 // The run writes the whole number: an imaginary part the target got since the parse

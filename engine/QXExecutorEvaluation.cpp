@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,38 @@ void CopyStringValue(const CQXDatum* pValue, const void* pStorage, char* pszTarg
     pszTarget[cchCopy] = '\0';
 }
 
+// Whether 'pszText' lies in the 'lSize' bytes at 'pszBuffer'.
+bool LiesIn(const char* pszText, const char* pszBuffer, long lSize)
+{
+    return pszText && pszBuffer && std::greater_equal<const char*>()(pszText, pszBuffer) &&
+           std::less<const char*>()(pszText, pszBuffer + lSize);
+}
+
+// The text an operation reads, copied when it lies in the buffer the operation
+// writes: a host may hand a context's own buffer back to it.
+class CReadableText {
+public:
+    CReadableText(const char* pszText, const char* pszBuffer, long lSize)
+        : m_pszText(pszText)
+    {
+        if (LiesIn(pszText, pszBuffer, lSize)) {
+            m_pszCopy = DuplicateText(pszText);
+            m_pszText = m_pszCopy;
+        }
+    }
+    CReadableText(const CReadableText&) = delete;
+    CReadableText& operator=(const CReadableText&) = delete;
+    ~CReadableText() { std::free(m_pszCopy); }
+
+    // Null when the copy could not be made.
+    const char* Get() const { return m_pszText; }
+    bool IsMissing(const char* pszOriginal) const { return pszOriginal && !m_pszText; }
+
+private:
+    const char* m_pszText;
+    char* m_pszCopy = nullptr;
+};
+
 // The type letter of a value's result text.
 char TextResultLetter(EQXDataType eType)
 {
@@ -99,9 +132,14 @@ bool CQXExecutor::ConvertText(const char* pszText)
         m_lLastErrorID = kErrorNotInitialized;
         return false;
     }
-    long lLength = pszText ? static_cast<long>(std::strlen(pszText)) : 0;
+    CReadableText tText(pszText, m_pszConversionBuffer, m_lConversionBufferSize);
+    if (tText.IsMissing(pszText)) {
+        m_lLastErrorID = kErrorOutOfMemory;
+        return false;
+    }
+    long lLength = tText.Get() ? static_cast<long>(std::strlen(tText.Get())) : 0;
     long lOutputLength = 0;
-    m_lLastErrorID = m_pPostFixer->ConvertExpression(pszText, lLength, m_pszConversionBuffer,
+    m_lLastErrorID = m_pPostFixer->ConvertExpression(tText.Get(), lLength, m_pszConversionBuffer,
                                                      m_lConversionBufferSize, lOutputLength);
     m_lLastParseIndex = m_pPostFixer->GetStopOffset();
     return m_lLastErrorID == 0;
@@ -133,6 +171,20 @@ CQXExpression* CQXExecutor::BuildExpression(bool bOptimize)
     return pExpression;
 }
 
+// The common case, a plain number asked for as a number, goes without the lookups
+// of the general path.
+inline void CQXExecutor::StoreResult(const CQXDatum* pValue, EResultForm eForm, double* pdImaginary)
+{
+    const double* pdNumber = pValue && eForm == eFormNumber ? pValue->GetNumberAddress() : nullptr;
+    if (!pdNumber) {
+        StoreResultByType(pValue, eForm, pdImaginary);
+        return;
+    }
+    m_dLastRealResult = *pdNumber;
+    m_dLastImagResult = 0.0;
+    m_cLastResultType = 'N';
+}
+
 void CQXExecutor::EvaluateText(const char* pszText, EResultForm eForm, double* pdImaginary)
 {
     if (pdImaginary)
@@ -161,20 +213,6 @@ void CQXExecutor::EvaluateParsed(CQXExpression* pExpression, EResultForm eForm, 
             StoreResult(pExpression->GetResultValue(), eForm, pdImaginary);
     }
     NotifyError();
-}
-
-// The common case, a plain number asked for as a number, goes without the lookups
-// of the general path.
-void CQXExecutor::StoreResult(const CQXDatum* pValue, EResultForm eForm, double* pdImaginary)
-{
-    const double* pdNumber = pValue && eForm == eFormNumber ? pValue->GetNumberAddress() : nullptr;
-    if (!pdNumber) {
-        StoreResultByType(pValue, eForm, pdImaginary);
-        return;
-    }
-    m_dLastRealResult = *pdNumber;
-    m_dLastImagResult = 0.0;
-    m_cLastResultType = 'N';
 }
 
 // Each form first clears what it reports; a value that is missing, undefined or
@@ -371,11 +409,13 @@ const char* CQXExecutor::AnnotatePostfix(const char* pszPostfix)
     return m_pszAnnotationBuffer;
 }
 
+// The text is converted before the annotation buffer is emptied: it may lie there.
 const char* CQXExecutor::AnnotateExpression(const char* pszText)
 {
+    bool bConverted = ConvertText(pszText);
     if (m_pszAnnotationBuffer && m_lAnnotationBufferSize > 0)
         m_pszAnnotationBuffer[0] = '\0';
-    if (!ConvertText(pszText))
+    if (!bConverted)
         return m_pszAnnotationBuffer ? m_pszAnnotationBuffer : kNoText;
     return AnnotatePostfix(m_pszConversionBuffer);
 }
@@ -392,23 +432,24 @@ const char* CQXExecutor::AnnotateExpression(CQXExpression* pExpression)
 
 const char* CQXExecutor::RevertExpression(const char* pszPostfix)
 {
+    CReadableText tText(pszPostfix, m_pszRevertBuffer, m_lRevertBufferSize);
     if (m_pszRevertBuffer && m_lRevertBufferSize > 0)
         m_pszRevertBuffer[0] = '\0';
     if (!m_bInitialized) {
         m_lLastErrorID = kErrorNotInitialized;
         return m_pszRevertBuffer ? m_pszRevertBuffer : kNoText;
     }
-    if (!pszPostfix) {
-        m_lLastErrorID = kErrorBadExpression;
+    if (!tText.Get()) {
+        m_lLastErrorID = tText.IsMissing(pszPostfix) ? kErrorOutOfMemory : kErrorBadExpression;
         return m_pszRevertBuffer;
     }
     // Twice the length first; the converter grows it further when the text needs it.
-    long lLength = static_cast<long>(std::strlen(pszPostfix));
+    long lLength = static_cast<long>(std::strlen(tText.Get()));
     long lOutputLength = 0;
     if (lLength > LONG_MAX / 2 || !GrowBuffer(m_pszRevertBuffer, m_lRevertBufferSize, 2 * lLength))
         m_lLastErrorID = kErrorOutOfMemory;
     else
-        m_lLastErrorID = m_pPostFixer->RevertExpression(pszPostfix, lLength, m_pszRevertBuffer, m_lRevertBufferSize,
+        m_lLastErrorID = m_pPostFixer->RevertExpression(tText.Get(), lLength, m_pszRevertBuffer, m_lRevertBufferSize,
                                                         lOutputLength, m_cNumberBase);
     return m_pszRevertBuffer;
 }

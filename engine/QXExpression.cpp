@@ -330,13 +330,15 @@ long CQXExpression::BuildName(char* pszItem, long lLength, const CQXOpInfo* pOpI
 // beyond it.
 CQXDatum* CQXExpression::FindTableSymbol(const char* pszName, EItemBinding* peBinding)
 {
-    if (m_pGlobalSymbolTable && m_pGlobalSymbolTable->IsSymbol(pszName, true)) {
-        CQXDatum* pSymbol = AsDatum(m_pGlobalSymbolTable->GetSymbol(pszName, true));
-        if (pSymbol) {
+    if (m_pGlobalSymbolTable) {
+        CQXObject* pFound = m_pGlobalSymbolTable->GetSymbol(pszName, true);
+        if (CQXDatum* pSymbol = AsDatum(pFound)) {
             pSymbol->ReserveRef();
             *peBinding = eItemContextSymbol;
+            return pSymbol;
         }
-        return pSymbol;
+        if (pFound || m_pGlobalSymbolTable->IsSymbol(pszName, true))
+            return nullptr;  // hidden, or no value
     }
     if (!m_pCosmicSymbolTable)
         return nullptr;

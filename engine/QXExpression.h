@@ -60,13 +60,17 @@ public:
     long Finalize();
     long Link();
 
-    // One run: 0 for a finished run, else the error ID.
+    // One run: 0 for a finished run, else the error ID. A real run that asks for
+    // complex mode goes on in complex mode, and stays there for later runs, when the
+    // context allows complex results; otherwise it fails with 3140.
     long Resolve()
     {
         m_lProgramCounter = 0;
         m_lResultIndex = -1;
-        if (!m_bLinked || !m_pResolver)
-            return m_bLinked ? kErrorOutOfMemory : (m_lErrorState != 0 ? m_lErrorState : kErrorNotInitialized);
+        if (!m_bLinked)
+            return m_lErrorState != 0 ? m_lErrorState : kErrorNotInitialized;
+        if (!m_pResolver)
+            return kErrorOutOfMemory;  // the context could not make one
         long lStatus = m_pResolver->Resolve(m_tProgram, m_lProgramCounter);
         return lStatus == 0 ? 0 : FinishRun(lStatus);
     }

@@ -4,7 +4,10 @@
 #include "QXOperatorFactory.h"
 
 #include "QXArithmeticOperators.h"
+#include "QXArrayIndexOperator.h"
+#include "QXAssignmentOperators.h"
 #include "QXConstantOperators.h"
+#include "QXDeclarationOperators.h"
 #include "QXOperator.h"
 #include "QXOperatorID.h"
 
@@ -23,6 +26,11 @@ CQXOperator* Create(long)
     return new (std::nothrow) TOperator();
 }
 
+CQXOperator* CreateArrayIndex(long lArrayBase)
+{
+    return new (std::nothrow) CQXArrayIndexOperator(lArrayBase);
+}
+
 struct SOperatorCreator {
     long lOperatorID;
     OperatorCreator pfnCreate;
@@ -31,6 +39,13 @@ struct SOperatorCreator {
 // The built-in operator classes by ascending ID; several IDs may share a class.
 // Keep in step with the standard dialect and QXOperatorID.h.
 constexpr SOperatorCreator kOperatorCreators[] = {
+    {kOpAssign, Create<CQXAssignOperator>},                         // "="
+    {kOpAddAssign, Create<CQXAddAssignOperator>},                   // "+="
+    {kOpSubtractAssign, Create<CQXSubAssignOperator>},              // "-="
+    {kOpMultiplyAssign, Create<CQXMultAssignOperator>},             // "*="
+    {kOpDivideAssign, Create<CQXDivAssignOperator>},                // "/="
+    {kOpModuloAssign, Create<CQXModAssignOperator>},                // "%="
+    {kOpExchange, Create<CQXExchangeAssignOperator>},               // "<=>"
     {kOpAddition, Create<CQXAdditionOperator>},                     // "+"
     {kOpSubtraction, Create<CQXSubtractionOperator>},               // "-"
     {kOpMultiplication, Create<CQXMultiplicationOperator>},         // "*"
@@ -48,12 +63,20 @@ constexpr SOperatorCreator kOperatorCreators[] = {
     {kOpPostIncrement, Create<CQXPostIncrementOperator>},           // "++" postfix
     {kOpPreDecrement, Create<CQXPreDecrementOperator>},             // "--" prefix
     {kOpPostDecrement, Create<CQXPostDecrementOperator>},           // "--" postfix
+    {kOpArrayIndex, CreateArrayIndex},                              // "[", with the array base
     {kOpTrue, Create<CQXTrueOperator>},                             // "true"
     {kOpFalse, Create<CQXFalseOperator>},                           // "false"
     {kOpPi, Create<CQXPiOperator>},                                 // "pi"
     {kOpPhi, Create<CQXPhiOperator>},                               // "phi"
     {kOpEuler, Create<CQXEulerOperator>},                           // "euler"
     {kOpLastResult, Create<CQXLastResultOperator>},                 // "last"
+    {kOpCosmic, Create<CQXCosmicOperator>},                         // "cosmic"
+    {kOpGlobal, Create<CQXGlobalOperator>},                         // "global"
+    {kOpLocal, Create<CQXLocalOperator>},                           // "local"
+    {kOpComplex, Create<CQXComplexOperator>},                       // "complex"
+    {kOpNumber, Create<CQXNumberOperator>},                         // "number"
+    {kOpString, Create<CQXStringOperator>},                         // "string"
+    {kOpBoolean, Create<CQXBooleanOperator>},                       // "boolean"
     {kOpSquare, Create<CQXSquareOperator>},                         // substitute for x^2
     {kOpCube, Create<CQXCubeOperator>},                             // substitute for x^3
     {kOpNumericConstant, Create<CQXNumericConstantOperator>},       // a folded constant

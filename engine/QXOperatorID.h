@@ -3,6 +3,16 @@
 // the standard dialect and with kOperatorCreators (QXOperatorFactory.cpp).
 #pragma once
 
+// Assignment.
+constexpr long kOpAssign = 101;               // "="
+constexpr long kOpAddAssign = 102;            // "+="
+constexpr long kOpSubtractAssign = 103;       // "-="
+constexpr long kOpMultiplyAssign = 104;       // "*="
+constexpr long kOpDivideAssign = 105;         // "/="
+constexpr long kOpModuloAssign = 106;         // "%="
+constexpr long kOpAppend = 107;               // "$+=", the substitute of "+=" for strings
+constexpr long kOpExchange = 108;             // "<=>"
+
 // Arithmetic.
 constexpr long kOpAddition = 1101;            // "+"
 constexpr long kOpSubtraction = 1102;         // "-"
@@ -30,6 +40,9 @@ constexpr long kOpTangent = 2003;
 constexpr long kOpSquareRoot = 2101;
 constexpr long kOpAbsoluteValue = 2111;
 
+// Arrays.
+constexpr long kOpArrayIndex = 2701;          // "["
+
 // Constants.
 constexpr long kOpTrue = 2801;
 constexpr long kOpFalse = 2802;
@@ -56,6 +69,15 @@ constexpr long kOpCase = 5042, kOpIs = 5045;
 constexpr long kOpDefault = 5043, kOpOtherwise = 5046;
 constexpr long kOpBreak = 5051;
 constexpr long kOpContinue = 5052;
+
+// Declarations.
+constexpr long kOpCosmic = 5201;
+constexpr long kOpGlobal = 5202;
+constexpr long kOpLocal = 5203;
+constexpr long kOpComplex = 5204;
+constexpr long kOpNumber = 5211;
+constexpr long kOpString = 5212;
+constexpr long kOpBoolean = 5213;
 
 // Substitutes without a token, asked for by verification and optimization.
 constexpr long kOpSquare = 8010;

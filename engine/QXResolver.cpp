@@ -15,20 +15,21 @@
 
 namespace {
 
-constexpr double kRadians = 1.0;
+// The angle factor of a resolver without a context: operands count as radians.
+constexpr double kRadiansFactor = 1.0;
 
 // The slots of the context's resolvers; no other slot is filled.
 constexpr int kOptimizedSlot = 0;
 constexpr int kComplexSlot = 1;
 constexpr int kBaselineSlot = 2;
 
-// The counter as an index of the program: one unsigned test covers both ends, a
-// negative counter being a very large one.
 unsigned long CountOf(const SQXRunProgram& tProgram)
 {
     return tProgram.lCount > 0 ? static_cast<unsigned long>(tProgram.lCount) : 0;
 }
 
+// The counter as an index of the program: one unsigned test covers both ends, a
+// negative counter being a very large one.
 bool IsWithin(long pc, unsigned long ulCount)
 {
     return static_cast<unsigned long>(pc) < ulCount;
@@ -63,7 +64,7 @@ double* BindableNumber(const CQXDatum* pValue)
 
 bool IsBinary(EQXInlineKind eKind)
 {
-    return eKind <= eQXInlinePower;
+    return eKind >= eQXInlineAdd && eKind <= eQXInlinePower;
 }
 
 // Binds the step of operator 'i'; it stays a call when a value is not a plain number.
@@ -105,7 +106,7 @@ void BindStep(SQXRunProgram& tProgram, long i)
 
 // A step of a kind that calls the C library's mathematics; the circular functions
 // take the angle factor as it is now.
-long RunFunctionStep(const SQXInlineStep& s, double dToRadians)
+[[gnu::always_inline]] inline long RunFunctionStep(const SQXInlineStep& s, double dToRadians)
 {
     switch (s.eKind) {
     case eQXInlinePower: return QXK_Power(*s.pdFirst, *s.pdSecond, s.pdResult);
@@ -160,7 +161,7 @@ long CQXComplexBaselineResolver::Resolve(SQXRunProgram& tProgram, long& pc)
 }
 
 CQXRealOptimizedResolver::CQXRealOptimizedResolver(const CQXExecutor* pContext)
-    : m_pdAngleToRadiansFactor(pContext ? pContext->GetAngleToRadiansFactorAddress() : &kRadians)
+    : m_pdAngleToRadiansFactor(pContext ? pContext->GetAngleToRadiansFactorAddress() : &kRadiansFactor)
 {
     SetObjectTag("__OLORERO__");
 }
@@ -226,6 +227,7 @@ long CQXRealOptimizedResolver::Resolve(SQXRunProgram& tProgram, long& pc)
     return 0;
 }
 
+// The counter lives in a local and goes out by reference only around a call.
 long CQXRealOptimizedResolver::RunSteps(SQXRunProgram& tProgram, long& pc) const
 {
     if (!tProgram.pSteps)
@@ -235,11 +237,14 @@ long CQXRealOptimizedResolver::RunSteps(SQXRunProgram& tProgram, long& pc) const
     const unsigned long ulCount = CountOf(tProgram);
     const double* pdToRadians = m_pdAngleToRadiansFactor;
     const SQXInlineStep* const pFirst = tProgram.pSteps;
-    while (IsWithin(pc, ulCount)) {
-        const SQXInlineStep& s = pFirst[pc];
+    long lPc = pc;
+    while (IsWithin(lPc, ulCount)) {
+        const SQXInlineStep& s = pFirst[lPc];
         long lStatus = 0;
         if (s.eKind == eQXInlineCall) {
-            lStatus = tProgram.ppOperators[pc]->DoOperation(pc);
+            pc = lPc;
+            lStatus = tProgram.ppOperators[lPc]->DoOperation(pc);
+            lPc = pc;
             if (lStatus != 0)
                 return lStatus;
             if (tProgram.ulBoundGeneration != CQXDatum::GetStorageGeneration())
@@ -248,11 +253,14 @@ long CQXRealOptimizedResolver::RunSteps(SQXRunProgram& tProgram, long& pc) const
         }
         if (!RunArithmeticStep(s, &lStatus))
             lStatus = RunFunctionStep(s, *pdToRadians);
-        if (lStatus != 0)
-            return lStatus;  // the counter stays on the operator
-        ++pc;
+        if (lStatus != 0) {
+            pc = lPc;  // a failed inline operator leaves the counter on itself
+            return lStatus;
+        }
+        ++lPc;
     }
-    return FinishRun(pc, ulCount);
+    pc = lPc;
+    return FinishRun(lPc, ulCount);
 }
 
 CQXResolver* CQXExecutor::GetResolver(EQXResolverClass eClass)

@@ -4,6 +4,7 @@
 #include "QXArithmeticOperators.h"
 
 #include "QXArithmeticKernels.h"
+#include "QXComplexKernels.h"
 #include "QXNumericFunctions.h"
 #include "QXOperatorID.h"
 
@@ -14,12 +15,7 @@ namespace {
 using BinaryKernel = long (*)(double, double, double*);
 using UnaryKernel = long (*)(double, double*);
 
-struct SComplex {
-    double dReal;
-    double dImaginary;
-};
-
-using ComplexKernel = long (*)(const SComplex&, const SComplex&, SComplex*);
+using ComplexKernel = long (*)(const SQXComplex&, const SQXComplex&, SQXComplex*);
 
 // The kernel's status, or the write's when the kernel succeeded. The real forms
 // write their result also when the kernel fails.
@@ -59,7 +55,7 @@ long RunRealUnary(CQXOperator& op, long& pc)
 
 // Operand 'lIndex' as a complex number; '*pbComplex' tells whether it has the
 // complex type.
-long ReadComplexOperand(CQXOperator& op, long lIndex, SComplex* pValue, bool* pbComplex)
+long ReadComplexOperand(CQXOperator& op, long lIndex, SQXComplex* pValue, bool* pbComplex)
 {
     CQXDatum* pOperand = op.GetOperandByIndex(lIndex);
     long lStatus = CQXOperator::ReadReal(pOperand, &pValue->dReal);
@@ -83,7 +79,7 @@ long WriteRealResult(CQXOperator& op, double dResult, long& pc)
     return CQXOperator::Advance(CQXOperator::WriteRealOnly(op.GetResultOperand(), dResult), pc);
 }
 
-long WriteComplexResult(CQXOperator& op, const SComplex& tResult, long& pc)
+long WriteComplexResult(CQXOperator& op, const SQXComplex& tResult, long& pc)
 {
     return CQXOperator::Advance(CQXOperator::WriteComplex(op.GetResultOperand(), tResult.dReal,
                                              tResult.dImaginary),
@@ -95,8 +91,8 @@ long WriteComplexResult(CQXOperator& op, const SComplex& tResult, long& pc)
 template <BinaryKernel pfnReal, ComplexKernel pfnComplex>
 long RunComplexBinary(CQXOperator& op, long& pc)
 {
-    SComplex a{};
-    SComplex b{};
+    SQXComplex a{};
+    SQXComplex b{};
     bool bComplexA = false;
     bool bComplexB = false;
     long lStatus = ReadComplexOperand(op, 0, &a, &bComplexA);
@@ -112,46 +108,14 @@ long RunComplexBinary(CQXOperator& op, long& pc)
         if (lStatus != kStatusResultNeedsComplex)
             return lStatus;
     }
-    SComplex tResult{};
+    SQXComplex tResult{};
     lStatus = pfnComplex(a, b, &tResult);
     return lStatus != 0 ? lStatus : WriteComplexResult(op, tResult, pc);
 }
 
-long AddComplex(const SComplex& a, const SComplex& b, SComplex* pResult)
-{
-    *pResult = {a.dReal + b.dReal, a.dImaginary + b.dImaginary};
-    return 0;
-}
-
-long SubtractComplex(const SComplex& a, const SComplex& b, SComplex* pResult)
-{
-    *pResult = {a.dReal - b.dReal, a.dImaginary - b.dImaginary};
-    return 0;
-}
-
-long MultiplyComplex(const SComplex& a, const SComplex& b, SComplex* pResult)
-{
-    *pResult = {a.dReal * b.dReal - a.dImaginary * b.dImaginary,
-                a.dReal * b.dImaginary + a.dImaginary * b.dReal};
-    return 0;
-}
-
-// Scaled by 1/|b| twice. The modulus comes from QXU_Hypotenuse: squaring a tiny
-// divisor's parts would underflow to a false division by zero.
-long DivideComplex(const SComplex& a, const SComplex& b, SComplex* pResult)
-{
-    double dModulus = QXU_Hypotenuse(b.dReal, b.dImaginary);
-    if (dModulus == 0.0)
-        return kErrorDivisionByZero;
-    double k = 1.0 / dModulus;
-    *pResult = {((a.dReal * b.dReal * k) + (a.dImaginary * b.dImaginary * k)) * k,
-                ((a.dImaginary * b.dReal * k) - (a.dReal * b.dImaginary * k)) * k};
-    return 0;
-}
-
 // exp(b ln a) over the principal logarithm. A real exponent leaves out the terms of
 // its zero imaginary part: times the infinite logarithm of a zero base they are NaN.
-long PowerComplex(const SComplex& a, const SComplex& b, SComplex* pResult)
+long PowerComplex(const SQXComplex& a, const SQXComplex& b, SQXComplex* pResult)
 {
     double dLogAbs = QXU_ComplexLogAbs(a.dReal, a.dImaginary);
     double dArg = QXU_ComplexArg(a.dReal, a.dImaginary);
@@ -198,7 +162,7 @@ long CQXAdditionOperator::DoOperation(long& pc)
 
 long CQXAdditionOperator::DoComplexOperation(long& pc)
 {
-    return RunComplexBinary<QXK_Add, AddComplex>(*this, pc);
+    return RunComplexBinary<QXK_Add, QXK_AddComplex>(*this, pc);
 }
 
 long CQXAdditionOperator::VerifyOperands()
@@ -243,7 +207,7 @@ long CQXSubtractionOperator::DoOperation(long& pc)
 
 long CQXSubtractionOperator::DoComplexOperation(long& pc)
 {
-    return RunComplexBinary<QXK_Subtract, SubtractComplex>(*this, pc);
+    return RunComplexBinary<QXK_Subtract, QXK_SubtractComplex>(*this, pc);
 }
 
 CQXMultiplicationOperator::CQXMultiplicationOperator()
@@ -258,7 +222,7 @@ long CQXMultiplicationOperator::DoOperation(long& pc)
 
 long CQXMultiplicationOperator::DoComplexOperation(long& pc)
 {
-    return RunComplexBinary<QXK_Multiply, MultiplyComplex>(*this, pc);
+    return RunComplexBinary<QXK_Multiply, QXK_MultiplyComplex>(*this, pc);
 }
 
 CQXDivisionOperator::CQXDivisionOperator()
@@ -273,7 +237,7 @@ long CQXDivisionOperator::DoOperation(long& pc)
 
 long CQXDivisionOperator::DoComplexOperation(long& pc)
 {
-    return RunComplexBinary<QXK_Divide, DivideComplex>(*this, pc);
+    return RunComplexBinary<QXK_Divide, QXK_DivideComplex>(*this, pc);
 }
 
 CQXModuloOperator::CQXModuloOperator()
@@ -360,7 +324,7 @@ long CQXNegationOperator::DoOperation(long& pc)
 // The result is complex only when the operand has a non-zero imaginary part.
 long CQXNegationOperator::DoComplexOperation(long& pc)
 {
-    SComplex a{};
+    SQXComplex a{};
     bool bComplex = false;
     long lStatus = ReadComplexOperand(*this, 0, &a, &bComplex);
     if (lStatus != 0)
@@ -386,7 +350,7 @@ long CQXPositiveOperator::DoOperation(long& pc)
 
 long CQXPositiveOperator::DoComplexOperation(long& pc)
 {
-    SComplex a{};
+    SQXComplex a{};
     bool bComplex = false;
     long lStatus = ReadComplexOperand(*this, 0, &a, &bComplex);
     if (lStatus != 0)
@@ -464,7 +428,7 @@ long CQXSquareOperator::DoOperation(long& pc)
 // Complex when either operand is, although the exponent is not read.
 long CQXSquareOperator::DoComplexOperation(long& pc)
 {
-    SComplex a{};
+    SQXComplex a{};
     bool bComplex = false;
     long lStatus = ReadComplexOperand(*this, 0, &a, &bComplex);
     if (lStatus != 0)
@@ -492,7 +456,7 @@ long CQXCubeOperator::DoOperation(long& pc)
 
 long CQXCubeOperator::DoComplexOperation(long& pc)
 {
-    SComplex a{};
+    SQXComplex a{};
     bool bComplex = false;
     long lStatus = ReadComplexOperand(*this, 0, &a, &bComplex);
     if (lStatus != 0)
@@ -502,7 +466,7 @@ long CQXCubeOperator::DoComplexOperation(long& pc)
         QXK_Cube(a.dReal, &dResult);
         return WriteRealResult(*this, dResult, pc);
     }
-    SComplex s{a.dReal * a.dReal - a.dImaginary * a.dImaginary, 2.0 * a.dReal * a.dImaginary};
+    SQXComplex s{a.dReal * a.dReal - a.dImaginary * a.dImaginary, 2.0 * a.dReal * a.dImaginary};
     return WriteComplexResult(*this,
                               {a.dReal * s.dReal - s.dImaginary * a.dImaginary,
                                s.dImaginary * a.dReal + s.dReal * a.dImaginary},

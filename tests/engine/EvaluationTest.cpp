@@ -307,6 +307,46 @@ TEST_F(Evaluation, RevertedTextOfPostfixTextAndOfParsedExpressions)
     EXPECT_GE(m_context->GetRevertBufferSize(), CQXExecutor::kInitialBufferSize);
 }
 
+// A host may hand a context's own buffer back to it, also to the call that is about
+// to grow or empty that very buffer: the call reads it as it would read a copy.
+TEST_F(Evaluation, TextInTheBufferTheCallWritesIsReadFirst)
+{
+    std::string strSum = "1";
+    while (strSum.size() < 3000)
+        strSum += "+1";
+    using FCall = const char* (CQXExecutor::*)(const char*);
+    struct Case {
+        const char* pszName;
+        FCall pfnFill;  // puts a text into the buffer
+        FCall pfnCall;  // reads a text and writes the buffer
+        const char* (CQXExecutor::*pfnBuffer)() const;
+    };
+    const Case kCases[] = {
+        // The postfix text of a long sum needs a larger buffer when converted again.
+        {"conversion", &CQXExecutor::ConvertExpression, &CQXExecutor::ConvertExpression,
+         &CQXExecutor::GetConversionBuffer},
+        {"revert", &CQXExecutor::ConvertExpression, &CQXExecutor::RevertExpression, &CQXExecutor::GetRevertBuffer},
+        {"annotation", &CQXExecutor::AnnotateExpression, &CQXExecutor::AnnotateExpression,
+         &CQXExecutor::GetAnnotationBuffer},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        const char* pszFilled = (*m_context.*c.pfnFill)(strSum.c_str());
+        if (c.pfnBuffer == &CQXExecutor::GetRevertBuffer)
+            pszFilled = m_context->RevertExpression(pszFilled);
+        std::string strCopy = pszFilled;
+        std::string strFromCopy = (*m_context.*c.pfnCall)(strCopy.c_str());
+        long lCopyError = m_context->GetLastErrorID();
+        (*m_context.*c.pfnFill)(strSum.c_str());
+        if (c.pfnBuffer == &CQXExecutor::GetRevertBuffer)
+            m_context->RevertExpression(m_context->GetConversionBuffer());
+        ASSERT_EQ(strCopy, (*m_context.*c.pfnBuffer)());
+        EXPECT_EQ((*m_context.*c.pfnCall)((*m_context.*c.pfnBuffer)()), strFromCopy);
+        EXPECT_EQ(m_context->GetLastErrorID(), lCopyError);
+    }
+    EXPECT_EQ(m_context->EvaluateToNumber(m_context->RevertExpression(m_context->ConvertExpression("2+3"))), 5.0);
+}
+
 TEST_F(Evaluation, UninitialisedContextRefusesEveryEvaluation)
 {
     CQXExecutor context;

@@ -160,6 +160,25 @@ TEST_F(Resolver, OperandThatIsNoPlainNumberGoesToTheOperator)
     EXPECT_EQ(NumberOf(pResult), 2.0);
 }
 
+// Operands outside the int64 range, infinities and NaN are truncated with a check
+// before any cast; the inline path and the operator agree on every one.
+TEST_F(Resolver, InlineRemainderTruncatesOutOfRangeOperandsWithACheck)
+{
+    const double kValues[] = {1e300, -1e300, NAN, INFINITY, -INFINITY, 9.3e18, -9223372036854775808.0, 5.0, -7.0};
+    for (double a : kValues) {
+        for (double b : kValues) {
+            SCOPED_TRACE(::testing::Message() << a << " % " << b);
+            CHandProgram program(*m_context);
+            CQXDatum* pResult = program.Add(new CQXModuloOperator(), kOpModulo, {program.Number(a), program.Number(b)});
+            long lInline = program.Run(Optimized());
+            double dInline = NumberOf(pResult);
+            long lOperator = program.Run(Baseline());
+            EXPECT_EQ(lInline, lOperator);
+            EXPECT_EQ(dInline, NumberOf(pResult));
+        }
+    }
+}
+
 // A value of the type of statements holds no number: every read refuses it.
 TEST_F(Resolver, StatementValueGivenToANumericOperatorIsRefusedWith3060)
 {

@@ -1,12 +1,11 @@
-// Evaluating arithmetic over two variables: a parsed expression run again and again
-// (with the heap allocations per evaluation as a counter), the same text converted
-// and built at every evaluation, and, where muparser is installed, its Eval on the
-// same list for comparison.
+// Evaluating the benchmarks' expressions over two linked host doubles in a context:
+// a parsed expression run again and again (with the heap allocations per
+// evaluation as a counter), the same text converted and built at every evaluation,
+// and, where muparser is installed, its Eval on the same list for comparison.
 
-#include "QXDatum.h"
+#include "BenchExpressions.h"
 #include "QXExecutor.h"
 #include "QXExpression.h"
-#include "QXSymbolTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,52 +75,31 @@ void operator delete[](void* p, std::size_t) noexcept
 
 namespace {
 
-const char* const kExpressions[] = {
-    "(y + x)",
-    "2 * (y + x)",
-    "(2 * y + 2 * x)",
-    "((1.23 * x^2) / y) - 123.123",
-    "(y + x / y) * (x - y / x)",
-    "x / ((x + y) + (x - y)) / y",
-    "1 - ((x * y) + (y / x)) - 3",
-    "(5.5 + x) + (2 * x - 2 / 3 * y) * (x / 3 + y / 4) + (y + 7.7)",
-    "1.1*x^1 + 2.2*y^2 - 3.3*x^3 + 4.4*y^15 - 5.5*x^23 + 6.6*y^55",
-};
-constexpr int kExpressionCount = static_cast<int>(sizeof(kExpressions) / sizeof(kExpressions[0]));
-
-// The values x and y take in turn, so that no evaluation sees the same operands as
-// the one before.
-constexpr int kValueCount = 8;
-constexpr double kXValues[kValueCount] = {1.5, 0.75, 2.25, 1.125, 0.5, 1.875, 1.25, 0.625};
-constexpr double kYValues[kValueCount] = {2.5, 1.25, 0.875, 3.5, 1.75, 0.625, 2.125, 1.5};
-
-// A context whose own symbol table holds the numbers x and y. They are written
-// through their storage, as a host writes the variables it linked.
+// A context with the host's doubles x and y linked into its own symbol table.
 class CBenchContext {
 public:
     CBenchContext()
     {
         m_context.SetAngleUnit('D');
         m_context.Initialize();
-        CQXSymbolTable* pTable = m_context.GetSymbolTable();
-        pTable->AddVariableSymbol("x", eQXTypeNumber, &kXValues[0]);
-        pTable->AddVariableSymbol("y", eQXTypeNumber, &kYValues[0]);
-        m_pdX = static_cast<double*>(dynamic_cast<CQXDatum*>(pTable->GetSymbol("x", true))->GetValue());
-        m_pdY = static_cast<double*>(dynamic_cast<CQXDatum*>(pTable->GetSymbol("y", true))->GetValue());
+        m_bLinked = m_context.LinkNumericVariable('G', "x", &m_dX) && m_context.LinkNumericVariable('G', "y", &m_dY);
     }
 
     CQXExecutor& Context() { return m_context; }
+    bool IsLinked() const { return m_bLinked; }
 
     void SetValues(int i)
     {
-        *m_pdX = kXValues[i];
-        *m_pdY = kYValues[i];
+        m_dX = kXValues[i];
+        m_dY = kYValues[i];
     }
 
 private:
+    // The host's memory outlives the context linked to it.
+    double m_dX = kXValues[0];
+    double m_dY = kYValues[0];
     CQXExecutor m_context;
-    double* m_pdX = nullptr;
-    double* m_pdY = nullptr;
+    bool m_bLinked = false;
 };
 
 void BM_KovraParsed(benchmark::State& state)
@@ -130,7 +108,7 @@ void BM_KovraParsed(benchmark::State& state)
     CBenchContext tBench;
     CQXExecutor& context = tBench.Context();
     auto* pExpression = dynamic_cast<CQXExpression*>(CQXLinkedObject::GetObject(context.ParseExpression(pszText)));
-    if (!pExpression) {
+    if (!tBench.IsLinked() || !pExpression) {
         state.SkipWithError("the expression did not parse");
         return;
     }
@@ -153,6 +131,10 @@ void BM_KovraText(benchmark::State& state)
     const char* pszText = kExpressions[state.range(0)];
     CBenchContext tBench;
     CQXExecutor& context = tBench.Context();
+    if (!tBench.IsLinked()) {
+        state.SkipWithError("x and y are not linked");
+        return;
+    }
     int i = 0;
     for (auto _ : state) {
         tBench.SetValues(i);

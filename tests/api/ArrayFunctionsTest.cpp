@@ -1,6 +1,7 @@
 // The array functions by scope letter and name: arrays of one to six dimensions in
-// flat element order, with and without index inversion, indices checked at every
-// dimension, shapes refused whole, elements of every type and string arrays.
+// flat element order, with and without index inversion, linked arrays indexed by
+// expressions, indices checked at every dimension, shapes refused whole, elements
+// of every type and string arrays.
 
 #include "ApiVariableFixture.h"
 
@@ -183,6 +184,23 @@ TEST_F(ArrayFunctions, ACubeOverHostMemoryReadsByIndexOrder)
     UseNewContext("Inverted", true);
     ASSERT_TRUE(qxLinkNumArray('G', "cube", adHost, 3, 3, 3, 3, 0, 0, 0));
     EXPECT_EQ(qxGetNumArrayElement('G', "cube", 3, 1, 2, 0, 0, 0, 0), 21.0);
+}
+
+TEST_F(ArrayFunctions, ExpressionsIndexLinkedArraysInTheHostsMemory)
+{
+    InBothOrders([](bool bInvert) {
+        double adHost[6] = {0.0, 1.0, 2.0, 3.0, 4.0, 5.0};
+        ASSERT_TRUE(qxLinkNumArray('G', "a", adHost, 2, 2, 3, 0, 0, 0, 0));
+        // Element (1, 0): flat 3 with the last index fastest, 1 with the first.
+        long lFlat = bInvert ? 1 : 3;
+        EXPECT_EQ(qxEvalExpStrToNum("a[1, 0] * 2"), 2.0 * lFlat);
+        EXPECT_EQ(qxEvalExpStrToNum("a[1, 0] = 7.5"), 7.5);
+        EXPECT_EQ(adHost[lFlat], 7.5);
+        EXPECT_EQ(qxGetNumArrayElement('G', "a", 2, 1, 0, 0, 0, 0, 0), 7.5);
+        adHost[5] = -2.0;
+        EXPECT_EQ(qxEvalExpStrToNum("a[1, 2] + 1"), -1.0) << "the last element in either order";
+        EXPECT_EQ(CurrentContext()->GetLastErrorID(), 0);
+    });
 }
 
 TEST_F(ArrayFunctions, ArraysInLibraryStorageTakeEveryElementInThePlainOrder)

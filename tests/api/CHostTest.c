@@ -50,6 +50,7 @@ int main(void)
     dHostX = -4.0;
     Check(qxEvalExpHndlToNum(ullExpression) == -8.0, "and the host's change to it");
     Check(qxSetNumVar('G', "x", 0.25) && dHostX == 0.25, "a library write lands in the host's memory");
+    Check(qxEvalExpStrToNum("x = x * 4") == 1.0 && dHostX == 1.0, "so does an assignment");
     Check(qxDeleteVar('G', "x") == 3440, "the kept expression uses the variable");
     qxDeleteExp(ullExpression);
     Check(qxDeleteVar('G', "x") == 0, "then it can be deleted");

@@ -1,7 +1,8 @@
 // The scalar variable functions by scope letter and name: the existence tests of
 // creating and linking, reading through the scope rules, typed sets and reads, host
-// memory seen by expressions, strings cut at their length, long names, type letters
-// and queries, deleting, and the attaching of a thread that has no context.
+// memory read and written by expressions, strings cut at their length, long names,
+// type letters and queries, deleting, and the attaching of a thread that has no
+// context.
 
 #include "ApiVariableFixture.h"
 
@@ -155,14 +156,21 @@ TEST_F(VariableFunctions, SetsAndReadsCheckTheTypeAndChangeNothingOnFailure)
     EXPECT_EQ(qxGetVarType('G', "c"), 'C') << "still complex";
 }
 
-TEST_F(VariableFunctions, LinkedVariablesAreTheHostsMemoryForExpressions)
+// Links "x" to the host's number, "z" to its complex pair, "b" to its boolean and "s"
+// to its text, in a context that allows complex results.
+void LinkOneOfEach(SHostMemory& host)
 {
     qxSetAllowComplexResults(true);
-    SHostMemory host;
     ASSERT_TRUE(qxLinkNumVar('G', "x", &host.dNumber));
     ASSERT_TRUE(qxLinkComplexVar('G', "z", host.adComplex));
     ASSERT_TRUE(qxLinkBoolVar('G', "b", &host.bBoolean));
     ASSERT_TRUE(qxLinkStrVar('G', "s", host.szText, sizeof host.szText));
+}
+
+TEST_F(VariableFunctions, LinkedVariablesAreTheHostsMemoryForExpressions)
+{
+    SHostMemory host;
+    ASSERT_NO_FATAL_FAILURE(LinkOneOfEach(host));
     QXHandle ullTwice = qxParseExp("x * 2");
     ASSERT_NE(ullTwice, 0u);
 
@@ -204,6 +212,31 @@ TEST_F(VariableFunctions, LinkedVariablesAreTheHostsMemoryForExpressions)
     EXPECT_TRUE(qxSetStrVar('G', "s", "ab"));
     EXPECT_EQ(std::string(host.szText, sizeof host.szText), std::string("ab\0\0\0\0\0\0", 8)) << "cleared first";
     qxDeleteExp(ullTwice);
+}
+
+TEST_F(VariableFunctions, AssignmentsInExpressionsWriteIntoTheHostsMemory)
+{
+    SHostMemory host;
+    ASSERT_NO_FATAL_FAILURE(LinkOneOfEach(host));
+    QXHandle ullIncrement = qxParseExp("x = x + 1");
+    ASSERT_NE(ullIncrement, 0u);
+
+    EXPECT_EQ(qxEvalExpStrToNum("x = 5"), 5.0);
+    EXPECT_EQ(host.dNumber, 5.0);
+    EXPECT_EQ(qxEvalExpHndlToNum(ullIncrement), 6.0);
+    EXPECT_EQ(host.dNumber, 6.0);
+    host.dNumber = -1.0;
+    EXPECT_EQ(qxEvalExpHndlToNum(ullIncrement), 0.0) << "from the host's value";
+    EXPECT_EQ(host.dNumber, 0.0);
+    qxEvalExpStr("z = 2 + (-1)^0.5");
+    EXPECT_EQ(host.adComplex[0], 2.0);
+    EXPECT_EQ(host.adComplex[1], 1.0);
+    EXPECT_TRUE(qxEvalExpStrToBool("b = true"));
+    EXPECT_TRUE(host.bBoolean);
+    qxEvalExpStr("s = \"a longer text\"");
+    EXPECT_STREQ(host.szText, "a longe") << "cut at the length - 1";
+    EXPECT_EQ(CurrentContext()->GetLastErrorID(), 0);
+    qxDeleteExp(ullIncrement);
 }
 
 TEST_F(VariableFunctions, StringsKeepAtMostTheirLengthLessOne)

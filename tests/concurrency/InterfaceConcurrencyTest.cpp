@@ -89,6 +89,8 @@ TEST(InterfaceConcurrency, ThreadsSharingAPublicContextTakeTurnsThroughItsLock)
     QXHandle ullIncrement = qxParseExp("last + 1");
     ASSERT_NE(ullIncrement, 0u);
     ASSERT_NE(qxCreateNumVar('G', "count", 0.0), 0u);
+    QXHandle ullCount = qxParseExp("count = count + 1");
+    ASSERT_NE(ullCount, 0u);
     // Guarded by the context lock alone: a lost update or a race shows here, in the
     // host's counter, in the context's variable and in its last result.
     long lCounter = 0;
@@ -99,14 +101,14 @@ TEST(InterfaceConcurrency, ThreadsSharingAPublicContextTakeTurnsThroughItsLock)
             if (qxSetContext("Shared", true) != ullShared)
                 ++failures[nThread];
             long lSeen = lCounter;
-            double dCount = qxGetNumVarValue('G', "count");
             std::this_thread::yield();
             lCounter = lSeen + 1;
-            if (!qxSetNumVar('G', "count", dCount + 1))
-                ++failures[nThread];
             // By text and by handle in turn, both in the shared context.
             double dLast = i % 2 ? qxEvalExpStrToNum("last + 1") : qxEvalExpHndlToNum(ullIncrement);
             if (dLast != static_cast<double>(lCounter))
+                ++failures[nThread];
+            double dCount = i % 2 ? qxEvalExpHndlToNum(ullCount) : qxEvalExpStrToNum("count = count + 1");
+            if (dCount != static_cast<double>(lCounter))
                 ++failures[nThread];
             if (!qxReleaseContext())
                 ++failures[nThread];

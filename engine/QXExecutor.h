@@ -423,6 +423,9 @@ private:
     void StoreResultByType(const CQXDatum* pValue, EResultForm eForm, double* pdImaginary);
     // The error callback, when the last error is one and a callback is set.
     void NotifyError();
+    // The outcome of an operation as the last error, whatever its value (a host
+    // function may return any).
+    void StoreLastError(long lErrorID) { m_lLastErrorID.store(lErrorID, std::memory_order_relaxed); }
     // Replaces a buffer smaller than 'lNeeded' bytes by a zeroed one of that size;
     // false, with the buffer kept, when no memory can be had.
     static bool GrowBuffer(char*& pszBuffer, long& lSize, long lNeeded);

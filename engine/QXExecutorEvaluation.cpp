@@ -121,28 +121,30 @@ bool CQXExecutor::GrowBuffer(char*& pszBuffer, long& lSize, long lNeeded)
 
 void CQXExecutor::NotifyError()
 {
-    if (m_lLastErrorID != 0 && m_pfnErrorFunction)
-        m_pfnErrorFunction(m_lLastErrorID);
+    long lErrorID = GetLastErrorID();
+    if (lErrorID != 0 && m_pfnErrorFunction)
+        m_pfnErrorFunction(lErrorID);
 }
 
 bool CQXExecutor::ConvertText(const char* pszText)
 {
     m_lLastParseIndex = 0;
     if (!m_bInitialized) {
-        m_lLastErrorID = kErrorNotInitialized;
+        StoreLastError(kErrorNotInitialized);
         return false;
     }
     CReadableText tText(pszText, m_pszConversionBuffer, m_lConversionBufferSize);
     if (tText.IsMissing(pszText)) {
-        m_lLastErrorID = kErrorOutOfMemory;
+        StoreLastError(kErrorOutOfMemory);
         return false;
     }
     long lLength = tText.Get() ? static_cast<long>(std::strlen(tText.Get())) : 0;
     long lOutputLength = 0;
-    m_lLastErrorID = m_pPostFixer->ConvertExpression(tText.Get(), lLength, m_pszConversionBuffer,
-                                                     m_lConversionBufferSize, lOutputLength);
+    long lError = m_pPostFixer->ConvertExpression(tText.Get(), lLength, m_pszConversionBuffer,
+                                                  m_lConversionBufferSize, lOutputLength);
+    StoreLastError(lError);
     m_lLastParseIndex = m_pPostFixer->GetStopOffset();
-    return m_lLastErrorID == 0;
+    return lError == 0;
 }
 
 const char* CQXExecutor::ConvertExpression(const char* pszText)
@@ -155,7 +157,7 @@ CQXExpression* CQXExecutor::BuildExpression(bool bOptimize)
 {
     auto* pExpression = new (std::nothrow) CQXExpression();
     if (!pExpression) {
-        m_lLastErrorID = kErrorOutOfMemory;
+        StoreLastError(kErrorOutOfMemory);
         return nullptr;
     }
     pExpression->SetParentObject(this);
@@ -163,8 +165,8 @@ CQXExpression* CQXExecutor::BuildExpression(bool bOptimize)
     pExpression->SetGlobalSymbolTable(m_pSymbolTable);
     pExpression->SetOperatorFactory(m_pOperatorFactory);
     pExpression->SetParsedExpression(m_pszConversionBuffer, bOptimize);
-    m_lLastErrorID = pExpression->GetErrorState();
-    if (m_lLastErrorID != 0) {
+    StoreLastError(pExpression->GetErrorState());
+    if (pExpression->GetErrorState() != 0) {
         delete pExpression;
         return nullptr;
     }
@@ -192,8 +194,9 @@ void CQXExecutor::EvaluateText(const char* pszText, EResultForm eForm, double* p
     if (ConvertText(pszText)) {
         if (CQXExpression* pExpression = BuildExpression(false)) {
             CQXDatum* pResult = nullptr;
-            m_lLastErrorID = pExpression->Resolve(&pResult);
-            if (m_lLastErrorID == 0)
+            long lStatus = pExpression->Resolve(&pResult);
+            StoreLastError(lStatus);
+            if (lStatus == 0)
                 StoreResult(pResult, eForm, pdImaginary);
             delete pExpression;
         }
@@ -206,10 +209,11 @@ void CQXExecutor::EvaluateParsed(CQXExpression* pExpression, EResultForm eForm, 
     if (pdImaginary)
         *pdImaginary = 0.0;
     if (!pExpression || pExpression->GetParentObject() != this) {
-        m_lLastErrorID = kErrorObjectNotFound;
+        StoreLastError(kErrorObjectNotFound);
     } else {
-        m_lLastErrorID = pExpression->Resolve();
-        if (m_lLastErrorID == 0)
+        long lStatus = pExpression->Resolve();
+        StoreLastError(lStatus);
+        if (lStatus == 0)
             StoreResult(pExpression->GetResultValue(), eForm, pdImaginary);
     }
     NotifyError();
@@ -356,7 +360,7 @@ unsigned long long CQXExecutor::ParseExpression(const char* pszText)
                 // A kept expression that no handle names could never be used.
                 ReleaseChildObject(pExpression);
                 delete pExpression;
-                m_lLastErrorID = kErrorOutOfMemory;
+                StoreLastError(kErrorOutOfMemory);
             }
         }
     }
@@ -375,7 +379,7 @@ void CQXExecutor::DeleteExpression(CQXExpression* pExpression)
 const char* CQXExecutor::KeptPostfixText(CQXExpression* pExpression)
 {
     if (!pExpression || pExpression->GetParentObject() != this) {
-        m_lLastErrorID = kErrorObjectNotFound;
+        StoreLastError(kErrorObjectNotFound);
         return nullptr;
     }
     return pExpression->GetPostfixText() ? pExpression->GetPostfixText() : kNoText;
@@ -388,7 +392,7 @@ const char* CQXExecutor::GetParsedExpression(CQXExpression* pExpression)
     if (const char* pszPostfix = KeptPostfixText(pExpression)) {
         long lNeeded = static_cast<long>(std::strlen(pszPostfix)) + 1;
         if (!GrowBuffer(m_pszConversionBuffer, m_lConversionBufferSize, lNeeded))
-            m_lLastErrorID = kErrorOutOfMemory;
+            StoreLastError(kErrorOutOfMemory);
         else
             CopyTextBounded(m_pszConversionBuffer, static_cast<std::size_t>(m_lConversionBufferSize), pszPostfix);
     }
@@ -398,14 +402,14 @@ const char* CQXExecutor::GetParsedExpression(CQXExpression* pExpression)
 const char* CQXExecutor::AnnotatePostfix(const char* pszPostfix)
 {
     if (!m_bInitialized) {
-        m_lLastErrorID = kErrorNotInitialized;
+        StoreLastError(kErrorNotInitialized);
         return m_pszAnnotationBuffer ? m_pszAnnotationBuffer : kNoText;
     }
     long lEstimate = CQXPostFixer::EstimateConvertedSize(pszPostfix);
     if (lEstimate < 0 || !GrowBuffer(m_pszAnnotationBuffer, m_lAnnotationBufferSize, lEstimate))
-        m_lLastErrorID = kErrorOutOfMemory;
+        StoreLastError(kErrorOutOfMemory);
     else
-        m_lLastErrorID = m_pPostFixer->AnnotateExpression(pszPostfix, m_pszAnnotationBuffer, m_lAnnotationBufferSize);
+        StoreLastError(m_pPostFixer->AnnotateExpression(pszPostfix, m_pszAnnotationBuffer, m_lAnnotationBufferSize));
     return m_pszAnnotationBuffer;
 }
 
@@ -436,21 +440,21 @@ const char* CQXExecutor::RevertExpression(const char* pszPostfix)
     if (m_pszRevertBuffer && m_lRevertBufferSize > 0)
         m_pszRevertBuffer[0] = '\0';
     if (!m_bInitialized) {
-        m_lLastErrorID = kErrorNotInitialized;
+        StoreLastError(kErrorNotInitialized);
         return m_pszRevertBuffer ? m_pszRevertBuffer : kNoText;
     }
     if (!tText.Get()) {
-        m_lLastErrorID = tText.IsMissing(pszPostfix) ? kErrorOutOfMemory : kErrorBadExpression;
+        StoreLastError(tText.IsMissing(pszPostfix) ? kErrorOutOfMemory : kErrorBadExpression);
         return m_pszRevertBuffer;
     }
     // Twice the length first; the converter grows it further when the text needs it.
     long lLength = static_cast<long>(std::strlen(tText.Get()));
     long lOutputLength = 0;
     if (lLength > LONG_MAX / 2 || !GrowBuffer(m_pszRevertBuffer, m_lRevertBufferSize, 2 * lLength))
-        m_lLastErrorID = kErrorOutOfMemory;
+        StoreLastError(kErrorOutOfMemory);
     else
-        m_lLastErrorID = m_pPostFixer->RevertExpression(tText.Get(), lLength, m_pszRevertBuffer, m_lRevertBufferSize,
-                                                        lOutputLength, m_cNumberBase);
+        StoreLastError(m_pPostFixer->RevertExpression(tText.Get(), lLength, m_pszRevertBuffer, m_lRevertBufferSize,
+                                                      lOutputLength, m_cNumberBase));
     return m_pszRevertBuffer;
 }
 

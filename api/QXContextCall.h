@@ -30,3 +30,10 @@ T UsePrimaryContext(T tNeutral, F fnUse)
         return pPrimary ? fnUse(*pPrimary) : tNeutral;
     });
 }
+
+// Text the library hands out belongs to a context's buffers or tables; the host
+// reads it through the char* of the interface and never writes or frees it.
+inline char* HostText(const char* pszText)
+{
+    return const_cast<char*>(pszText);
+}

@@ -10,13 +10,6 @@
 
 namespace {
 
-// Text the library hands out belongs to a context's buffers; the host reads it
-// through the char* of the interface and never frees it.
-char* HostText(const char* pszText)
-{
-    return const_cast<char*>(pszText);
-}
-
 // Runs 'fnUse' on the parsed expression 'ullHandle' names and the context that owns
 // it, whatever the calling thread's context is; 'tNeutral' when the handle names no
 // parsed expression. No thread record is looked at.

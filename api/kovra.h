@@ -295,6 +295,32 @@ QX_API char* qxGetLastStrResult(void);
 QX_API bool qxGetLastBoolResult(void);
 QX_API long qxGetLastParseIndex(void);
 
+/* Errors: host error texts, the error callback, and the current context's last
+ * error (attaching the thread). Every failure is an error ID: 0 no error, 1 to 9999
+ * the library's (each with its text), 10000 and above the host's. */
+/* Called with the error ID whenever an evaluation or a parse in the context ends in
+ * error, on the thread that ran it. */
+typedef void (*QXErrorCallback)(long id);
+/* Copies the text as the message of a host error ID: scope 'C' for every context,
+ * any other letter for the current context alone. False for an ID from 0 to 9999
+ * (compared as unsigned, so a negative ID is a host ID), a null or empty text, or
+ * an ID that already has a message. */
+QX_API bool qxDefineError(char scope, long id, const char* text);
+/* True; a null function is the same as qxClearErrorCallback. */
+QX_API bool qxSetErrorCallback(QXErrorCallback function);
+QX_API bool qxClearErrorCallback(void);
+/* A negative ID is ignored. */
+QX_API void qxSetLastError(long id);
+QX_API void qxClearLastError(void);
+/* 0 after a call that succeeded; 3010 without a context. */
+QX_API long qxGetLastErrorID(void);
+/* The message of the last error ID, or of any ID: the context's own text, then the
+ * one every context shares, else the text of 9999 ("Unknown error"). The text
+ * belongs to the library's error tables and lives as long as the context; never
+ * write into it. Null without a context. */
+QX_API char* qxGetLastErrorText(void);
+QX_API char* qxGetErrorText(long id);
+
 #ifdef __cplusplus
 }
 #endif

@@ -170,6 +170,25 @@ inline const SNeutralCall kEvaluationNeutrals[] = {
     {"qxGetLastParseIndex", [] { return qxGetLastParseIndex() == 0; }},
 };
 
+// Every error call, with whether it gave the neutral value of a thread without a
+// context (3010 from qxGetLastErrorID).
+inline const SNeutralCall kErrorNeutrals[] = {
+    {"qxDefineError", [] { return !qxDefineError('G', 10001, "text"); }},
+    {"qxSetErrorCallback", [] { return !qxSetErrorCallback([](long) {}); }},
+    {"qxClearErrorCallback", [] { return !qxClearErrorCallback(); }},
+    {"qxSetLastError", [] {
+         qxSetLastError(3090);
+         return true;
+     }},
+    {"qxClearLastError", [] {
+         qxClearLastError();
+         return true;
+     }},
+    {"qxGetLastErrorID", [] { return qxGetLastErrorID() == 3010; }},
+    {"qxGetLastErrorText", [] { return qxGetLastErrorText() == nullptr; }},
+    {"qxGetErrorText", [] { return qxGetErrorText(3090) == nullptr; }},
+};
+
 // The parsed-expression calls on 'ullHandle', which must name no parsed expression.
 inline void ExpectNoParsedExpression(QXHandle ullHandle)
 {

@@ -42,6 +42,10 @@ int main(void)
     qxDeleteExp(ullExpression);
     Check(qxEvalExpHndl(ullExpression) == 'X', "a deleted expression's handle names nothing");
     Check(qxParseExp("(1+2") == 0, "text that does not convert gives no handle");
+    Check(qxGetLastErrorID() == 2050, "its error is the converter's");
+    Check(strcmp(qxGetLastErrorText(), "Postfixer: missing right parenthesis") == 0, "with its text");
+    Check(qxDefineError('G', 10001, "host failure") && strcmp(qxGetErrorText(10001), "host failure") == 0,
+          "a host error gets its text");
 
     double dHostX = 1.5;
     Check(qxLinkNumVar('G', "x", &dHostX), "a host double is linked");

@@ -86,7 +86,8 @@ TEST(ApiFreshProcess, UnloadingIsFinalAndLeavesNothing)
 
     for (std::span<const SNeutralCall> calls : {std::span<const SNeutralCall>(kRefusedAfterUnload),
                                                 std::span<const SNeutralCall>(kEvaluationNeutrals),
-                                                std::span<const SNeutralCall>(kVariableNeutrals)}) {
+                                                std::span<const SNeutralCall>(kVariableNeutrals),
+                                                std::span<const SNeutralCall>(kErrorNeutrals)}) {
         for (const SNeutralCall& c : calls) {
             SCOPED_TRACE(c.pszCall);
             EXPECT_TRUE(c.pfnIsNeutral());

@@ -104,7 +104,8 @@ TEST_F(AllocationFailure, AThreadWhoseRecordCannotBeMadeGetsNeutralValues)
         EXPECT_EQ(cBase, ' ');
         EXPECT_EQ(ullContext, 0u);
         for (std::span<const SNeutralCall> calls : {std::span<const SNeutralCall>(kEvaluationNeutrals),
-                                                    std::span<const SNeutralCall>(kVariableNeutrals)}) {
+                                                    std::span<const SNeutralCall>(kVariableNeutrals),
+                                                    std::span<const SNeutralCall>(kErrorNeutrals)}) {
             for (const SNeutralCall& c : calls) {
                 SCOPED_TRACE(c.pszCall);
                 g_lAllocationsBeforeFailure.store(0);

@@ -7,12 +7,7 @@
 #include "QXDatum.h"
 #include "QXErrorID.h"
 #include "QXLinkedObject.h"
-
-// Operation statuses (what DoOperation, DoComplexOperation and the resolvers return);
-// any other value is an error ID.
-constexpr long kStatusDone = 0;                  // go on; the program counter has moved
-constexpr long kStatusResultNeedsComplex = 200;  // no real result: rerun this operator complex
-constexpr long kStatusNormalExit = kErrorNormalExit;  // the run ends at this operator
+#include "QXOperationStatus.h"
 
 // Verification statuses (what VerifyOperands and Optimize return); any other non-zero
 // value is an error ID that ends verification.

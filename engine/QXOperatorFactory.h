@@ -7,6 +7,11 @@
 class CQXExecutor;
 class CQXOperator;
 
+// Supplied by the operator library (operators/): a new operator of the built-in class
+// that serves 'lOperatorID', the array index operator taking 'lArrayBase'; null for
+// an ID that no built-in class serves.
+CQXOperator* CreateBuiltInOperator(long lOperatorID, long lArrayBase);
+
 class CQXOperatorFactory : public CQXLinkedObject {
 public:
     CQXOperatorFactory();

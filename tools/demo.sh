@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs kovra_demo.
+# Sets up, builds and runs kovra_demo, in build-demo/ (the test command builds in
+# build/, in another configuration).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build --target kovra_demo
-cd demo && exec ../build/demo/kovra_demo "$@"
+cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build-demo --target kovra_demo
+cd demo && exec ../build-demo/demo/kovra_demo "$@"

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "QXErrorID.h"
-#include "QXOperator.h"
+#include "QXOperationStatus.h"
 
 #include <cmath>
 #include <cstdint>

@@ -7,7 +7,7 @@
 // the real result does not exist (the result is then 0).
 #pragma once
 
-#include "QXOperator.h"
+#include "QXOperationStatus.h"
 
 #include <cmath>
 

@@ -1,0 +1,9 @@
+// Operation statuses: what an operator's operation, the numeric kernels behind it and
+// the resolvers return. Any other value is an error ID that ends the run.
+#pragma once
+
+#include "QXErrorID.h"
+
+constexpr long kStatusDone = 0;                  // go on; the program counter has moved
+constexpr long kStatusResultNeedsComplex = 200;  // no real result: rerun this operator complex
+constexpr long kStatusNormalExit = kErrorNormalExit;  // the run ends at this operator

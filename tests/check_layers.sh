@@ -1,0 +1,29 @@
+#!/bin/sh
+# Fails when a layer includes a header of a layer above it: core/ knows nothing above
+# it, engine/ knows core/, operators/ know engine/ and core/, api/ knows all three,
+# and demo/ includes only api/kovra.h.
+root="$1"
+status=0
+
+# check <directory> <directories whose headers it may not include>
+check() {
+  dir="$1"; shift
+  for above in "$@"; do
+    for header in "$root/$above"/*.h; do
+      name=$(basename "$header")
+      found=$(grep -l "#include \"$name\"" "$root/$dir"/*.cpp "$root/$dir"/*.h 2>/dev/null || true)
+      if [ -n "$found" ]; then
+        echo "$dir/ includes $above/$name:"; echo "$found"; status=1
+      fi
+    done
+  done
+}
+
+check core engine operators api
+check engine operators api
+check operators api
+stray=$(grep -h '#include "' "$root"/demo/*.cpp | grep -v '#include "kovra.h"' || true)
+if [ -n "$stray" ]; then
+  echo "demo/ includes more than kovra.h:"; echo "$stray"; status=1
+fi
+exit $status

@@ -23,7 +23,7 @@ struct SQXFuzzBuffer {
 
 // A converter with its own context list over the shared cosmic list.
 struct SQXFuzzConverter {
-    CQXTable* pContextList = nullptr;
+    CQXOperatorList* pContextList = nullptr;
     CQXPostFixer postFixer;
 };
 
@@ -61,7 +61,7 @@ struct SQXFuzzSetup {
         converter.postFixer.SetOperatorLists(pCosmicList, converter.pContextList);
     }
 
-    CQXTable* pCosmicList = nullptr;
+    CQXOperatorList* pCosmicList = nullptr;
     SQXFuzzConverter period;
     SQXFuzzConverter comma;
     SQXFuzzBuffer postfix;

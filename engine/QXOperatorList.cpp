@@ -6,7 +6,6 @@
 #include "QXErrorID.h"
 #include "QXTable.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -546,12 +545,19 @@ CQXOpInfo* FindOperatorRowByID(const CQXOperatorList* pList, const char* pszID, 
 {
     if (!pszID || lLength < 1 || lLength > kOperatorIDTextLength)
         return nullptr;
-    // Only the text "%ld" writes names the ID: "0101" or "+5" name none.
+    // Only the text "%ld" writes names the ID: "0101" or "+5" name none. The text is
+    // at most 16 characters, so its digits cannot overflow a long.
+    bool bNegative = pszID[0] == '-';
     long lOperatorID = 0;
-    std::from_chars_result tRead = std::from_chars(pszID, pszID + lLength, lOperatorID);
+    for (long i = bNegative ? 1 : 0; i < lLength; ++i) {
+        if (pszID[i] < '0' || pszID[i] > '9')
+            return nullptr;
+        lOperatorID = lOperatorID * 10 + (pszID[i] - '0');
+    }
+    if (bNegative)
+        lOperatorID = -lOperatorID;
     char szID[kIDTextCapacity];
-    if (tRead.ec != std::errc() || tRead.ptr != pszID + lLength || FormatID(lOperatorID, szID) != lLength ||
-        std::memcmp(szID, pszID, static_cast<std::size_t>(lLength)) != 0)
+    if (FormatID(lOperatorID, szID) != lLength || std::memcmp(szID, pszID, static_cast<std::size_t>(lLength)) != 0)
         return nullptr;
     return FindOperatorRowByID(pList, lOperatorID);
 }

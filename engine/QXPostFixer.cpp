@@ -15,7 +15,6 @@
 #include "QXOperatorList.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -203,8 +202,22 @@ bool SQXGrowableText::AppendDecimal(long lValue)
     constexpr long kRoom = static_cast<long>(kDecimalCapacity);
     if (lLength > LONG_MAX - kRoom || !Reserve(lLength + kRoom))
         return false;
-    std::to_chars_result tWritten = std::to_chars(pBytes + lLength, pBytes + lLength + kRoom, lValue);
-    lLength = static_cast<long>(tWritten.ptr - pBytes);
+    // The digits from the last one back; the magnitude as unsigned, so that LONG_MIN
+    // has one too.
+    char szDigits[kDecimalCapacity];
+    char* pcDigit = szDigits + sizeof szDigits;
+    auto ulMagnitude = static_cast<unsigned long>(lValue);
+    if (lValue < 0)
+        ulMagnitude = 0UL - ulMagnitude;
+    do {
+        *--pcDigit = static_cast<char>('0' + ulMagnitude % 10);
+        ulMagnitude /= 10;
+    } while (ulMagnitude != 0);
+    if (lValue < 0)
+        *--pcDigit = '-';
+    long cchDigits = static_cast<long>(szDigits + sizeof szDigits - pcDigit);
+    std::memcpy(pBytes + lLength, pcDigit, static_cast<std::size_t>(cchDigits));
+    lLength += cchDigits;
     return true;
 }
 
@@ -691,9 +704,9 @@ long CQXPostFixer::TakeOperands(const SQXOperatorTraits& tOperator)
                 m_aMarks.Top().lFloor = std::min(m_aMarks.Top().lFloor, tMark.lFloor);
         }
     }
-    // The operator takes the nearest values as its operands (as many as there are)
-    // and leaves its result.
-    LowerValueDepth(m_lValueDepth - std::min(lCount, m_lValueDepth));
+    // The operator takes the nearest values as its operands (as many as there are,
+    // none for a row that states fewer than none) and leaves its result.
+    LowerValueDepth(m_lValueDepth - std::clamp(lCount, 0L, m_lValueDepth));
     ++m_lValueDepth;
     return lCount;
 }

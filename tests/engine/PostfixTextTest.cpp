@@ -45,6 +45,9 @@ TEST(PostfixText, ImpliedMultiplicationOn)
         {"a;;b", "@a;;@b;"},
         {"a:b", "@a;@b;"},
         {"pi", "!2803;"},
+        // A function given nothing is a text of one item: no count, and no mark of
+        // where its operands would start.
+        {"max()", "!2117;"},
         {"x // note", "@x;"},
         {"// only a comment", ""},
         {"0x1F + 0b101", "#h1F#b101!1101.2;"},

@@ -68,10 +68,11 @@ void AppendRows(std::vector<std::string>& vRows, const char* pszText)
 
 std::string ButtonRow(const char* pszButton, std::size_t nWidth)
 {
-    std::string strButton = std::string("[ ") + (pszButton ? pszButton : "") + " ]";
-    if (strButton.size() >= nWidth)
-        return strButton;
-    return std::string((nWidth - strButton.size()) / 2, ' ') + strButton;
+    std::string strButton("[ ");
+    strButton.append(pszButton ? pszButton : "").append(" ]");
+    if (strButton.size() < nWidth)
+        strButton.insert(0, (nWidth - strButton.size()) / 2, ' ');
+    return strButton;
 }
 
 EQXNoticeResponse AwaitAnswer(CQXNoticeConsole& console, long lTimeoutMilliseconds)
@@ -144,37 +145,47 @@ EQXLineWait CQXTerminalConsole::WaitForLine(long lMilliseconds)
     return std::memchr(aChunk, '\n', static_cast<std::size_t>(nRead)) ? EQXLineWait::Line : EQXLineWait::NoLine;
 }
 
+// The texts are joined with std::string's members only: its free operator+, or
+// std::to_string, would leave templates of the standard library among the symbols the
+// library exports.
 std::string FormatNoticeFrame(const SQXNotice& notice, bool bWaiting)
 {
+    std::string strHeader(LevelLabel(notice.eLevel));
+    strHeader.append(": ").append(notice.pszHeader ? notice.pszHeader : "");
     std::vector<std::string> vHeader;
-    AppendRows(vHeader, (std::string(LevelLabel(notice.eLevel)) + ": " + (notice.pszHeader ? notice.pszHeader : ""))
-                            .c_str());
+    AppendRows(vHeader, strHeader.c_str());
     std::vector<std::string> vMessage;
     AppendRows(vMessage, notice.pszMessage);
     std::vector<std::string> vAnswer;
     if (bWaiting) {
-        const long lSeconds = (std::max(notice.lTimeoutMilliseconds, 0L) + 999) / 1000;
-        AppendRows(vAnswer, ("Press Enter for " + std::string(notice.pszButton ? notice.pszButton : "") +
-                             "; the notice closes itself after " + std::to_string(lSeconds) + " seconds.")
-                                .c_str());
+        char szSeconds[24];
+        std::snprintf(szSeconds, sizeof szSeconds, "%ld", (std::max(notice.lTimeoutMilliseconds, 0L) + 999) / 1000);
+        std::string strAnswer("Press Enter for ");
+        strAnswer.append(notice.pszButton ? notice.pszButton : "")
+            .append("; the notice closes itself after ")
+            .append(szSeconds)
+            .append(" seconds.");
+        AppendRows(vAnswer, strAnswer.c_str());
     }
 
     std::size_t nWidth = 0;
-    for (const auto* pvRows : {&vHeader, &vMessage, &vAnswer})
+    for (const std::vector<std::string>* pvRows : {&vHeader, &vMessage, &vAnswer})
         for (const std::string& strRow : *pvRows)
             nWidth = std::max(nWidth, strRow.size());
-    std::vector<std::string> vButton{ButtonRow(notice.pszButton, nWidth)};
+    std::vector<std::string> vButton;
+    vButton.push_back(ButtonRow(notice.pszButton, nWidth));
     nWidth = std::max(nWidth, vButton.front().size());
 
-    const std::string strBorder = "+" + std::string(nWidth + 2, '-') + "+\n";
-    std::string strFrame = strBorder;
-    for (const auto* pvRows : {&vHeader, &vMessage, &vButton}) {
+    std::string strBorder("+");
+    strBorder.append(nWidth + 2, '-').append("+\n");
+    std::string strFrame(strBorder);
+    for (const std::vector<std::string>* pvRows : {&vHeader, &vMessage, &vButton}) {
         for (const std::string& strRow : *pvRows)
-            strFrame += "| " + strRow + std::string(nWidth - strRow.size(), ' ') + " |\n";
-        strFrame += strBorder;
+            strFrame.append("| ").append(strRow).append(nWidth - strRow.size(), ' ').append(" |\n");
+        strFrame.append(strBorder);
     }
     for (const std::string& strRow : vAnswer)
-        strFrame += "  " + strRow + "\n";
+        strFrame.append("  ").append(strRow).append("\n");
     return strFrame;
 }
 

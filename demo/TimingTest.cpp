@@ -4,6 +4,7 @@
 
 #include "DemoConsole.h"
 #include "Demonstrations.h"
+#include "TimingFigures.h"
 #include "kovra.h"
 
 #include <cmath>
@@ -12,9 +13,9 @@
 
 namespace {
 
-// Both loop counters count down from here to 1: 4,000,000 steps.
+// Both loop counters count down from here to 1: kLoopSteps steps.
 constexpr double kCounterStart = 2000.0;
-constexpr double kLoopSteps = kCounterStart * kCounterStart;
+static_assert(kCounterStart * kCounterStart == kLoopSteps);
 
 constexpr char kDeclarations[] =
     "global number answer; global number fester; global number wazoo; answer=fester=wazoo=0";
@@ -31,15 +32,6 @@ double dTBaselineWCallMIPS = 0.0;
 double dTParserInnerMIPS = 0.0;
 double dTParserOuterMIPS = 0.0;
 long lTTestRuns = 0;
-
-// Millions of loop steps per second, from 'tStart' to 'tEnd'. A loop that ends within
-// one tick of the clock counts as one tick, so that the figure stays finite.
-double MipsOf(std::clock_t tStart, std::clock_t tEnd)
-{
-    const bool bMeasured = tStart != static_cast<std::clock_t>(-1) && tEnd > tStart;
-    const double dSeconds = (bMeasured ? static_cast<double>(tEnd - tStart) : 1.0) / CLOCKS_PER_SEC;
-    return kLoopSteps / dSeconds / 1e6;
-}
 
 // The counters are volatile so that the empty loop is measured, not optimised away.
 void RunEmptyLoop()

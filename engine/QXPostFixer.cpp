@@ -545,7 +545,7 @@ long CQXPostFixer::PlaceOperator()
     // infix operator still needed ("a[i][j]"): that operand already stands before.
     if ((lFix == FIX_PREFIX || lFix == FIX_INFIX || lFix == FIX_POSTFIX) &&
         tCurrent.lMinOperands != tCurrent.lMaxOperands &&
-        !m_aMarks.Push(SQXOperandMark{m_lValueDepth, m_lValueDepth}))
+        !m_aMarks.Push(SQXOperandMark{m_lValueDepth}))
         return kErrorOutOfMemory;
     bool bHidden = lFix == FIX_HIDDEN_PREFIX || lFix == FIX_HIDDEN_POSTFIX;
     m_tPending = SQXPendingItem{bHidden ? '&' : '!', tCurrent.lOperatorID};

@@ -78,10 +78,11 @@ struct SQXGrowableStack {
     bool Push(const T& item)
     {
         if (lCount == lCapacity) {
-            long lGrown = lCapacity > 0 ? lCapacity * 2 : kInitialCapacity;
-            auto* pGrown = lGrown <= static_cast<long>(PTRDIFF_MAX / sizeof(T))
-                               ? static_cast<T*>(std::realloc(pItems, static_cast<std::size_t>(lGrown) * sizeof(T)))
-                               : nullptr;
+            constexpr long kMaxCount = static_cast<long>(PTRDIFF_MAX / sizeof(T));
+            if (lCapacity == kMaxCount)
+                return false;
+            long lGrown = lCapacity == 0 ? kInitialCapacity : lCapacity > kMaxCount / 2 ? kMaxCount : 2 * lCapacity;
+            auto* pGrown = static_cast<T*>(std::realloc(pItems, static_cast<std::size_t>(lGrown) * sizeof(T)));
             if (!pGrown)
                 return false;
             pItems = pGrown;
@@ -135,7 +136,8 @@ public:
     // grows to EstimateConvertedSize first and further when the text needs more; it
     // never shrinks. On success it holds the text, NUL-terminated, and
     // 'lOutputLength' its length; on failure it is empty, except after 3200 and 2050,
-    // when it holds what was converted. Returns 0 or the error ID; GetStopOffset then
+    // when it holds what was converted (the whole text, as if every level left open
+    // had been closed at the end). Returns 0 or the error ID; GetStopOffset then
     // tells where reading stopped, counted from the first character after the
     // leading blanks.
     long ConvertExpression(const char* pszText, long lLength, char*& pszOutput, long& lOutputCapacity,
@@ -222,10 +224,10 @@ private:
         long lFirstSaved;
         long lPreviousClass;
     };
-    // Where a variable operand list starts in the output: the values standing there,
-    // and the fewest that have stood since (the values before the mark still left).
+    // Where a variable operand list starts in the output: the fewest values that have
+    // stood since, which are the values before the mark still standing (the list
+    // holds the values standing above them).
     struct SQXOperandMark {
-        long lDepth;
         long lFloor;
     };
     // What implied multiplication asks of a token read: its rows in the context's
@@ -267,7 +269,7 @@ private:
     // statement ended, the text handed to the caller and checked.
     long FinishText(char*& pszOutput, long& lOutputCapacity, long& lOutputLength);
 
-    // The pending item saved on the level and the level's output started afresh.
+    // Saves the pending item on the level; nothing is pending afterwards.
     long SavePending();
     // The level's last saved item becomes the pending one again.
     void RestorePending();

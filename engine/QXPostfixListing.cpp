@@ -6,15 +6,16 @@
 
 #include "QXErrorID.h"
 #include "QXOpInfo.h"
+#include "QXOperand.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -226,14 +227,14 @@ public:
 
 private:
     // One value: its parts, the first and last character of its text, and the
-    // precedence of the operator that made it (kNoTokenID for a name, number or
-    // string, which never needs parentheses).
+    // precedence of the operator that made it (CQXOperand::kNoTokenID for a name,
+    // number or string, which never needs parentheses).
     struct SQXValue {
         std::size_t nFirstPart = 0;
         std::size_t cParts = 0;
         char cFirst = '\0';
         char cLast = '\0';
-        long lPrecedence = kNoTokenID;
+        long lPrecedence = CQXOperand::kNoTokenID;
     };
     // A part of a value: the value 'nValue', or for kBytes 'cBytes' bytes at 'nOffset'
     // of m_strBytes.
@@ -243,7 +244,6 @@ private:
         std::size_t cBytes;
     };
     static constexpr std::size_t kBytes = static_cast<std::size_t>(-1);
-    static constexpr long kNoTokenID = 9999999;
 
     long PushLiteral(std::string_view svText);
     long ApplyOperator(std::string_view svItemText);

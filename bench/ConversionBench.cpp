@@ -1,6 +1,7 @@
 // Converting long chains of operators, 10 KB to 10 MB of text, with the time per
 // kilobyte beside the total, so that a cost growing faster than the text shows as a
-// growing time per kilobyte.
+// growing time per kilobyte. The context converts the chain once before the timing,
+// so the buffers it keeps have grown and their first pages been touched.
 
 #include "QXExecutor.h"
 
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,8 +27,8 @@ const char* const kChains[][eColumns] = {
     {"statements", "x = 0", "; x += 1", ""},
 };
 
-constexpr std::int64_t kSmallestChain = 10 * 1024;
-constexpr std::int64_t kLargestChain = 10 * 1024 * 1024;
+// 10 KB, 100 KB, 1 MB and 10 MB.
+const std::vector<std::int64_t> kChainSizes = {10 * 1024, 100 * 1024, 1024 * 1024, 10 * 1024 * 1024};
 
 std::string MakeChain(const char* const (&apszChain)[eColumns], std::int64_t cbSize)
 {
@@ -43,6 +45,7 @@ void BM_ConvertChain(benchmark::State& state)
     std::string strText = MakeChain(apszChain, state.range(1));
     CQXExecutor context;
     context.Initialize();
+    context.ConvertExpression(strText.c_str());
     for (auto _ : state)
         benchmark::DoNotOptimize(context.ConvertExpression(strText.c_str()));
     double dKilobytes = static_cast<double>(strText.size()) / 1024.0;
@@ -52,8 +55,7 @@ void BM_ConvertChain(benchmark::State& state)
 }
 
 BENCHMARK(BM_ConvertChain)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(kChains)) - 1, 1),
-                   benchmark::CreateRange(kSmallestChain, kLargestChain, 10)})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(kChains)) - 1, 1), kChainSizes})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,11 +16,6 @@ using ParameterList = UserOperatorTest;
 using OperatorDeletion = UserOperatorTest;
 using OperatorFile = UserOperatorTest;
 
-long NoHost(unsigned long long)
-{
-    return 0;
-}
-
 struct SDefinition {
     const char* pszWhat;
     char cScope;

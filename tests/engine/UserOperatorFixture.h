@@ -14,6 +14,12 @@
 #include <string>
 #include <vector>
 
+// A host function that does nothing.
+inline long NoHost(unsigned long long)
+{
+    return 0;
+}
+
 class UserOperatorTest : public ::testing::Test {
 protected:
     // A prefix number operator with a body, its precedence that of the functions.

@@ -234,7 +234,7 @@ long ParseAttachedParameters(const char* pszList, char cSeparator, CQXOpInfo& tS
 
 // The list a scope letter names: the cosmic list for 'C', else the context's. The
 // cosmic list stays while a context lives; its rows are read under LockForList.
-CQXTable* TargetList(CQXExecutor& executor, char cScope)
+auto* TargetList(CQXExecutor& executor, char cScope)
 {
     return cScope == 'C' ? CQXExecutor::GetCosmicOperatorList() : executor.GetOperatorList();
 }
@@ -261,7 +261,7 @@ long DescribeOperator(CQXExecutor& executor, char cScope, const char* pszName, c
     if (strnlen(pszName, kMaxOperatorTokenLength + 1) > static_cast<std::size_t>(kMaxOperatorTokenLength))
         return kErrorOperatorNameTooLong;
     {
-        CQXTable* pList = TargetList(executor, cScope);
+        auto* pList = TargetList(executor, cScope);
         auto tLock = LockForList(cScope);
         if (FindOperatorRowByToken(pList, pszName))
             return kErrorOperatorExists;
@@ -290,7 +290,7 @@ long LikePrecedence(CQXExecutor& executor, const char* pszLike)
 {
     if (const CQXOpInfo* pLike = FindOperatorRowByToken(executor.GetOperatorList(), pszLike))
         return pLike->m_lPrecedence;
-    CQXTable* pCosmic = CQXExecutor::GetCosmicOperatorList();
+    auto* pCosmic = CQXExecutor::GetCosmicOperatorList();
     CQXCosmicTablesGuard tGuard;
     const CQXOpInfo* pLike = FindOperatorRowByToken(pCosmic, pszLike);
     return pLike ? pLike->m_lPrecedence : kDefaultUserPrecedence;
@@ -301,7 +301,7 @@ long LikePrecedence(CQXExecutor& executor, const char* pszLike)
 long AddUserOperator(CQXExecutor& executor, char cScope, const char* pszLike, CQXOpInfo& tSpec)
 {
     tSpec.m_lPrecedence = LikePrecedence(executor, pszLike);
-    CQXTable* pList = TargetList(executor, cScope);
+    auto* pList = TargetList(executor, cScope);
     auto tLock = LockForList(cScope);
     if (FindOperatorRowByToken(pList, tSpec.GetToken()))
         return kErrorOperatorExists;  // defined meanwhile, while the body converted
@@ -344,7 +344,7 @@ long ConvertBody(CQXPostFixer& converter, const char* pszBody, CQXOpInfo& tSpec)
 // 'pszBody' the body is stored as well.
 long GiveBody(CQXExecutor& executor, char cScope, const char* pszName, const char* pszBody)
 {
-    CQXTable* pList = TargetList(executor, cScope);
+    auto* pList = TargetList(executor, cScope);
     auto tLock = LockForList(cScope);
     CQXOpInfo* pRow = FindOperatorRowByToken(pList, pszName);
     if (!pRow)
@@ -471,7 +471,7 @@ long CQXExecutor::DeleteOperator(char cScope, const char* pszName)
     long lError = kErrorNotInitialized;
     if (m_bInitialized) {
         CQXCosmicTablesGuard tGuard;
-        CQXTable* pList = cScope == 'C' ? sm_pCosmicOperatorList : m_pOperatorList;
+        auto* pList = cScope == 'C' ? sm_pCosmicOperatorList : m_pOperatorList;
         CQXOpInfo* pRow = FindOperatorRowByToken(pList, pszName);
         if (!pRow) {
             lError = kErrorObjectNotFound;

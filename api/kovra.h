@@ -286,13 +286,13 @@ QX_API long qxDeleteOp(char scope, const char* name);
 
 /* Callback functions: called by a host function while it runs, with the handle it
  * was given, to read the operands of its operator (counted from 0 in the order
- * written) and set its result. A handle that names no callback operator
- * gives 0, null, 'X', 0.0 or false, and 3220 from the result functions. A bad
- * index records 3190 and an operand of another kind 3090 as the last error of the
- * context the operator runs in. A host function may evaluate text in its own
- * context (not delete the context, nor the parsed expression that runs it: 3440);
- * that overwrites the context's buffers, such as the text of qxEvalExpStrToStr,
- * and its last result. */
+ * written) and set its result. A handle that names no callback operator gives 0,
+ * null, 'X', 0.0 or false, and 3220 from the result functions. A bad index records
+ * 3190 and an operand of another kind 3090 as the last error of the context the
+ * operator runs in. A host function may evaluate text in its own context, which
+ * overwrites the context's buffers (the texts of qxEvalExpStrToStr, qxAnnotateExp
+ * and qxCheckExp) and its last result; it may not delete that context nor the
+ * parsed expression that runs it (3440). */
 QX_API long qxGetParmCount(QXHandle handle);
 /* One letter per operand: 'N' number, 'C' complex, 'S' string, 'B' boolean, 'D'
  * date or time, 'K' object, 'P' opaque. The text belongs to the operator and lives

@@ -157,7 +157,8 @@ long ParseDefinedParameters(const char* pszList, char cSeparator, CQXOpInfo& tSp
 }
 
 // count: digits, at most kMaxUserOperands; 'p' moves past the digits. False for a
-// larger count (read no further than it takes to tell).
+// larger count, whose value stops growing once it is too large, so that no number of
+// digits overflows it.
 bool ReadCount(const char*& p, long* plCount)
 {
     long lCount = 0;

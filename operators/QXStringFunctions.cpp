@@ -95,6 +95,14 @@ std::int64_t TextRoomOf(const CQXDatum* pString)
     return std::max(pString->GetAtomSize(), 1L) - 1;
 }
 
+// memmove, which areas that overlap may take; an empty text may have no storage at
+// all, which memmove must not be given.
+void MoveText(char* pTarget, const char* pSource, std::size_t cb)
+{
+    if (cb > 0)
+        std::memmove(pTarget, pSource, cb);
+}
+
 // Stores 'text' and then 'more' into the fixed-length string 'pString', cut at its
 // capacity - 1.
 long StoreText(CQXDatum* pString, std::string_view text, std::string_view more = {})
@@ -105,8 +113,8 @@ long StoreText(CQXDatum* pString, std::string_view text, std::string_view more =
     auto cchRoom = static_cast<std::size_t>(TextRoomOf(pString));
     std::size_t cchText = std::min(text.size(), cchRoom);
     std::size_t cchMore = std::min(more.size(), cchRoom - cchText);
-    std::memmove(pszTarget, text.data(), cchText);
-    std::memmove(pszTarget + cchText, more.data(), cchMore);
+    MoveText(pszTarget, text.data(), cchText);
+    MoveText(pszTarget + cchText, more.data(), cchMore);
     pszTarget[cchText + cchMore] = '\0';
     return 0;
 }
@@ -138,8 +146,8 @@ void SpliceText(CQXDatum* pString, std::int64_t lAt, std::int64_t lCut, std::str
     }
     std::int64_t lInserted = std::min(LengthOf(insertion), lRoom - lAt);
     std::int64_t lRest = std::min(lLength - lAt - lCut, lRoom - lAt - lInserted);
-    std::memmove(pszText + lAt + lInserted, pszText + lAt + lCut, static_cast<std::size_t>(lRest));
-    std::memmove(pszText + lAt, pInsertion, static_cast<std::size_t>(lInserted));
+    MoveText(pszText + lAt + lInserted, pszText + lAt + lCut, static_cast<std::size_t>(lRest));
+    MoveText(pszText + lAt, pInsertion, static_cast<std::size_t>(lInserted));
     pszText[lAt + lInserted + lRest] = '\0';
 }
 

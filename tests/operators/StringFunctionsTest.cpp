@@ -251,6 +251,11 @@ TEST(StringFunctions, OperandChecks)
         {"s $+= 5", Make<CQXAppendOperator>, {Text("abc"), Num(5)}, kErrorTypeMismatch},
         {"literal $+= 5: the mismatch first", Make<CQXAppendOperator>, {constant, Num(5)}, kErrorTypeMismatch},
         {"literal $+= s", Make<CQXAppendOperator>, {constant, Text("x")}, kErrorAssignToConstant},
+        // A heap string is read, but its room is the host's: no edit writes into it.
+        {"length(heap)", Make<CQXLengthOperator>, {OfType(eQXTypeHeapString)}, kVerifyAccepted},
+        {"insert(heap, t, 0)", Make<CQXInsertOperator>, {OfType(eQXTypeHeapString), Text("x"), Num(0)}, kErrorTypeMismatch},
+        {"replace(heap, t, 0)", Make<CQXReplaceOperator>, {OfType(eQXTypeHeapString), Text("x"), Num(0)}, kErrorTypeMismatch},
+        {"heap $+= t", Make<CQXAppendOperator>, {OfType(eQXTypeHeapString), Text("x")}, kErrorTypeMismatch},
     };
     for (const VerifyCase& c : kCases) {
         SCOPED_TRACE(c.pszName);

@@ -85,6 +85,12 @@ public:
     long AppendValue(const char* pszText);
     // Marks the row deleted (its atom keeps its place) and frees a heap text.
     long DeleteValue(long lRow);
+    // Gives 'lRow' the default value again and clears its flags, for a new row that
+    // takes a deleted row's atom. -2 for an invalid row.
+    long ResetValue(long lRow);
+    // Drops the rows above 'lRows', freeing their heap texts, and gives back the
+    // chunks that then hold none.
+    void TruncateColumn(long lRows);
 
     // Refills the column with exactly 'lCount' atoms numbered from 1: the numbers 1 to
     // 'lCount' (or 'lCount' down to 1) in a 64-bit integer column, copies of a value

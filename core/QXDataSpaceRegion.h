@@ -42,6 +42,10 @@ public:
     long ExtendRegion(long lAtoms);
     // Gives every chunk back; atom size and data space stay. Returns 0.
     long ReleaseRegion();
+    // Drops the atoms above 'lAtoms' and gives back the chunks that then hold none;
+    // the first chunk stays. The dropped atoms of the last chunk kept are zeroed, as
+    // in a new chunk. A count at or above the atom count changes nothing.
+    void TruncateRegion(long lAtoms);
 
     long GetAtomCount() const { return m_lAtomCount; }
     long GetAtomSize() const { return m_lAtomSize; }

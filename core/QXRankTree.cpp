@@ -3,7 +3,6 @@
 
 #include "QXRankTree.h"
 
-#include <algorithm>
 #include <new>
 
 bool CQXRankTree::Reserve(long lAtoms)
@@ -14,10 +13,10 @@ bool CQXRankTree::Reserve(long lAtoms)
     if (cNodes <= m_aNodes.size())
         return true;
     try {
-        // Doubling keeps a run of single reservations linear in the atoms.
-        if (cNodes > m_aNodes.capacity())
-            m_aNodes.reserve(std::max(cNodes, 2 * m_aNodes.capacity()));
-        m_aNodes.resize(cNodes, SQXNode{0, 0, 0, 0, 0});
+        // Appended one by one, the nodes grow geometrically, so that a run of single
+        // reservations stays linear in the atoms.
+        while (m_aNodes.size() < cNodes)
+            m_aNodes.push_back(SQXNode{0, 0, 0, 0, 0});
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -16,6 +16,11 @@ CQXDataSpaceRegion::CQXDataSpaceRegion(long lAtomSize, CQXDataSpace* pSpace)
     ExtendRegion(0);
 }
 
+CQXDataSpaceRegion::CQXDataSpaceRegion()
+{
+    SetObjectTag("__ODASPREG__");
+}
+
 CQXDataSpaceRegion::~CQXDataSpaceRegion()
 {
     ReleaseRegion();
@@ -68,8 +73,15 @@ long CQXDataSpaceRegion::ExtendRegion(long lAtoms)
     long lChunk = m_pDataSpace->AssignChunk(m_lChunkBytes);
     if (lChunk < 0)
         return -1;
+    // Kept in memory, so that the atoms' addresses hold even in a data space that pages.
+    m_pDataSpace->SetKeepInRAM(lChunk, true);
+    unsigned char* pBuffer = m_pDataSpace->FindChunk(lChunk);
+    if (!pBuffer) {
+        m_pDataSpace->FreeChunk(lChunk);
+        return -1;
+    }
     m_plChunkTable[lSlot] = lChunk;
-    m_ppChunkBuffers[lSlot] = m_pDataSpace->FindChunk(lChunk);
+    m_ppChunkBuffers[lSlot] = pBuffer;
     m_lCurrentSlot = lSlot;
     return 0;
 }

@@ -3,8 +3,8 @@
 // text and read back, how two values compare, and how texts are joined.
 //
 // Rows are atom numbers counted from 1. A value pointer handed out by a getter stays
-// valid until the column is refilled, or, for a heap-string row, until that row's
-// text is replaced or deleted.
+// valid until the column is refilled or cut below its row, or, for a heap-string row,
+// until that row's text is replaced or deleted.
 #pragma once
 
 #include "QXDataType.h"

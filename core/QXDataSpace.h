@@ -1,6 +1,7 @@
 // CQXDataSpace: the store of zero-filled chunks from which every table column takes
 // its memory. Chunks are named by index; the records of freed chunks are recycled by
-// best fit. The process-wide data space keeps every chunk in memory.
+// best fit. A data space made without a swap directory, as the linked objects make
+// the process-wide one, keeps every chunk in memory.
 //
 // A data space made with a swap directory pages: its chunks have their place in a
 // swap file there, and at most kRAMLimit of those not kept in memory are in memory

@@ -7,9 +7,9 @@
 // the later ones down). Its position is its place in the current index; with the row
 // map selected position and row number agree. The current row is a position (0:
 // none), and every access by row means a position in the current index. A row's
-// values lie at one atom number in every column; a deleted row's atom is taken by a
-// later row, and atoms freed at the end are given back, so the columns hold what the
-// live rows need.
+// values lie at one atom number in every column, its serial as long as no row was
+// deleted; a deleted row's atom is taken by a later row, and atoms freed at the end
+// are given back, so the columns hold what the live rows need.
 //
 // Every index is sorted once, at its first use, and then follows each row appended,
 // inserted, deleted or set through the table at once, in O(log n): rows in key order

@@ -20,6 +20,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 enum CQXExecutor::EResultForm : int {
@@ -241,13 +242,13 @@ void CQXExecutor::EvaluateText(const char* pszText, EResultForm eForm, double* p
         *pdImaginary = 0.0;
     CRunScope tRun(*this, nullptr);
     if (ConvertText(pszText)) {
-        if (CQXExpression* pExpression = BuildExpression(false)) {
+        // Owned here so that a host function throwing through the run frees it too.
+        if (std::unique_ptr<CQXExpression> pExpression{BuildExpression(false)}) {
             CQXDatum* pResult = nullptr;
             long lStatus = pExpression->Resolve(&pResult);
             StoreLastError(lStatus);
             if (lStatus == 0)
                 StoreResult(pResult, eForm, pdImaginary);
-            delete pExpression;
         }
     }
     NotifyError();

@@ -8,6 +8,7 @@
 #include "QXErrorID.h"
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,20 @@ TEST_F(CallbackReentry, TheRunningParsedExpressionIsNeitherDeletedNorRunAgain)
     EXPECT_EQ(qxEvalExpHndlToNum(ullParsed), 6.0) << "it is still there";
     qxDeleteExp(ullParsed);
     EXPECT_EQ(qxEvalExpHndl(ullParsed), 'X') << "deleted once it no longer runs";
+}
+
+// The guard turns what a C++ host function throws into the call's neutral value;
+// the evaluation's own objects go with it.
+TEST_F(CallbackReentry, AHostFunctionThrowingThroughAnEvaluationLeavesNothingBehind)
+{
+    CHostOperator thrower("thrower", "number x");
+    g_fnHost = [](QXHandle) -> long { throw std::runtime_error("host failure"); };
+    qxEvalExpStrToNum("1");
+    long lObjectsBefore = qxGetKovraObjectCount();
+    EXPECT_EQ(qxEvalExpStrToNum("thrower 1 + 1"), 0.0);
+    EXPECT_EQ(qxGetKovraObjectCount(), lObjectsBefore);
+    g_fnHost = [](QXHandle h) { return qxSetNumResult(h, 4.0); };
+    EXPECT_EQ(qxEvalExpStrToNum("thrower 1 + 1"), 5.0) << "the context runs on";
 }
 
 TEST_F(CallbackReentry, TheRunningContextIsNotDestroyed)

@@ -36,7 +36,7 @@ struct SChain {
     const char* pszFamily;
     SPieces tText;
     SPieces tPostfix;
-    SPieces tReverted;  // all null where the first unit reverts unlike the others
+    SPieces tReverted;  // all null where the first units revert unlike the others
     double (*pfnValue)(long n);
 };
 
@@ -79,6 +79,14 @@ const SChain kChains[] = {
      [](long) { return 2.0; }},
     {"constants", {"0", "+pi-pi", "", "", ""}, {"#d0", "!2803.0!1101.2!2803.0!1102.2", "", "", ";"},
      {"0", "+pi-pi", "", "", ""}, [](long) { return 0.0; }},
+    {"nested maxima", {"", "max(1, ", "2", ")", ""}, {"", "#d1", "#d2", "!2117.2", ";"},
+     {"", "max(1,", "2", ")", ""}, [](long) { return 2.0; }},
+    {"nested sums", {"", "sum(1, ", "2", ")", ""}, {"", "#d1", "#d2", "!2131.2", ";"}, {"", "sum(1,", "2", ")", ""},
+     [](long n) { return 2.0 + n; }},
+    {"circular functions", {"", "sin ", "0", "", ""}, {"#d0", "", "", "!2001.1", ";"}, {"", "sin(", "0", ")", ""},
+     [](long) { return 0.0; }},
+    {"absolute values", {"", "abs ", "-1", "", ""}, {"#d1!2501.1", "", "", "!2111.1", ";"}, kNoPattern,
+     [](long n) { return n == 0 ? -1.0 : 1.0; }},
     {"array elements", {"number q[3]; q[1] = 4; q[1]", "+q[1]", "", "", ""},
      {"@q#d3!2701.2!5211.1;@q#d1!2701.2#d4!101.2;@q#d1!2701.2", "@q#d1!2701.2!1101.2", "", "", ";"},
      {"number q[3]; q[1]=4; q[1]", "+q[1]", "", "", ""}, [](long n) { return 4.0 * (n + 1); }},

@@ -1,7 +1,8 @@
 // Evaluating the benchmarks' expressions over two linked host doubles in a context:
 // a parsed expression run again and again (with the heap allocations per
 // evaluation as a counter), the same text converted and built at every evaluation,
-// and, where muparser is installed, its Eval on the same list for comparison.
+// and, where muparser is installed, its Eval on the same list for comparison, both
+// of parsed text and of text set anew before each evaluation.
 
 #include "BenchExpressions.h"
 #include "QXExecutor.h"
@@ -150,7 +151,10 @@ BENCHMARK(BM_KovraParsed)->DenseRange(0, kExpressionCount - 1);
 BENCHMARK(BM_KovraText)->DenseRange(0, kExpressionCount - 1);
 
 #ifdef KOVRA_BENCH_MUPARSER
-void BM_MuparserEval(benchmark::State& state)
+// muparser over x and y with pi defined. With 'bNewText' the text is set again
+// before each evaluation: SetExpr drops the bytecode, so every Eval parses the text
+// anew before it evaluates.
+void RunMuparser(benchmark::State& state, bool bNewText)
 {
     const char* pszText = kExpressions[state.range(0)];
     double x = kXValues[0];
@@ -162,21 +166,34 @@ void BM_MuparserEval(benchmark::State& state)
         parser.DefineVar("y", &y);
         parser.SetExpr(pszText);
         parser.Eval();
+        int i = 0;
+        for (auto _ : state) {
+            x = kXValues[i];
+            y = kYValues[i];
+            if (bNewText)
+                parser.SetExpr(pszText);
+            benchmark::DoNotOptimize(parser.Eval());
+            i = (i + 1) & (kValueCount - 1);
+        }
     } catch (const mu::Parser::exception_type& e) {
         state.SkipWithError(e.GetMsg().c_str());
         return;
     }
-    int i = 0;
-    for (auto _ : state) {
-        x = kXValues[i];
-        y = kYValues[i];
-        benchmark::DoNotOptimize(parser.Eval());
-        i = (i + 1) & (kValueCount - 1);
-    }
     state.SetLabel(pszText);
 }
 
+void BM_MuparserEval(benchmark::State& state)
+{
+    RunMuparser(state, false);
+}
+
+void BM_MuparserNewText(benchmark::State& state)
+{
+    RunMuparser(state, true);
+}
+
 BENCHMARK(BM_MuparserEval)->DenseRange(0, kExpressionCount - 1);
+BENCHMARK(BM_MuparserNewText)->DenseRange(0, kExpressionCount - 1);
 #endif
 
 }  // namespace

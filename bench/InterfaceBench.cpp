@@ -2,7 +2,8 @@
 // doubles of the host linked with qxLinkNumVar and changed by the host before each
 // evaluation: a parsed expression run by its handle, which resolves the handle and
 // uses no thread record, and text evaluated in the calling thread's current
-// context, which finds the thread's record under the thread-list mutex first.
+// context, which finds the thread's record under the thread-list mutex first: the
+// same text again and again, and text never seen before.
 
 #include "BenchExpressions.h"
 #include "QXExecutor.h"
@@ -10,7 +11,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <vector>
+
 namespace {
+
+// More distinct texts than any cache of compiled text holds.
+constexpr std::size_t kNewTextRing = 4096;
 
 // The library started once for the program, with the host's x and y linked in the
 // primary context.
@@ -67,26 +74,45 @@ void BM_InterfaceByHandle(benchmark::State& state)
     state.SetLabel(pszText);
 }
 
-void BM_InterfaceText(benchmark::State& state)
+// Evaluates the texts in turn, each time with new values of x and y.
+void RunTexts(benchmark::State& state, const std::vector<std::string>& vTexts)
 {
-    const char* pszText = kExpressions[state.range(0)];
     CInterfaceBench& tBench = CInterfaceBench::Get();
     if (!tBench.IsLinked()) {
         state.SkipWithError("x and y are not linked");
         return;
     }
+    std::size_t nText = 0;
     int i = 0;
     for (auto _ : state) {
         tBench.SetValues(i);
-        benchmark::DoNotOptimize(qxEvalExpStrToNum(pszText));
+        benchmark::DoNotOptimize(qxEvalExpStrToNum(vTexts[nText].c_str()));
         i = (i + 1) & (kValueCount - 1);
+        nText = nText + 1 == vTexts.size() ? 0 : nText + 1;
     }
     if (tBench.HasFailed())
         state.SkipWithError("the evaluation failed");
-    state.SetLabel(pszText);
+    state.SetLabel(kExpressions[state.range(0)]);
+}
+
+void BM_InterfaceText(benchmark::State& state)
+{
+    RunTexts(state, {kExpressions[state.range(0)]});
+}
+
+// A ring of texts that differ only in a trailing comment, so each is text the
+// context has never seen while the work to evaluate it stays the same.
+void BM_InterfaceNewText(benchmark::State& state)
+{
+    std::vector<std::string> vTexts;
+    vTexts.reserve(kNewTextRing);
+    for (std::size_t i = 0; i < kNewTextRing; ++i)
+        vTexts.push_back(std::string(kExpressions[state.range(0)]) + " //" + std::to_string(i));
+    RunTexts(state, vTexts);
 }
 
 BENCHMARK(BM_InterfaceByHandle)->DenseRange(0, kExpressionCount - 1);
 BENCHMARK(BM_InterfaceText)->DenseRange(0, kExpressionCount - 1);
+BENCHMARK(BM_InterfaceNewText)->DenseRange(0, kExpressionCount - 1);
 
 }  // namespace

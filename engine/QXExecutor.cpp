@@ -60,7 +60,7 @@ char* AllocateZeroed(std::size_t cbSize)
 }  // namespace
 
 long CQXExecutor::sm_lExecutorCount = 0;
-CQXTable* CQXExecutor::sm_pCosmicOperatorList = nullptr;
+CQXOperatorList* CQXExecutor::sm_pCosmicOperatorList = nullptr;
 CQXSymbolTable* CQXExecutor::sm_pCosmicSymTab = nullptr;
 CQXSymbolTable* CQXExecutor::sm_pCosmicErrTab = nullptr;
 std::atomic<long> CQXExecutor::sm_lNextExternalOperatorID{CQXExecutor::kFirstExternalOperatorID};
@@ -192,7 +192,7 @@ bool CQXExecutor::BuildCosmicTables()
 {
     CQXCosmicTablesGuard tGuard;
     if (!sm_pCosmicOperatorList) {
-        CQXTable* pList = CreateOperatorList();
+        CQXOperatorList* pList = CreateOperatorList();
         // The dialect goes into the list before it is published.
         if (!pList || ::LoadStandardDialect(pList, m_bAllowImpliedMult) != 0) {
             DestroyOperatorList(pList);
@@ -229,7 +229,7 @@ void CQXExecutor::DestroyCosmicTables()
     sm_pCosmicErrTab = nullptr;
 }
 
-CQXTable* CQXExecutor::GetCosmicOperatorList()
+CQXOperatorList* CQXExecutor::GetCosmicOperatorList()
 {
     CQXCosmicTablesGuard tGuard;
     return sm_pCosmicOperatorList;

@@ -19,7 +19,7 @@ class CQXOperatorFactory;
 class CQXPostFixer;
 class CQXResolver;
 class CQXSymbolTable;
-class CQXTable;
+class CQXOperatorList;
 enum EQXResolverClass : int;
 
 // The host's error callback: it receives the ID of a failed evaluation or parse.
@@ -380,13 +380,13 @@ public:
     // Components, null until initialised.
     CQXPostFixer* GetPostFixer() const { return m_pPostFixer; }
     CQXOperatorFactory* GetOperatorFactory() const { return m_pOperatorFactory; }
-    CQXTable* GetOperatorList() const { return m_pOperatorList; }
+    CQXOperatorList* GetOperatorList() const { return m_pOperatorList; }
     CQXSymbolTable* GetSymbolTable() const { return m_pSymbolTable; }
     CQXSymbolTable* GetErrorTable() const { return m_pErrorTable; }
 
     // The cosmic tables, null while no context has built them; shared by all
     // contexts and used only under the cosmic-tables lock.
-    static CQXTable* GetCosmicOperatorList();
+    static CQXOperatorList* GetCosmicOperatorList();
     static CQXSymbolTable* GetCosmicSymbolTable();
     static CQXSymbolTable* GetCosmicErrorTable();
     // Contexts constructed and not yet destroyed.
@@ -501,7 +501,7 @@ private:
 
     CQXPostFixer* m_pPostFixer = nullptr;
     CQXOperatorFactory* m_pOperatorFactory = nullptr;
-    CQXTable* m_pOperatorList = nullptr;
+    CQXOperatorList* m_pOperatorList = nullptr;
     CQXSymbolTable* m_pSymbolTable = nullptr;
     CQXSymbolTable* m_pErrorTable = nullptr;
     // Slot 0 the real optimized, 1 the complex baseline, 2 the real baseline
@@ -541,7 +541,7 @@ private:
 
     // Guarded by the cosmic-tables lock.
     static long sm_lExecutorCount;
-    static CQXTable* sm_pCosmicOperatorList;
+    static CQXOperatorList* sm_pCosmicOperatorList;
     static CQXSymbolTable* sm_pCosmicSymTab;
     static CQXSymbolTable* sm_pCosmicErrTab;
     static std::atomic<long> sm_lNextExternalOperatorID;

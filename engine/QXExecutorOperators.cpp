@@ -321,7 +321,7 @@ long AddUserOperator(CQXExecutor& executor, char cScope, const char* pszLike, CQ
     tSpec.m_ucFollowingMask = pRow->m_ucFollowingMask;
     tSpec.m_bEnclose = pRow->m_bEnclose;
     if (!pRow->CopyFrom(tSpec)) {
-        DeleteOperatorRow(pList, pRow);
+        pList->RemoveRecord(pRow);
         delete pRow;
         return kErrorOutOfMemory;
     }
@@ -478,7 +478,7 @@ long CQXExecutor::DeleteOperator(char cScope, const char* pszName)
             lError = kErrorObjectNotFound;
         } else if (!pRow->m_bUserDefined) {
             lError = kErrorDeleteNotAllowed;
-        } else if (!DeleteOperatorRow(pList, pRow)) {
+        } else if (!pList->RemoveRecord(pRow)) {
             lError = kErrorObjectNotFound;
         } else {
             lError = 0;

@@ -323,6 +323,12 @@ long CQXExpression::BuildName(char* pszItem, long lLength, const CQXOpInfo* pOpI
     if (!pName)
         return kErrorOutOfMemory;
     pName->SetUndefined(true);
+    try {
+        m_mapNewNameItems.emplace(pName, m_lOperandItemCount);
+    } catch (const std::bad_alloc&) {
+        delete pName;
+        return kErrorOutOfMemory;
+    }
     return AddOperandItem(pName, eItemOwned, pStack);
 }
 
@@ -448,9 +454,14 @@ long CQXExpression::ConfirmSymbol(CQXDatum* pSymbol)
 
 void CQXExpression::RebindItems(const CQXDatum* pSymbol, EItemBinding eBinding)
 {
-    for (long i = 0; i < m_lOperandItemCount; ++i)
-        if (m_ppOperandItems[i] == pSymbol && m_peItemBindings[i] == eItemOwned)
-            m_peItemBindings[i] = eBinding;
+    // Only a new name can be confirmed, and only the item that made it holds it.
+    auto it = m_mapNewNameItems.find(pSymbol);
+    if (it == m_mapNewNameItems.end())
+        return;
+    long lItem = it->second;
+    m_mapNewNameItems.erase(it);
+    if (m_ppOperandItems[lItem] == pSymbol && m_peItemBindings[lItem] == eItemOwned)
+        m_peItemBindings[lItem] = eBinding;
 }
 
 bool CQXExpression::GetResult(CQXDatum** ppResult) const
@@ -548,6 +559,8 @@ void CQXExpression::DestroyTokenLists()
     m_tProgram = SQXRunProgram{};
     m_bLinked = false;
     m_lOperatorCount = 0;
+    m_lVerifiedCount = 0;
+    m_mapNewNameItems.clear();
     m_lOperandItemCount = 0;
     m_lResultIndex = -1;
 }

@@ -12,6 +12,8 @@
 #include "QXOperator.h"
 #include "QXResolver.h"
 
+#include <unordered_map>
+
 class CQXDatum;
 class CQXExecutor;
 class CQXOperatorFactory;
@@ -159,7 +161,7 @@ private:
     // A run's status other than 0: a switch to complex mode and its run, a normal
     // exit and its result, or an error.
     long FinishRun(long lStatus);
-    // Gives every item that holds 'pSymbol' as a value of its own the new binding.
+    // Gives the item that holds 'pSymbol' as a new name of its own the new binding.
     void RebindItems(const CQXDatum* pSymbol, EItemBinding eBinding);
     void ReleaseItem(long lIndex);
     void DeleteLocalSymbols();
@@ -184,6 +186,11 @@ private:
     CQXDatum** m_ppResultOperands = nullptr;
     long m_lOperatorCount = 0;
     CQXOperator** m_ppOperators = nullptr;
+    // Every operator below this index is verified, so a verification pass, which
+    // only looks at the operators not yet verified, starts its walk down there.
+    long m_lVerifiedCount = 0;
+    // The item each new name of the build stands in, until it is confirmed.
+    std::unordered_map<const CQXDatum*, long> m_mapNewNameItems;
     long m_lResultIndex = -1;
     CQXResolver* m_pResolver = nullptr;
     // What the resolvers run, assembled by Finalize; empty until the expression is

@@ -12,6 +12,7 @@
 #include "QXOperatorFactory.h"
 #include "QXTextCopy.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 
@@ -61,7 +62,7 @@ long CQXExpression::Verify(long lStart)
     // A pass runs while the counter is -1 or more: at most lStart + 2 passes.
     for (long lPass = lStart; lPass >= -1; --lPass) {
         bool bAgain = false;
-        for (long i = lStart; i >= 0; --i) {
+        for (long i = lStart; i >= m_lVerifiedCount; --i) {
             CQXOperator* pOperator = m_ppOperators[i];
             if (!pOperator || pOperator->IsVerified())
                 continue;
@@ -98,6 +99,9 @@ long CQXExpression::Verify(long lStart)
                 break;
             }
         }
+        while (m_lVerifiedCount <= lStart && m_ppOperators[m_lVerifiedCount] &&
+               m_ppOperators[m_lVerifiedCount]->IsVerified())
+            ++m_lVerifiedCount;
         if (!bAgain)
             return m_lErrorState = 0;
     }
@@ -164,6 +168,7 @@ long CQXExpression::Substitute(long lIndex, bool bFromVerify)
         pNew->SetOwnsResult(bOwnedResult);
     delete pOld;
     m_ppOperators[lIndex] = pNew;
+    m_lVerifiedCount = std::min(m_lVerifiedCount, lIndex);
     return 0;
 }
 

@@ -313,20 +313,18 @@ CQXOpInfo* RecordAt(CQXTable* pList, long lPosition)
     return pInfo;
 }
 
-// The position of the token's first row in the token index, 0 when it has none; the
-// token's other rows follow it.
-long FirstTokenPosition(CQXTable* pList, const char* pszToken)
+// Writes "%ld" of the ID; its length, which is above kOperatorIDTextLength for an ID
+// whose text the "id" column cannot hold: such a row has no ID to be found by.
+int FormatID(long lOperatorID, char (&szID)[kIDTextCapacity])
 {
-    if (!pList || !IsStorableToken(pszToken) || pList->SelectIndex(kOperatorTokenIndex) != 0)
-        return 0;
-    long lPosition = pList->SetCurrentRowByKey(pszToken);
-    return lPosition > 0 ? lPosition : 0;
+    return std::snprintf(szID, sizeof szID, "%ld", lOperatorID);
 }
 
-// Loads a row and returns its record (null after a failure, reported in '*plError').
-CQXOpInfo* AppendRow(CQXTable* pList, const char* pszToken, unsigned long ulOperatorID, unsigned long ulFixType,
-                     long lMinOperands, long lMaxOperands, unsigned long ulPrecedence, bool bUserDefined,
-                     bool bRightAssociative, bool bCosmicRules, bool bImpliedMult, long* plError)
+// Makes a record with the default masks of its fix type and the letter rule, and adds
+// its row (null after a failure, reported in '*plError').
+CQXOpInfo* AppendRow(CQXOperatorList* pList, const char* pszToken, unsigned long ulOperatorID,
+                     unsigned long ulFixType, long lMinOperands, long lMaxOperands, unsigned long ulPrecedence,
+                     bool bUserDefined, bool bRightAssociative, bool bCosmicRules, bool bImpliedMult, long* plError)
 {
     *plError = kErrorNone;
     if (!pList)
@@ -363,23 +361,15 @@ CQXOpInfo* AppendRow(CQXTable* pList, const char* pszToken, unsigned long ulOper
         if (bImpliedMult)
             pInfo->m_ucPrecedingMask |= CTX_OPERAND | CTX_CLOSE;
     }
-
-    char szID[kIDTextCapacity];
-    std::snprintf(szID, sizeof szID, "%ld", pInfo->m_lOperatorID);
-    if (pList->AppendRow() < 0) {
+    if ((*plError = pList->AddRecord(pInfo)) != kErrorNone) {
         delete pInfo;
-        *plError = kErrorOutOfMemory;
         return nullptr;
     }
-    // Fixed-length text and object cells of a new row take any value that fits.
-    pList->SetValue(kTokenColumnNumber, static_cast<const void*>(pszToken));
-    pList->SetValue(kIDColumnNumber, static_cast<const void*>(szID));
-    pList->SetValue(kInfoColumnNumber, static_cast<const void*>(&pInfo));
     return pInfo;
 }
 
 // Loads the rows of a dialect in order, with their explicit masks and enclose flags.
-long LoadDialectRows(CQXTable* pList, const SQXDialectRow* pRows, std::size_t cRows, bool bCosmicRules,
+long LoadDialectRows(CQXOperatorList* pList, const SQXDialectRow* pRows, std::size_t cRows, bool bCosmicRules,
                      bool bImpliedMult)
 {
     for (std::size_t i = 0; i < cRows; ++i) {
@@ -402,9 +392,61 @@ long LoadDialectRows(CQXTable* pList, const SQXDialectRow* pRows, std::size_t cR
 
 }  // namespace
 
-CQXTable* CreateOperatorList()
+CQXOperatorList::CQXOperatorList()
+    : CQXTable(0)
 {
-    auto* pList = new (std::nothrow) CQXTable(0);
+}
+
+long CQXOperatorList::AddRecord(CQXOpInfo* pInfo)
+{
+    char szID[kIDTextCapacity];
+    int cchID = FormatID(pInfo->m_lOperatorID, szID);
+    if (CQXTable::AppendRow() < 0)
+        return kErrorOutOfMemory;
+    // Fixed-length text and object cells of a new row take any value that fits.
+    CQXTable::SetValue(kTokenColumnNumber, static_cast<const void*>(pInfo->GetToken()));
+    CQXTable::SetValue(kIDColumnNumber, static_cast<const void*>(szID));
+    CQXTable::SetValue(kInfoColumnNumber, static_cast<const void*>(&pInfo));
+    try {
+        m_tTokens.Add(pInfo->GetToken(), pInfo);
+        if (cchID <= kOperatorIDTextLength)
+            m_tIDs.Add(pInfo->m_lOperatorID, pInfo);
+    } catch (const std::bad_alloc&) {
+        UnindexRecord(pInfo);
+        CQXTable::DeleteRow();  // the row just appended is the current one
+        return kErrorOutOfMemory;
+    }
+    return kErrorNone;
+}
+
+bool CQXOperatorList::RemoveRecord(const CQXOpInfo* pInfo)
+{
+    long lPosition = pInfo ? PositionOfRecord(pInfo) : 0;
+    if (lPosition == 0)
+        return false;
+    UnindexRecord(pInfo);
+    CQXTable::DeleteRowByRowNumber(lPosition);
+    return true;
+}
+
+long CQXOperatorList::PositionOfRecord(const CQXOpInfo* pInfo)
+{
+    SelectIndex(nullptr);
+    for (long lPosition = 1; lPosition <= GetRowCount(); ++lPosition)
+        if (RecordAt(this, lPosition) == pInfo)
+            return lPosition;
+    return 0;
+}
+
+void CQXOperatorList::UnindexRecord(const CQXOpInfo* pInfo)
+{
+    m_tTokens.Remove(pInfo->GetToken(), pInfo);
+    m_tIDs.Remove(pInfo->m_lOperatorID, pInfo);
+}
+
+CQXOperatorList* CreateOperatorList()
+{
+    auto* pList = new (std::nothrow) CQXOperatorList();
     if (!pList)
         return nullptr;
     // The column numbers above follow this order.
@@ -419,7 +461,7 @@ CQXTable* CreateOperatorList()
     return pList;
 }
 
-void DestroyOperatorList(CQXTable* pList)
+void DestroyOperatorList(CQXOperatorList* pList)
 {
     if (!pList)
         return;
@@ -429,9 +471,9 @@ void DestroyOperatorList(CQXTable* pList)
     delete pList;
 }
 
-long LoadOperatorRow(CQXTable* pList, const char* pszToken, unsigned long ulOperatorID, unsigned long ulFixType,
-                     long lMinOperands, long lMaxOperands, unsigned long ulPrecedence, bool bUserDefined,
-                     bool bRightAssociative, bool bCosmicRules, bool bImpliedMult)
+long LoadOperatorRow(CQXOperatorList* pList, const char* pszToken, unsigned long ulOperatorID,
+                     unsigned long ulFixType, long lMinOperands, long lMaxOperands, unsigned long ulPrecedence,
+                     bool bUserDefined, bool bRightAssociative, bool bCosmicRules, bool bImpliedMult)
 {
     long lError = kErrorNone;
     AppendRow(pList, pszToken, ulOperatorID, ulFixType, lMinOperands, lMaxOperands, ulPrecedence, bUserDefined,
@@ -439,7 +481,7 @@ long LoadOperatorRow(CQXTable* pList, const char* pszToken, unsigned long ulOper
     return lError;
 }
 
-void SetOperatorContext(CQXTable* pList, unsigned long ulOperatorID, unsigned char ucPrecedingMask,
+void SetOperatorContext(CQXOperatorList* pList, unsigned long ulOperatorID, unsigned char ucPrecedingMask,
                         unsigned char ucFollowingMask)
 {
     if (CQXOpInfo* pInfo = FindOperatorRowByID(pList, static_cast<long>(ulOperatorID))) {
@@ -448,7 +490,7 @@ void SetOperatorContext(CQXTable* pList, unsigned long ulOperatorID, unsigned ch
     }
 }
 
-void AddOperatorContext(CQXTable* pList, unsigned long ulOperatorID, unsigned char ucPrecedingMask,
+void AddOperatorContext(CQXOperatorList* pList, unsigned long ulOperatorID, unsigned char ucPrecedingMask,
                         unsigned char ucFollowingMask)
 {
     if (CQXOpInfo* pInfo = FindOperatorRowByID(pList, static_cast<long>(ulOperatorID))) {
@@ -457,18 +499,25 @@ void AddOperatorContext(CQXTable* pList, unsigned long ulOperatorID, unsigned ch
     }
 }
 
-void SetOperatorEnclose(CQXTable* pList, unsigned long ulOperatorID, bool bEnclose)
+void SetOperatorEnclose(CQXOperatorList* pList, unsigned long ulOperatorID, bool bEnclose)
 {
     if (CQXOpInfo* pInfo = FindOperatorRowByID(pList, static_cast<long>(ulOperatorID)))
         pInfo->m_bEnclose = bEnclose;
 }
 
-long LoadStandardDialect(CQXTable* pList, bool bImpliedMult)
+long LoadStandardDialect(CQXOperatorList* pList, bool bImpliedMult)
 {
     return LoadDialectRows(pList, kStandardDialect, std::size(kStandardDialect), true, bImpliedMult);
 }
 
-long LoadLocalDialect(CQXTable* pList, bool bImpliedMult)
+long LoadLocalDialect(CQXOperatorList* pList, bool bImpliedMult)
+{
+    if (long lError = LoadLocalOperators(pList, bImpliedMult))
+        return lError;
+    return LoadLocalKeywords(pList);
+}
+
+long LoadLocalOperators(CQXOperatorList* pList, bool bImpliedMult)
 {
     if (long lError = LoadDialectRows(pList, kLocalConstants, std::size(kLocalConstants), false, bImpliedMult))
         return lError;
@@ -481,64 +530,65 @@ long LoadLocalDialect(CQXTable* pList, bool bImpliedMult)
                            false, false, false, false);
 }
 
-bool DeleteOperatorRow(CQXTable* pList, const CQXOpInfo* pInfo)
+long LoadLocalKeywords(CQXOperatorList*)
 {
-    if (!pList || !pInfo)
-        return false;
-    // Positions of the row map are row numbers.
-    pList->SelectIndex(nullptr);
-    for (long lPosition = 1; lPosition <= pList->GetRowCount(); ++lPosition)
-        if (RecordAt(pList, lPosition) == pInfo)
-            return pList->DeleteRowByRowNumber(lPosition) == 0;
-    return false;
+    return kErrorNone;  // a context's own list has no keywords of its own
 }
 
-CQXOpInfo* FindOperatorRowByID(CQXTable* pList, long lOperatorID)
+CQXOpInfo* FindOperatorRowByID(const CQXOperatorList* pList, long lOperatorID)
 {
-    char szID[kIDTextCapacity];
-    int cch = std::snprintf(szID, sizeof szID, "%ld", lOperatorID);
-    return FindOperatorRowByID(pList, szID, cch);
+    const CQXOperatorList::SQXRows* pRows = pList ? pList->RowsOfID(lOperatorID) : nullptr;
+    return pRows ? pRows->front() : nullptr;
 }
 
-CQXOpInfo* FindOperatorRowByID(CQXTable* pList, const char* pszID, long lLength)
+CQXOpInfo* FindOperatorRowByID(const CQXOperatorList* pList, const char* pszID, long lLength)
 {
-    if (!pList || !pszID || lLength < 1 || lLength > kOperatorIDTextLength ||
-        pList->SelectIndex(kOperatorIDIndex) != 0)
+    if (!pszID || lLength < 1 || lLength > kOperatorIDTextLength)
         return nullptr;
-    char szID[kOperatorIDTextLength + 1];
-    std::memcpy(szID, pszID, static_cast<std::size_t>(lLength));
-    szID[lLength] = '\0';
-    const void* pCell = pList->GetValueByKey(kInfoColumnNumber, static_cast<const void*>(szID));
-    CQXOpInfo* pInfo = nullptr;
-    if (pCell)
-        std::memcpy(&pInfo, pCell, sizeof pInfo);
-    return pInfo;
-}
-
-CQXOpInfo* FindOperatorRowByToken(CQXTable* pList, const char* pszToken)
-{
-    long lPosition = FirstTokenPosition(pList, pszToken);
-    return lPosition > 0 ? RecordAt(pList, lPosition) : nullptr;
-}
-
-CQXOpInfo* FindFittingOperatorRow(CQXTable* pList, const char* pszToken, unsigned char ucPrecedingKind,
-                                  unsigned char ucFollowingKind)
-{
-    for (long lPosition = FirstTokenPosition(pList, pszToken); lPosition > 0; lPosition = pList->GetNextEqualRow()) {
-        CQXOpInfo* pInfo = RecordAt(pList, lPosition);
-        if (pInfo && (pInfo->m_ucPrecedingMask & ucPrecedingKind) && (pInfo->m_ucFollowingMask & ucFollowingKind))
-            return pInfo;
+    // Only the text "%ld" writes names the ID: "0101" or "+5" name none. The text is
+    // at most 16 characters, so its digits cannot overflow a long.
+    bool bNegative = pszID[0] == '-';
+    long lOperatorID = 0;
+    for (long i = bNegative ? 1 : 0; i < lLength; ++i) {
+        if (pszID[i] < '0' || pszID[i] > '9')
+            return nullptr;
+        lOperatorID = lOperatorID * 10 + (pszID[i] - '0');
     }
+    if (bNegative)
+        lOperatorID = -lOperatorID;
+    char szID[kIDTextCapacity];
+    if (FormatID(lOperatorID, szID) != lLength || std::memcmp(szID, pszID, static_cast<std::size_t>(lLength)) != 0)
+        return nullptr;
+    return FindOperatorRowByID(pList, lOperatorID);
+}
+
+CQXOpInfo* FindOperatorRowByToken(const CQXOperatorList* pList, std::string_view svToken)
+{
+    const CQXOperatorList::SQXRows* pRows = pList ? pList->RowsOfToken(svToken) : nullptr;
+    return pRows ? pRows->front() : nullptr;
+}
+
+CQXOpInfo* FindOperatorRowByToken(const CQXOperatorList* pList, const char* pszToken)
+{
+    return pszToken ? FindOperatorRowByToken(pList, std::string_view(pszToken)) : nullptr;
+}
+
+CQXOpInfo* FindFittingOperatorRow(const CQXOperatorList* pList, std::string_view svToken,
+                                  unsigned char ucPrecedingKind, unsigned char ucFollowingKind)
+{
+    const CQXOperatorList::SQXRows* pRows = pList ? pList->RowsOfToken(svToken) : nullptr;
+    if (!pRows)
+        return nullptr;
+    for (CQXOpInfo* pInfo : *pRows)
+        if ((pInfo->m_ucPrecedingMask & ucPrecedingKind) && (pInfo->m_ucFollowingMask & ucFollowingKind))
+            return pInfo;
     return nullptr;
 }
 
-long CountOperatorRows(CQXTable* pList, const char* pszToken, CQXOpInfo** ppFirst)
+long CountOperatorRows(const CQXOperatorList* pList, std::string_view svToken, CQXOpInfo** ppFirst)
 {
-    long lCount = 0;
-    long lPosition = FirstTokenPosition(pList, pszToken);
+    const CQXOperatorList::SQXRows* pRows = pList ? pList->RowsOfToken(svToken) : nullptr;
     if (ppFirst)
-        *ppFirst = lPosition > 0 ? RecordAt(pList, lPosition) : nullptr;
-    for (; lPosition > 0; lPosition = pList->GetNextEqualRow())
-        ++lCount;
-    return lCount;
+        *ppFirst = pRows ? pRows->front() : nullptr;
+    return pRows ? static_cast<long>(pRows->size()) : 0;
 }

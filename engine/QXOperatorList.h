@@ -8,8 +8,15 @@
 #pragma once
 
 #include "QXOpInfo.h"
+#include "QXTable.h"
 
-class CQXTable;
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 // The columns, in this order, and the two ascending indexes of every list.
 constexpr const char* kOperatorTokenColumn = "token";
@@ -31,49 +38,200 @@ constexpr long kLastModeOperatorID = 4099;
 constexpr long kFirstControlOperatorID = 5000;  // control flow and declarations
 constexpr long kLastControlOperatorID = 5999;
 
+// The records of one token or of one ID, in the order their rows were added.
+using SQXOperatorRows = std::vector<CQXOpInfo*>;
+
+// An open-addressing hash from a key to its records: linear probing in a table of a
+// power of two slots kept at most half full, so a probe masks instead of dividing.
+// 'TKey' is what a slot keeps (std::string, long), 'TView' what a lookup gives
+// (std::string_view, long). Inserting may throw std::bad_alloc and then leaves the
+// index as it was.
+template <typename TKey, typename TView>
+class CQXRecordIndex {
+public:
+    const SQXOperatorRows* Find(TView key) const
+    {
+        if (m_vSlots.empty())
+            return nullptr;
+        for (std::size_t i = HomeOf(key);; i = (i + 1) & Mask()) {
+            const SQXSlot& tSlot = m_vSlots[i];
+            if (!tSlot.bUsed)
+                return nullptr;
+            if (TView(tSlot.key) == key)
+                return &tSlot.rows;
+        }
+    }
+
+    void Add(TView key, CQXOpInfo* pInfo)
+    {
+        if (2 * (m_cUsed + 1) > m_vSlots.size())
+            Grow();
+        std::size_t i = HomeOf(key);
+        while (m_vSlots[i].bUsed && TView(m_vSlots[i].key) != key)
+            i = (i + 1) & Mask();
+        SQXSlot& tSlot = m_vSlots[i];
+        if (tSlot.bUsed) {
+            tSlot.rows.push_back(pInfo);
+            return;
+        }
+        SQXSlot tNew{true, TKey(key), SQXOperatorRows{pInfo}};
+        tSlot = std::move(tNew);
+        ++m_cUsed;
+    }
+
+    // Takes 'pInfo' out of the key's records; the key goes when none is left.
+    void Remove(TView key, const CQXOpInfo* pInfo)
+    {
+        if (m_vSlots.empty())
+            return;
+        std::size_t i = HomeOf(key);
+        while (m_vSlots[i].bUsed && TView(m_vSlots[i].key) != key)
+            i = (i + 1) & Mask();
+        if (!m_vSlots[i].bUsed)
+            return;
+        std::erase(m_vSlots[i].rows, pInfo);
+        if (!m_vSlots[i].rows.empty())
+            return;
+        // The slots after the hole that probed past it move up into it.
+        for (std::size_t j = (i + 1) & Mask(); m_vSlots[j].bUsed; j = (j + 1) & Mask()) {
+            std::size_t k = HomeOf(TView(m_vSlots[j].key));
+            if (((j - k) & Mask()) >= ((j - i) & Mask())) {
+                m_vSlots[i] = std::move(m_vSlots[j]);
+                i = j;
+            }
+        }
+        m_vSlots[i] = SQXSlot{};
+        --m_cUsed;
+    }
+
+private:
+    struct SQXSlot {
+        bool bUsed = false;
+        TKey key{};
+        SQXOperatorRows rows;
+    };
+    static constexpr std::size_t kFirstSize = 16;
+
+    std::size_t Mask() const { return m_vSlots.size() - 1; }
+
+    // FNV-1a for a token, a multiplicative mix for an ID.
+    std::size_t HomeOf(TView key) const
+    {
+        std::uint64_t h = 0;
+        if constexpr (std::is_same_v<TView, std::string_view>) {
+            h = 14695981039346656037ull;
+            for (char c : key)
+                h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        } else {
+            h = static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 29;
+        }
+        return static_cast<std::size_t>(h) & Mask();
+    }
+
+    void Grow()
+    {
+        std::vector<SQXSlot> vOld(m_vSlots.empty() ? kFirstSize : 2 * m_vSlots.size());
+        vOld.swap(m_vSlots);
+        for (SQXSlot& tSlot : vOld) {
+            if (!tSlot.bUsed)
+                continue;
+            std::size_t i = HomeOf(TView(tSlot.key));
+            while (m_vSlots[i].bUsed)
+                i = (i + 1) & Mask();
+            m_vSlots[i] = std::move(tSlot);
+        }
+    }
+
+    std::vector<SQXSlot> m_vSlots;
+    std::size_t m_cUsed = 0;
+};
+
+// An operator list: the table of its rows and, built beside it as rows come and go,
+// a lookup by token and one by ID, so that finding a row costs a hash lookup rather
+// than a search of the table. Rows are added and removed only through AddRecord and
+// RemoveRecord (and the functions below that call them), which keep the three in
+// step; the table's own row and value setters are closed to a list for that reason.
+class CQXOperatorList : public CQXTable {
+public:
+    using SQXRows = SQXOperatorRows;
+
+    CQXOperatorList();
+
+    // Appends a row holding the record, which the list owns from then on. 0; 3230,
+    // with the list as it was and the record still the caller's, when memory runs out.
+    long AddRecord(CQXOpInfo* pInfo);
+    // Takes the row holding the record out of the list and gives the record back to
+    // the caller; false, with the list as it was, when no row holds it.
+    bool RemoveRecord(const CQXOpInfo* pInfo);
+
+    // Null when no row has the token or the ID.
+    const SQXRows* RowsOfToken(std::string_view svToken) const { return m_tTokens.Find(svToken); }
+    const SQXRows* RowsOfID(long lOperatorID) const { return m_tIDs.Find(lOperatorID); }
+
+private:
+    using CQXTable::AppendRow;
+    using CQXTable::DeleteRow;
+    using CQXTable::DeleteRowByKey;
+    using CQXTable::DeleteRowByRowNumber;
+    using CQXTable::InitializeColumn;
+    using CQXTable::InsertRow;
+    using CQXTable::SetValue;
+    using CQXTable::SetValueByKey;
+    using CQXTable::SetValueByRowNumber;
+
+    // The table position of the row holding the record, 0 when there is none.
+    long PositionOfRecord(const CQXOpInfo* pInfo);
+    // Takes the record out of the lookups; the table is left alone.
+    void UnindexRecord(const CQXOpInfo* pInfo);
+
+    CQXRecordIndex<std::string, std::string_view> m_tTokens;
+    CQXRecordIndex<long, long> m_tIDs;
+};
+
 // An empty list with its columns and indexes; null when it cannot be made.
-CQXTable* CreateOperatorList();
+CQXOperatorList* CreateOperatorList();
 // Deletes the list with every operator record in it; null is ignored.
-void DestroyOperatorList(CQXTable* pList);
+void DestroyOperatorList(CQXOperatorList* pList);
 
 // Appends a row: a new record with the default masks of its fix type. With
 // 'bCosmicRules' (rows of the cosmic list) a prefix row whose token is all letters
 // also gets the enclose flag and, with 'bImpliedMult', may follow an operand or a
 // close. 0; 3300 for a null or empty token, 3310 for one longer than 64 characters,
 // 3220 without a list, 3230 when memory runs out.
-long LoadOperatorRow(CQXTable* pList, const char* pszToken, unsigned long ulOperatorID, unsigned long ulFixType,
-                     long lMinOperands, long lMaxOperands, unsigned long ulPrecedence, bool bUserDefined,
-                     bool bRightAssociative, bool bCosmicRules, bool bImpliedMult);
-
+long LoadOperatorRow(CQXOperatorList* pList, const char* pszToken, unsigned long ulOperatorID,
+                     unsigned long ulFixType, long lMinOperands, long lMaxOperands, unsigned long ulPrecedence,
+                     bool bUserDefined, bool bRightAssociative, bool bCosmicRules, bool bImpliedMult);
 // The row with that operator ID gets these masks, these masks ORed in, or the
 // enclose flag; an absent ID changes nothing.
-void SetOperatorContext(CQXTable* pList, unsigned long ulOperatorID, unsigned char ucPrecedingMask,
+void SetOperatorContext(CQXOperatorList* pList, unsigned long ulOperatorID, unsigned char ucPrecedingMask,
                         unsigned char ucFollowingMask);
-void AddOperatorContext(CQXTable* pList, unsigned long ulOperatorID, unsigned char ucPrecedingMask,
+void AddOperatorContext(CQXOperatorList* pList, unsigned long ulOperatorID, unsigned char ucPrecedingMask,
                         unsigned char ucFollowingMask);
-void SetOperatorEnclose(CQXTable* pList, unsigned long ulOperatorID, bool bEnclose);
+void SetOperatorEnclose(CQXOperatorList* pList, unsigned long ulOperatorID, bool bEnclose);
 
 // The 176 rows of the language, loaded once into the cosmic list by the first
 // context; its implied-multiplication setting decides the letter rule for all of
 // them. 0, or the first loading error.
-long LoadStandardDialect(CQXTable* pList, bool bImpliedMult);
-// The rows every context's own list starts with: "last", "euler", "phi", "pi", and
-// the implied-multiplication operator when 'bImpliedMult' is on.
-long LoadLocalDialect(CQXTable* pList, bool bImpliedMult);
-
-// Takes the row holding 'pInfo' out of the list and hands the record to the caller;
-// false, with the list unchanged, when no row holds it.
-bool DeleteOperatorRow(CQXTable* pList, const CQXOpInfo* pInfo);
+long LoadStandardDialect(CQXOperatorList* pList, bool bImpliedMult);
+// The rows every context's own list starts with: its operators (LoadLocalOperators:
+// "last", "euler", "phi", "pi", and the implied-multiplication operator when
+// 'bImpliedMult' is on), then its keywords (LoadLocalKeywords: there are none, so it
+// loads nothing and returns 0).
+long LoadLocalDialect(CQXOperatorList* pList, bool bImpliedMult);
+long LoadLocalOperators(CQXOperatorList* pList, bool bImpliedMult);
+long LoadLocalKeywords(CQXOperatorList* pList);
 
 // The record in the list, owned by it; null when there is none.
-CQXOpInfo* FindOperatorRowByID(CQXTable* pList, long lOperatorID);
-// By the ID as its decimal text, 'lLength' bytes of 'pszID'.
-CQXOpInfo* FindOperatorRowByID(CQXTable* pList, const char* pszID, long lLength);
-// The first row of that token.
-CQXOpInfo* FindOperatorRowByToken(CQXTable* pList, const char* pszToken);
+CQXOpInfo* FindOperatorRowByID(const CQXOperatorList* pList, long lOperatorID);
+// By the ID as its decimal text ("%ld"), 'lLength' bytes of 'pszID'.
+CQXOpInfo* FindOperatorRowByID(const CQXOperatorList* pList, const char* pszID, long lLength);
+// The first row of that token; a null token has none.
+CQXOpInfo* FindOperatorRowByToken(const CQXOperatorList* pList, std::string_view svToken);
+CQXOpInfo* FindOperatorRowByToken(const CQXOperatorList* pList, const char* pszToken);
 // The first row of the token, in adding order, whose preceding mask shares a bit
 // with 'ucPrecedingKind' and whose following mask one with 'ucFollowingKind'.
-CQXOpInfo* FindFittingOperatorRow(CQXTable* pList, const char* pszToken, unsigned char ucPrecedingKind,
-                                  unsigned char ucFollowingKind);
+CQXOpInfo* FindFittingOperatorRow(const CQXOperatorList* pList, std::string_view svToken,
+                                  unsigned char ucPrecedingKind, unsigned char ucFollowingKind);
 // How many rows the token has; '*ppFirst' (when given) receives the first or null.
-long CountOperatorRows(CQXTable* pList, const char* pszToken, CQXOpInfo** ppFirst);
+long CountOperatorRows(const CQXOperatorList* pList, std::string_view svToken, CQXOpInfo** ppFirst);

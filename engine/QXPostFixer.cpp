@@ -1,9 +1,11 @@
 // CQXPostFixer: the conversion loop, operands and operators, nesting levels, the
-// operand-count pass, the statement check and operator selection.
+// operand counts, the statement check and operator selection.
 //
-// Each nesting level keeps stacks of saved (output, pending operator) pairs instead
-// of an operator stack: an operator that binds tighter than the pending one saves the
-// output and starts a fresh one, a looser one pastes the pieces back together.
+// Each nesting level keeps a stack of saved pending operators instead of an operator
+// stack: an operator that binds tighter than the pending one saves it and starts a
+// fresh piece of output, a looser one writes the pending one and takes the saved one
+// back. Every piece is written into one output in the order the pieces join, so a
+// conversion costs in proportion to its text.
 
 #include "QXPostFixer.h"
 
@@ -11,10 +13,9 @@
 #include "QXErrorID.h"
 #include "QXOpInfo.h"
 #include "QXOperatorList.h"
-#include "QXStack.h"
 
+#include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -22,47 +23,8 @@
 
 namespace {
 
-// "!" ID "." count with every digit of a long, or an item marker and an ID.
-constexpr std::size_t kItemTextCapacity = 48;
-// Overwrites string bytes and erased items in the working copy of the count pass.
-constexpr char kErasedByte = '\x01';
-constexpr char kOperandListMark = '{';
-
-// A saved output or pending text of a level; it may hold any bytes.
-class CQXSavedText : public CQXObject {
-public:
-    ~CQXSavedText() override { std::free(m_pBytes); }
-
-    // Null when memory runs out.
-    static CQXSavedText* Create(const SQXGrowableText& tText)
-    {
-        auto* pSaved = new (std::nothrow) CQXSavedText();
-        if (!pSaved)
-            return nullptr;
-        if (tText.lLength > 0) {
-            pSaved->m_pBytes = static_cast<char*>(std::malloc(static_cast<std::size_t>(tText.lLength)));
-            if (!pSaved->m_pBytes) {
-                delete pSaved;
-                return nullptr;
-            }
-            std::memcpy(pSaved->m_pBytes, tText.pBytes, static_cast<std::size_t>(tText.lLength));
-            pSaved->m_lLength = tText.lLength;
-        }
-        return pSaved;
-    }
-
-    const char* GetBytes() const { return m_pBytes; }
-    long GetLength() const { return m_lLength; }
-
-private:
-    char* m_pBytes = nullptr;
-    long m_lLength = 0;
-};
-
-bool IsItemMarker(char c)
-{
-    return c == '@' || c == '#' || c == '$' || c == '!';
-}
+// The decimal digits of any long, its sign included.
+constexpr std::size_t kDecimalCapacity = 24;
 
 bool IsKeywordBand(long lOperatorID)
 {
@@ -138,31 +100,15 @@ long ReadDecimal(const char* p, long lLength, long* plPosition)
     return lValue;
 }
 
-// A string item "$" count ":" bytes at 'lStart' (its "$"): where its bytes start in
-// '*plContent' and the offset just past it as the result; -1 when the count or the
-// ":" is missing or the count runs past the text.
-long SkipStringItem(const char* p, long lLength, long lStart, long* plContent)
+// A string item "$" count ":" bytes at 'lStart' (its "$"): the offset just past it;
+// -1 when the count or the ":" is missing or the count runs past the text.
+long SkipStringItem(const char* p, long lLength, long lStart)
 {
     long i = lStart + 1;
     long lCount = ReadDecimal(p, lLength, &i);
     if (lCount < 0 || i >= lLength || p[i] != ':' || lCount > lLength - (i + 1))
         return -1;
-    *plContent = i + 1;
     return i + 1 + lCount;
-}
-
-// Pushes an item onto each of two stacks that stay in step: both or neither. 0, or
-// 2040 when a stack cannot grow; the items stay the caller's after a failure.
-long PushPair(CQXStack* pFirst, CQXObject* pFirstItem, CQXStack* pSecond, CQXObject* pSecondItem)
-{
-    if (pFirst->Push(pFirstItem) != kErrorNone)
-        return kErrorCreateStacks;
-    if (pSecond->Push(pSecondItem) != kErrorNone) {
-        CQXObject* pTaken = nullptr;
-        pFirst->Pop(&pTaken);
-        return kErrorCreateStacks;
-    }
-    return kErrorNone;
 }
 
 // Grows the caller's malloc'd buffer to at least 'lNeeded' bytes; false, with the
@@ -179,26 +125,42 @@ bool GrowCallerBuffer(char*& pszBuffer, long& lCapacity, long lNeeded)
     return true;
 }
 
-// Copies the row 'find' gives from the context's list, else from the cosmic list
-// under its lock, into 'pInfo'; '*pbCosmic' tells which list had it. 0; -3 when
-// neither has one; 3230 when the copy fails.
-template <typename FFind>
-long CopyFoundRow(CQXTable* pGlobalList, CQXTable* pCosmicList, CQXOpInfo* pInfo, bool* pbCosmic, FFind find)
+// Hands the row 'find' gives from the context's list, else from the cosmic list
+// under its lock, to 'take', which returns 0 or an error; '*pbCosmic' tells which
+// list had it. -3 when neither has one.
+template <typename FFind, typename FTake>
+long TakeFoundRow(const CQXOperatorList* pGlobalList, const CQXOperatorList* pCosmicList, bool* pbCosmic,
+                  FFind find, FTake take)
 {
-    if (!pInfo)
-        return -3;
-    if (CQXOpInfo* pRow = pGlobalList ? find(pGlobalList) : nullptr) {
+    if (const CQXOpInfo* pRow = pGlobalList ? find(pGlobalList) : nullptr) {
         *pbCosmic = false;
-        return pInfo->CopyFrom(*pRow) ? kErrorNone : kErrorOutOfMemory;
+        return take(*pRow);
     }
     if (!pCosmicList)
         return -3;
     CQXCosmicTablesGuard tGuard;
-    CQXOpInfo* pRow = find(pCosmicList);
+    const CQXOpInfo* pRow = find(pCosmicList);
     if (!pRow)
         return -3;
     *pbCosmic = true;
-    return pInfo->CopyFrom(*pRow) ? kErrorNone : kErrorOutOfMemory;
+    return take(*pRow);
+}
+
+// Copies the row 'find' gives, context's list first, into 'pInfo'; without precedence
+// the copy binds like every other. 0; -3 when there is none; 3230 when the copy fails.
+template <typename FFind>
+long CopyFoundRow(const CQXOperatorList* pGlobalList, const CQXOperatorList* pCosmicList, bool bHierarchical,
+                  CQXOpInfo* pInfo, FFind find)
+{
+    if (!pInfo)
+        return -3;
+    bool bCosmic = false;
+    long lError = TakeFoundRow(pGlobalList, pCosmicList, &bCosmic, find, [&](const CQXOpInfo& tRow) {
+        return pInfo->CopyFrom(tRow) ? kErrorNone : kErrorOutOfMemory;
+    });
+    if (lError == kErrorNone && !bHierarchical)
+        pInfo->m_lPrecedence = 1;
+    return lError;
 }
 
 }  // namespace
@@ -226,49 +188,53 @@ bool SQXGrowableText::Reserve(long lNeeded)
 
 bool SQXGrowableText::Append(const char* pAdded, long lCount)
 {
-    return Insert(lLength, pAdded, lCount);
-}
-
-bool SQXGrowableText::Prepend(const char* pAdded, long lCount)
-{
-    return Insert(0, pAdded, lCount);
-}
-
-bool SQXGrowableText::Insert(long lAt, const char* pAdded, long lCount)
-{
     if (lCount <= 0)
         return true;
     if (lCount > LONG_MAX - lLength || !Reserve(lLength + lCount))
         return false;
-    std::memmove(pBytes + lAt + lCount, pBytes + lAt, static_cast<std::size_t>(lLength - lAt));
-    std::memcpy(pBytes + lAt, pAdded, static_cast<std::size_t>(lCount));
+    std::memcpy(pBytes + lLength, pAdded, static_cast<std::size_t>(lCount));
     lLength += lCount;
     return true;
+}
+
+bool SQXGrowableText::AppendDecimal(long lValue)
+{
+    constexpr long kRoom = static_cast<long>(kDecimalCapacity);
+    if (lLength > LONG_MAX - kRoom || !Reserve(lLength + kRoom))
+        return false;
+    // The digits from the last one back; the magnitude as unsigned, so that LONG_MIN
+    // has one too.
+    char szDigits[kDecimalCapacity];
+    char* pcDigit = szDigits + sizeof szDigits;
+    auto ulMagnitude = static_cast<unsigned long>(lValue);
+    if (lValue < 0)
+        ulMagnitude = 0UL - ulMagnitude;
+    do {
+        *--pcDigit = static_cast<char>('0' + ulMagnitude % 10);
+        ulMagnitude /= 10;
+    } while (ulMagnitude != 0);
+    if (lValue < 0)
+        *--pcDigit = '-';
+    long cchDigits = static_cast<long>(szDigits + sizeof szDigits - pcDigit);
+    std::memcpy(pBytes + lLength, pcDigit, static_cast<std::size_t>(cchDigits));
+    lLength += cchDigits;
+    return true;
+}
+
+void SQXGrowableText::Erase(long lAt, long lCount)
+{
+    std::memmove(pBytes + lAt, pBytes + lAt + lCount, static_cast<std::size_t>(lLength - lAt - lCount));
+    lLength -= lCount;
 }
 
 CQXPostFixer::CQXPostFixer()
 {
     SetObjectTag("__OPF__");
-    m_pOuterOutputStack = new (std::nothrow) CQXStack();
-    m_pOuterPendingStack = new (std::nothrow) CQXStack();
-    if (m_pOuterOutputStack)
-        m_pOuterOutputStack->InitStack(kInitialStackDepth);
-    if (m_pOuterPendingStack)
-        m_pOuterPendingStack->InitStack(kInitialStackDepth);
-    m_pLastOpInfo = new (std::nothrow) CQXOpInfo();
-    m_pCurrentOpInfo = new (std::nothrow) CQXOpInfo();
 }
 
-CQXPostFixer::~CQXPostFixer()
-{
-    KillStacks();
-    delete m_pOuterOutputStack;
-    delete m_pOuterPendingStack;
-    delete m_pLastOpInfo;
-    delete m_pCurrentOpInfo;
-}
+CQXPostFixer::~CQXPostFixer() = default;
 
-void CQXPostFixer::SetOperatorLists(CQXTable* pCosmicOperators, CQXTable* pGlobalOperators)
+void CQXPostFixer::SetOperatorLists(CQXOperatorList* pCosmicOperators, CQXOperatorList* pGlobalOperators)
 {
     m_pCosmicOperators = pCosmicOperators;
     m_pGlobalOperators = pGlobalOperators;
@@ -301,8 +267,6 @@ long CQXPostFixer::ConvertExpression(const char* pszText, long lLength, char*& p
     lOutputLength = 0;
     if (pszOutput && lOutputCapacity > 0)
         pszOutput[0] = '\0';
-    if (!m_pOuterOutputStack || !m_pOuterPendingStack || !m_pLastOpInfo || !m_pCurrentOpInfo)
-        return kErrorCreateStacks;
     if (!pszText || lLength < 0)
         return kErrorBadExpression;
     long lEstimate = EstimateConvertedSize(lLength);
@@ -324,46 +288,42 @@ long CQXPostFixer::ConvertExpression(const char* pszText, long lLength, char*& p
     ResetPostFixer();
     long lPosition = 0;
     bool bCommentOnly = false;
-    long lError = CreateStacks();
-    if (lError == kErrorNone) {
-        SetPreviousClass(TOKEN_END);  // the first token sees a boundary before it
+    // The first level; its first token sees a boundary before it.
+    long lError = m_aLevels.Push(SQXLevel{0, TOKEN_END}) ? kErrorNone : kErrorCreateStacks;
+    if (lError == kErrorNone)
         lError = ConvertTokens(pszText + lStart, lEnd - lStart, lPosition, &bCommentOnly);
-    }
-    if (lError == kErrorNone && !bCommentOnly) {
-        lError = UnstackExpression();
-        if (lError == kErrorNone && !m_tOutput.EndsWith(';') && !m_tOutput.Append(";", 1))
-            lError = kErrorOutOfMemory;
-        if (lError == kErrorNone)
-            lError = WriteOperandCounts(m_tOutput.pBytes, m_tOutput.lLength, m_tCounted);
-        if (lError == kErrorNone) {
-            if (!GrowCallerBuffer(pszOutput, lOutputCapacity, m_tCounted.lLength + 1)) {
-                lError = kErrorOutOfMemory;
-            } else {
-                std::memcpy(pszOutput, m_tCounted.pBytes, static_cast<std::size_t>(m_tCounted.lLength));
-                pszOutput[m_tCounted.lLength] = '\0';
-                lOutputLength = m_tCounted.lLength;
-                lError = CheckOperandCounts(pszOutput, lOutputLength);
-            }
-        }
-    }
-
-    // Levels still open are closed; that alone is the missing right parenthesis.
-    bool bLevelsOpen = false;
-    while (m_pOuterOutputStack->GetItemCount() > 0) {
-        CloseParen();
-        bLevelsOpen = true;
-    }
-    if (bLevelsOpen && lError == kErrorNone)
-        lError = kErrorMissingRightParen;
-    KillStacks();
-    m_pOuterOutputStack->ClearStack();
-    m_pOuterPendingStack->ClearStack();
+    if (lError == kErrorNone && !bCommentOnly)
+        lError = FinishText(pszOutput, lOutputCapacity, lOutputLength);
     m_lStopOffset = lPosition;
     if (lError != kErrorNone && lError != kErrorTooManyOperands && lError != kErrorMissingRightParen) {
         pszOutput[0] = '\0';
         lOutputLength = 0;
     }
     return lError;
+}
+
+long CQXPostFixer::FinishText(char*& pszOutput, long& lOutputCapacity, long& lOutputLength)
+{
+    // Levels still open are closed as their brackets would have closed them, so the
+    // text holds every level however deep the end came; that alone is the missing
+    // right parenthesis.
+    bool bLevelsOpen = m_aLevels.lCount > 1;
+    while (m_aLevels.lCount > 1) {
+        if (long lError = CloseParen())
+            return lError;
+    }
+    if (long lError = UnstackExpression())
+        return lError;
+    if (!m_tOutput.EndsWith(';') && !m_tOutput.Append(';'))
+        return kErrorOutOfMemory;
+    DropSingleItemCount();
+    if (!GrowCallerBuffer(pszOutput, lOutputCapacity, m_tOutput.lLength + 1))
+        return kErrorOutOfMemory;
+    std::memcpy(pszOutput, m_tOutput.pBytes, static_cast<std::size_t>(m_tOutput.lLength));
+    pszOutput[m_tOutput.lLength] = '\0';
+    lOutputLength = m_tOutput.lLength;
+    long lError = CheckOperandCounts(pszOutput, lOutputLength);
+    return lError == kErrorNone && bLevelsOpen ? kErrorMissingRightParen : lError;
 }
 
 long CQXPostFixer::ConvertTokens(const char* pszText, long lLength, long& lPosition, bool* pbCommentOnly)
@@ -378,8 +338,11 @@ long CQXPostFixer::ConvertTokens(const char* pszText, long lLength, long& lPosit
     long lNextClass = TOKEN_NONE;
     bool bCurrentClosed = false;
     bool bNextClosed = false;
+    SQXTokenRows tCurrentRows;
+    SQXTokenRows tNextRows;
 
-    long lError = ReadToken(pszText, lLength, lPosition, pszCurrent, lCurrentLength, &bCurrentClosed, &lCurrentClass);
+    long lError = ReadToken(pszText, lLength, lPosition, pszCurrent, lCurrentLength, &bCurrentClosed,
+                            &lCurrentClass, &tCurrentRows);
     if (lError != kErrorNone)
         return lError;
     if (lCurrentClass == TOKEN_END) {
@@ -389,15 +352,17 @@ long CQXPostFixer::ConvertTokens(const char* pszText, long lLength, long& lPosit
     for (;;) {
         lNextClass = TOKEN_END;
         pszNext[0] = '\0';
+        tNextRows = SQXTokenRows{};
         if (lPosition < lLength) {
-            lError = ReadToken(pszText, lLength, lPosition, pszNext, lNextLength, &bNextClosed, &lNextClass);
+            lError = ReadToken(pszText, lLength, lPosition, pszNext, lNextLength, &bNextClosed, &lNextClass,
+                               &tNextRows);
             if (lError != kErrorNone)
                 return lError;
         }
         lError = AddToken(pszCurrent, lCurrentLength, lCurrentClass, bCurrentClosed, lNextClass);
         if (lError != kErrorNone)
             return lError;
-        if (m_bImpliedMult && EndsOperand(pszCurrent, lCurrentClass) && BeginsOperand(pszNext, lNextClass)) {
+        if (m_bImpliedMult && EndsOperand(lCurrentClass, tCurrentRows) && BeginsOperand(lNextClass, tNextRows)) {
             lError = AddOperator(kImpliedMultOp, lNextClass);
             if (lError != kErrorNone)
                 return lError;
@@ -408,21 +373,44 @@ long CQXPostFixer::ConvertTokens(const char* pszText, long lLength, long& lPosit
         lCurrentLength = lNextLength;
         lCurrentClass = lNextClass;
         bCurrentClosed = bNextClosed;
+        tCurrentRows = tNextRows;
     }
 }
 
 long CQXPostFixer::ReadToken(const char* pszText, long lLength, long& lPosition, char* pszToken, long& lTokenLength,
-                             bool* pbStringClosed, long* plClass) const
+                             bool* pbStringClosed, long* plClass, SQXTokenRows* pRows) const
 {
     long lClass = GetToken(pszText, lLength, lPosition, pszToken, kTokenBufferSize, lTokenLength, pbStringClosed);
     if (lClass == kTokenTooLong)
         return kErrorUnknownToken;
-    if (lClass == TOKEN_NAME && TokenIsOperator(pszToken))
-        lClass = TOKEN_OPERATOR;
-    else if (lClass == TOKEN_OPERATOR && !TokenIsOperator(pszToken))
-        return kErrorUnknownOperator;
+    if (lClass == TOKEN_NAME || lClass == TOKEN_OPERATOR) {
+        LookUpToken(std::string_view(pszToken, static_cast<std::size_t>(lTokenLength)), pRows);
+        if (lClass == TOKEN_NAME && pRows->lRows > 0)
+            lClass = TOKEN_OPERATOR;
+        else if (lClass == TOKEN_OPERATOR && pRows->lRows == 0)
+            return kErrorUnknownOperator;
+    }
     *plClass = lClass;
     return kErrorNone;
+}
+
+void CQXPostFixer::LookUpToken(std::string_view svToken, SQXTokenRows* pRows) const
+{
+    auto note = [&](const CQXOperatorList* pList) {
+        CQXOpInfo* pFirst = nullptr;
+        pRows->lRows = CountOperatorRows(pList, svToken, &pFirst);
+        if (pFirst) {
+            pRows->lFixType = pFirst->m_lFixType;
+            pRows->lOperatorID = pFirst->m_lOperatorID;
+        }
+    };
+    *pRows = SQXTokenRows{};
+    note(m_pGlobalOperators);
+    if (pRows->lRows > 0 || !m_pCosmicOperators)
+        return;
+    // The cosmic rows count only for a token the context's list does not have.
+    CQXCosmicTablesGuard tGuard;
+    note(m_pCosmicOperators);
 }
 
 long CQXPostFixer::AddToken(const char* pszToken, long lTokenLength, long lClass, bool bStringClosed,
@@ -452,7 +440,7 @@ long CQXPostFixer::AddToken(const char* pszToken, long lTokenLength, long lClass
     case TOKEN_OPERATOR:
         if (std::strcmp(pszToken, "[") == 0) {
             // With nothing to index before it, "[" only opens a level, like "(".
-            long lError = FindOperator(pszToken, PreviousClass(), lNextClass, m_pCurrentOpInfo);
+            long lError = SelectOperator(pszToken, PreviousClass(), lNextClass, &m_tCurrent);
             if (lError == kErrorNone)
                 lError = PlaceOperator();
             else if (lError == kErrorUnknownOperator)
@@ -465,42 +453,31 @@ long CQXPostFixer::AddToken(const char* pszToken, long lTokenLength, long lClass
     }
 }
 
-bool CQXPostFixer::HasSingleRowOfFix(const char* pszToken, long lFixA, long lFixB) const
+bool CQXPostFixer::HasSingleRowOfFix(const SQXTokenRows& tRows, long lFixA, long lFixB)
 {
-    auto isSingleOfFix = [&](CQXTable* pList, long* plCount) {
-        CQXOpInfo* pOnly = nullptr;
-        *plCount = CountOperatorRows(pList, pszToken, &pOnly);
-        return *plCount == 1 && (pOnly->m_lFixType == lFixA || pOnly->m_lFixType == lFixB) &&
-               !IsKeywordBand(pOnly->m_lOperatorID);
-    };
-    long lCount = 0;
-    bool bSingle = isSingleOfFix(m_pGlobalOperators, &lCount);
-    if (lCount > 0 || !m_pCosmicOperators)
-        return bSingle;
-    // The cosmic rows count only for a token the context's list does not have.
-    CQXCosmicTablesGuard tGuard;
-    return isSingleOfFix(m_pCosmicOperators, &lCount);
+    return tRows.lRows == 1 && (tRows.lFixType == lFixA || tRows.lFixType == lFixB) &&
+           !IsKeywordBand(tRows.lOperatorID);
 }
 
-bool CQXPostFixer::EndsOperand(const char* pszToken, long lClass) const
+bool CQXPostFixer::EndsOperand(long lClass, const SQXTokenRows& tRows)
 {
     switch (lClass) {
     case TOKEN_CLOSE: case TOKEN_CLOSE_BRACKET: case TOKEN_OPERAND: case TOKEN_NUMBER: case TOKEN_NAME:
         return true;
     case TOKEN_OPERATOR:
-        return HasSingleRowOfFix(pszToken, FIX_POSTFIX, FIX_NOFIX);
+        return HasSingleRowOfFix(tRows, FIX_POSTFIX, FIX_NOFIX);
     default:  // strings never take part
         return false;
     }
 }
 
-bool CQXPostFixer::BeginsOperand(const char* pszToken, long lClass) const
+bool CQXPostFixer::BeginsOperand(long lClass, const SQXTokenRows& tRows)
 {
     switch (lClass) {
     case TOKEN_OPEN: case TOKEN_OPERAND: case TOKEN_NUMBER: case TOKEN_NAME:
         return true;
     case TOKEN_OPERATOR:
-        return HasSingleRowOfFix(pszToken, FIX_PREFIX, FIX_NOFIX);
+        return HasSingleRowOfFix(tRows, FIX_PREFIX, FIX_NOFIX);
     default:
         return false;
     }
@@ -509,25 +486,21 @@ bool CQXPostFixer::BeginsOperand(const char* pszToken, long lClass) const
 long CQXPostFixer::AddOperand(const char* pszToken, long lTokenLength, char cMarker, long lClass,
                               bool bStringClosed)
 {
-    bool bAdded = m_tOutput.Append(&cMarker, 1);
+    long lError = kErrorNone;
     if (cMarker == '$') {
         // The opening quote mark, the content, and the closing one if it was found.
-        long lContent = lTokenLength - 1 - (bStringClosed ? 1 : 0);
-        if (lContent < 0)
-            lContent = 0;
-        char szCount[kItemTextCapacity];
-        int cchCount = std::snprintf(szCount, sizeof szCount, "%ld:", lContent);
-        bAdded = bAdded && m_tOutput.Append(szCount, cchCount) && m_tOutput.Append(pszToken + 1, lContent);
+        long lContent = std::max(lTokenLength - 1 - (bStringClosed ? 1L : 0L), 0L);
+        lError = AppendOperand(cMarker, pszToken + 1, lContent);
     } else {
-        bAdded = bAdded && m_tOutput.Append(pszToken, lTokenLength);
+        lError = AppendOperand(cMarker, pszToken, lTokenLength);
     }
     SetPreviousClass(lClass);
-    return bAdded ? kErrorNone : kErrorOutOfMemory;
+    return lError;
 }
 
 long CQXPostFixer::AddOperator(const char* pszToken, long lNextClass)
 {
-    long lError = FindOperator(pszToken, PreviousClass(), lNextClass, m_pCurrentOpInfo);
+    long lError = SelectOperator(pszToken, PreviousClass(), lNextClass, &m_tCurrent);
     if (lError == kErrorUnknownOperator)
         return kErrorAddOperator;
     return lError != kErrorNone ? lError : PlaceOperator();
@@ -535,59 +508,49 @@ long CQXPostFixer::AddOperator(const char* pszToken, long lNextClass)
 
 long CQXPostFixer::PlaceOperator()
 {
-    const CQXOpInfo& tCurrent = *m_pCurrentOpInfo;
-    long lFix = tCurrent.m_lFixType;
+    const SQXOperatorTraits& tCurrent = m_tCurrent;
+    long lFix = tCurrent.lFixType;
     bool bKeyword = lFix == FIX_KEYWORD || lFix == FIX_BLOCK || lFix == FIX_BLOCK_ALT;
     long lError = bKeyword ? UnstackExpression() : kErrorNone;
     if (lError != kErrorNone)
         return lError;
-    // A variable operand list starts here; an infix operator's left operand already
-    // stands before the mark.
-    if ((lFix == FIX_PREFIX || lFix == FIX_INFIX || lFix == FIX_POSTFIX) &&
-        tCurrent.m_lMinOperands != tCurrent.m_lMaxOperands && !m_tOutput.Append(&kOperandListMark, 1))
-        return kErrorOutOfMemory;
+    // A prefix operator after an operator that still waits for its operand begins
+    // that operand ("return max(a, b)", "a * left(s, 1)"), whatever the precedences.
+    long lPrevious = PreviousClass();
+    bool bBeginsOperand = (lFix == FIX_PREFIX || lFix == FIX_HIDDEN_PREFIX) &&
+                          (lPrevious == kOperatorClassBase + FIX_PREFIX || lPrevious == kOperatorClassBase + FIX_INFIX);
 
-    auto ulCurrent = static_cast<unsigned long>(tCurrent.m_lPrecedence);
+    auto ulCurrent = static_cast<unsigned long>(tCurrent.lPrecedence);
     for (;;) {
-        auto ulLast = static_cast<unsigned long>(m_pLastOpInfo->m_lPrecedence);
-        if (ulCurrent > ulLast ||
-            (ulCurrent == ulLast && lFix == m_pLastOpInfo->m_lFixType && tCurrent.m_bRightAssociative)) {
-            lError = SaveLevelTexts();
+        auto ulLast = static_cast<unsigned long>(m_tLast.lPrecedence);
+        if (bBeginsOperand || ulCurrent > ulLast ||
+            (ulCurrent == ulLast && lFix == m_tLast.lFixType && tCurrent.bRightAssociative)) {
+            lError = SavePending();
             if (lError != kErrorNone)
                 return lError;
             break;
         }
         // The pending operator takes what the output holds; the level's earlier
-        // piece comes back in front of it.
-        if (!m_tOutput.Append(m_tPending.pBytes, m_tPending.lLength))
-            return kErrorOutOfMemory;
-        m_tPending.Clear();
-        if (!HasSavedTexts())
-            break;
-        lError = RestoreLevelTexts();
-        if (lError != kErrorNone)
+        // pending operator comes back.
+        if ((lError = AppendPending()) != kErrorNone)
             return lError;
-        if (m_tPending.lLength == 0) {
-            ClearLastOperator();
-            continue;
-        }
-        // The restored pending text is one item: its marker, then the ID.
-        long lDigits = 1;
-        long lID = ReadDecimal(m_tPending.pBytes, m_tPending.lLength, &lDigits);
-        if (lID < 0 || FindOperatorByID(lID, m_pLastOpInfo) != kErrorNone)
-            return kErrorAddOperator;
+        if (!HasSavedItems())
+            break;
+        RestorePending();
+        if ((lError = RestoreLastOperator(kErrorAddOperator)) != kErrorNone)
+            return lError;
     }
 
-    bool bHidden = lFix == FIX_HIDDEN_PREFIX || lFix == FIX_HIDDEN_POSTFIX;
-    char szItem[kItemTextCapacity];
-    int cchItem = std::snprintf(szItem, sizeof szItem, "%c%ld", bHidden ? '&' : '!', tCurrent.m_lOperatorID);
-    m_tPending.Clear();
-    if (!m_tPending.Append(szItem, cchItem))
+    // A variable operand list starts here, after whatever the left operand of an
+    // infix operator still needed ("a[i][j]"): that operand already stands before.
+    if ((lFix == FIX_PREFIX || lFix == FIX_INFIX || lFix == FIX_POSTFIX) &&
+        tCurrent.lMinOperands != tCurrent.lMaxOperands &&
+        !m_aMarks.Push(SQXOperandMark{m_lValueDepth}))
         return kErrorOutOfMemory;
-    m_pPendingStack->SetUserTag(tCurrent.m_lOperatorID);
+    bool bHidden = lFix == FIX_HIDDEN_PREFIX || lFix == FIX_HIDDEN_POSTFIX;
+    m_tPending = SQXPendingItem{bHidden ? '&' : '!', tCurrent.lOperatorID};
     SetPreviousClass(lFix + kOperatorClassBase);
-    // The pending record becomes the one placed; the old one is free for the next.
-    std::swap(m_pLastOpInfo, m_pCurrentOpInfo);
+    m_tLast = tCurrent;
     // A block keyword is written in place at once.
     if (lFix == FIX_BLOCK || lFix == FIX_BLOCK_ALT)
         return UnstackExpression();
@@ -596,69 +559,45 @@ long CQXPostFixer::PlaceOperator()
 
 long CQXPostFixer::UnstackExpression()
 {
-    while (HasSavedTexts()) {
-        if (!m_tOutput.Append(m_tPending.pBytes, m_tPending.lLength))
-            return kErrorOutOfMemory;
-        long lError = RestoreLevelTexts();
-        if (lError != kErrorNone)
+    while (HasSavedItems()) {
+        if (long lError = AppendPending())
             return lError;
+        RestorePending();
     }
     // What is left pending (only an operator of precedence 0 is placed without
     // saving anything) is written too, never dropped.
-    if (!m_tOutput.Append(m_tPending.pBytes, m_tPending.lLength))
-        return kErrorOutOfMemory;
-    m_tPending.Clear();
+    if (long lError = AppendPending())
+        return lError;
     SetPreviousClass(TOKEN_NONE);
-    m_pPendingStack->SetUserTag(0);
     ClearLastOperator();
     return kErrorNone;
 }
 
 long CQXPostFixer::OpenParen()
 {
-    long lError = SaveLevelTexts();
+    long lError = SavePending();
     if (lError != kErrorNone)
         return lError;
-    if ((lError = PushPair(m_pOuterOutputStack, m_pOutputStack, m_pOuterPendingStack, m_pPendingStack)) !=
-        kErrorNone)
-        return lError;
-    m_pOutputStack = nullptr;
-    m_pPendingStack = nullptr;
-    if ((lError = CreateStacks()) != kErrorNone)
-        return lError;
-    SetPreviousClass(TOKEN_OPEN);
+    if (!m_aLevels.Push(SQXLevel{m_aSaved.lCount, TOKEN_OPEN}))
+        return kErrorCreateStacks;
     ClearLastOperator();
     return kErrorNone;
 }
 
 long CQXPostFixer::CloseParen()
 {
-    if (m_pOuterOutputStack->GetItemCount() == 0)
+    if (m_aLevels.lCount <= 1)
         return kErrorCloseParen;
-    long lError = m_pOutputStack && m_pPendingStack ? UnstackExpression() : kErrorNone;
-    // The inner level's output stays in m_tOutput and goes behind the enclosing
-    // level's saved piece. The enclosing level comes back even after a failure, so
-    // every close takes one level away.
-    KillStacks();
-    CQXObject* pOutputs = nullptr;
-    CQXObject* pPendings = nullptr;
-    m_pOuterOutputStack->Pop(&pOutputs);
-    m_pOuterPendingStack->Pop(&pPendings);
-    m_pOutputStack = static_cast<CQXStack*>(pOutputs);
-    m_pPendingStack = static_cast<CQXStack*>(pPendings);
+    // The inner level's output stays where it is, behind the enclosing level's. The
+    // enclosing level comes back even after a failure, so every close takes one level
+    // away.
+    long lError = UnstackExpression();
+    m_aLevels.Pop();
     if (lError != kErrorNone)
         return lError;
-    if (!m_pOutputStack || !m_pPendingStack)
-        return kErrorCloseParen;
-    if ((lError = RestoreLevelTexts()) != kErrorNone)
+    RestorePending();  // the item the opening saved
+    if ((lError = RestoreLastOperator(kErrorCloseParen)) != kErrorNone)
         return lError;
-    if (m_tPending.lLength > 0) {
-        lError = FindOperatorByID(m_pPendingStack->GetUserTag(), m_pLastOpInfo);
-        if (lError != kErrorNone)
-            return lError == kErrorOutOfMemory ? lError : kErrorCloseParen;
-    } else {
-        ClearLastOperator();
-    }
     SetPreviousClass(TOKEN_CLOSE);
     return kErrorNone;
 }
@@ -673,188 +612,130 @@ long CQXPostFixer::AddComma()
 long CQXPostFixer::AddSemiColon()
 {
     long lError = UnstackExpression();
-    if (lError == kErrorNone && !m_tOutput.Append(";", 1))
+    if (lError == kErrorNone && !m_tOutput.Append(';'))
         lError = kErrorOutOfMemory;
     SetPreviousClass(TOKEN_SEPARATOR);
     return lError;
 }
 
-long CQXPostFixer::SaveLevelTexts()
+long CQXPostFixer::SavePending()
 {
-    CQXSavedText* pOutput = CQXSavedText::Create(m_tOutput);
-    CQXSavedText* pPending = CQXSavedText::Create(m_tPending);
-    long lError = pOutput && pPending ? PushPair(m_pOutputStack, pOutput, m_pPendingStack, pPending)
-                                      : kErrorOutOfMemory;
-    if (lError != kErrorNone) {
-        delete pOutput;
-        delete pPending;
-        return lError;
-    }
-    m_tOutput.Clear();
-    m_tPending.Clear();
+    if (!m_aSaved.Push(m_tPending))
+        return kErrorCreateStacks;
+    m_tPending = SQXPendingItem{};
     return kErrorNone;
 }
 
-long CQXPostFixer::RestoreLevelTexts()
+void CQXPostFixer::RestorePending()
 {
-    CQXObject* pOutputItem = nullptr;
-    CQXObject* pPendingItem = nullptr;
-    long lError = m_pOutputStack->Pop(&pOutputItem);
-    if (lError == kErrorNone)
-        lError = m_pPendingStack->Pop(&pPendingItem);
-    const auto* pOutput = static_cast<const CQXSavedText*>(pOutputItem);
-    const auto* pPending = static_cast<const CQXSavedText*>(pPendingItem);
-    if (lError == kErrorNone) {
-        m_tPending.Clear();
-        if (!m_tOutput.Prepend(pOutput->GetBytes(), pOutput->GetLength()) ||
-            !m_tPending.Append(pPending->GetBytes(), pPending->GetLength()))
-            lError = kErrorOutOfMemory;
-    }
-    delete pOutput;
-    delete pPending;
-    return lError;
+    m_tPending = m_aSaved.Pop();
 }
 
-bool CQXPostFixer::HasSavedTexts() const
+long CQXPostFixer::RestoreLastOperator(long lNotFound)
 {
-    return m_pOutputStack->GetItemCount() > 0;
+    if (m_tPending.cMarker == 0) {
+        ClearLastOperator();
+        return kErrorNone;
+    }
+    return FindTraitsByID(m_tPending.lOperatorID, &m_tLast) ? kErrorNone : lNotFound;
+}
+
+bool CQXPostFixer::HasSavedItems() const
+{
+    return m_aSaved.lCount > m_aLevels.pItems[m_aLevels.lCount - 1].lFirstSaved;
 }
 
 long CQXPostFixer::PreviousClass() const
 {
-    return m_pOutputStack ? m_pOutputStack->GetUserTag() : TOKEN_NONE;
+    return m_aLevels.IsEmpty() ? TOKEN_NONE : m_aLevels.pItems[m_aLevels.lCount - 1].lPreviousClass;
 }
 
 void CQXPostFixer::SetPreviousClass(long lClass)
 {
-    if (m_pOutputStack)
-        m_pOutputStack->SetUserTag(lClass);
+    if (!m_aLevels.IsEmpty())
+        CurrentLevel().lPreviousClass = lClass;
 }
 
-void CQXPostFixer::ClearLastOperator()
+long CQXPostFixer::AppendOperand(char cMarker, const char* pBytes, long lCount)
 {
-    CQXOpInfo& tLast = *m_pLastOpInfo;
-    tLast.m_lOperatorID = 0;
-    tLast.m_lFixType = 0;
-    tLast.m_lMinOperands = 0;
-    tLast.m_lMaxOperands = 0;
-    tLast.m_ucPrecedingMask = 0;
-    tLast.m_ucFollowingMask = 0;
-    tLast.m_lPrecedence = 0;
-    tLast.m_bRightAssociative = false;
+    bool bWritten = m_tOutput.Append(cMarker);
+    if (cMarker == '$')
+        bWritten = bWritten && m_tOutput.AppendDecimal(lCount) && m_tOutput.Append(':');
+    if (!bWritten || !m_tOutput.Append(pBytes, lCount))
+        return kErrorOutOfMemory;
+    ++m_lValueDepth;
+    ++m_lItemCount;
+    return kErrorNone;
+}
+
+long CQXPostFixer::AppendPending()
+{
+    SQXPendingItem tItem = std::exchange(m_tPending, SQXPendingItem{});
+    if (tItem.cMarker == 0)
+        return kErrorNone;
+    if (!m_tOutput.Append(tItem.cMarker) || !m_tOutput.AppendDecimal(tItem.lOperatorID))
+        return kErrorOutOfMemory;
+    // A hidden operator carries no count and is no item of the count.
+    if (tItem.cMarker != '!')
+        return kErrorNone;
+    SQXOperatorTraits tOperator;
+    if (!FindTraitsByID(tItem.lOperatorID, &tOperator))
+        return kErrorAddOperator;
+    long lCountOffset = m_tOutput.lLength;
+    if (!m_tOutput.Append('.') || !m_tOutput.AppendDecimal(TakeOperands(tOperator)))
+        return kErrorOutOfMemory;
+    m_lLastCountOffset = lCountOffset;
+    m_lLastCountLength = m_tOutput.lLength - lCountOffset;
+    ++m_lItemCount;
+    return kErrorNone;
+}
+
+long CQXPostFixer::TakeOperands(const SQXOperatorTraits& tOperator)
+{
+    long lCount = tOperator.lMinOperands;
+    if (tOperator.lMinOperands != tOperator.lMaxOperands) {
+        // A variable count: the values written since the operator's own mark, the
+        // nearest one still open; with none, every value written so far.
+        lCount = m_lValueDepth;
+        if (!m_aMarks.IsEmpty()) {
+            SQXOperandMark tMark = m_aMarks.Pop();
+            lCount = m_lValueDepth - tMark.lFloor + (tOperator.lFixType == FIX_INFIX ? 1 : 0);
+            if (!m_aMarks.IsEmpty())
+                m_aMarks.Top().lFloor = std::min(m_aMarks.Top().lFloor, tMark.lFloor);
+        }
+    }
+    // The operator takes the nearest values as its operands (as many as there are,
+    // none for a row that states fewer than none) and leaves its result.
+    LowerValueDepth(m_lValueDepth - std::clamp(lCount, 0L, m_lValueDepth));
+    ++m_lValueDepth;
+    return lCount;
+}
+
+void CQXPostFixer::LowerValueDepth(long lDepth)
+{
+    m_lValueDepth = lDepth;
+    if (!m_aMarks.IsEmpty())
+        m_aMarks.Top().lFloor = std::min(m_aMarks.Top().lFloor, lDepth);
+}
+
+void CQXPostFixer::DropSingleItemCount()
+{
+    if (m_lItemCount <= 1 && m_lLastCountOffset >= 0)
+        m_tOutput.Erase(m_lLastCountOffset, m_lLastCountLength);
 }
 
 void CQXPostFixer::ResetPostFixer()
 {
     m_tOutput.Clear();
-    m_tPending.Clear();
-    m_tCounted.Clear();
+    m_aLevels.Clear();
+    m_aSaved.Clear();
+    m_aMarks.Clear();
+    m_tPending = SQXPendingItem{};
     ClearLastOperator();
-}
-
-long CQXPostFixer::CreateStacks()
-{
-    KillStacks();
-    m_pOutputStack = new (std::nothrow) CQXStack();
-    m_pPendingStack = new (std::nothrow) CQXStack();
-    if (!m_pOutputStack || !m_pPendingStack || m_pOutputStack->InitStack(kInitialStackDepth) != kErrorNone ||
-        m_pPendingStack->InitStack(kInitialStackDepth) != kErrorNone) {
-        KillStacks();
-        return kErrorCreateStacks;
-    }
-    return kErrorNone;
-}
-
-void CQXPostFixer::KillStacks()
-{
-    delete m_pOutputStack;
-    delete m_pPendingStack;
-    m_pOutputStack = nullptr;
-    m_pPendingStack = nullptr;
-}
-
-long CQXPostFixer::WriteOperandCounts(const char* pText, long lLength, SQXGrowableText& tResult)
-{
-    tResult.Clear();
-    // The working copy: string bytes are overwritten so that no scan sees a marker
-    // in them, and the count pass erases the items each operator takes.
-    SQXGrowableText tWork;
-    if (!tWork.Append(pText, lLength))
-        return kErrorOutOfMemory;
-    char* pWork = tWork.pBytes;
-    long lItems = 0;
-    for (long i = 0; i < lLength; ++i) {
-        if (!IsItemMarker(pWork[i]))
-            continue;
-        ++lItems;
-        if (pWork[i] == '$') {
-            long lContent = 0;
-            long lEnd = SkipStringItem(pWork, lLength, i, &lContent);
-            if (lEnd < 0)
-                return kErrorBadExpression;
-            std::memset(pWork + lContent, kErasedByte, static_cast<std::size_t>(lEnd - lContent));
-            i = lEnd - 1;
-        }
-    }
-    // A text of one item carries no count.
-    if (lItems <= 1)
-        return tResult.Append(pText, lLength) ? kErrorNone : kErrorOutOfMemory;
-
-    CQXOpInfo tInfo;
-    for (long i = 0; i < lLength;) {
-        long lItemEnd = i + 1;
-        if (pWork[i] == '$') {
-            long lContent = 0;
-            lItemEnd = SkipStringItem(pWork, lLength, i, &lContent);
-        } else if (pWork[i] == '!') {
-            long lDigitsEnd = i + 1;
-            long lID = ReadDecimal(pWork, lLength, &lDigitsEnd);
-            if (lID < 0 || FindOperatorByID(lID, &tInfo) != kErrorNone)
-                return kErrorAddOperator;
-            char szCount[kItemTextCapacity];
-            int cchCount = std::snprintf(szCount, sizeof szCount, ".%ld", CountOperands(pWork, i, tInfo));
-            if (!tResult.Append(pText + i, lDigitsEnd - i) || !tResult.Append(szCount, cchCount))
-                return kErrorOutOfMemory;
-            i = lDigitsEnd;
-            continue;
-        } else if (pWork[i] == kOperandListMark) {
-            ++i;  // the marks never remain in finished text
-            continue;
-        }
-        if (!tResult.Append(pText + i, lItemEnd - i))
-            return kErrorOutOfMemory;
-        i = lItemEnd;
-    }
-    return kErrorNone;
-}
-
-long CQXPostFixer::CountOperands(char* pWork, long lOperator, const CQXOpInfo& tInfo) const
-{
-    long lCount = tInfo.m_lMinOperands;
-    if (tInfo.m_lMinOperands != tInfo.m_lMaxOperands) {
-        // A variable count: the items back to the operator's own "{" mark.
-        lCount = 0;
-        for (long j = lOperator - 1; j >= 0; --j) {
-            if (pWork[j] == kOperandListMark) {
-                if (tInfo.m_lFixType == FIX_INFIX)
-                    ++lCount;
-                pWork[j] = kErasedByte;
-                break;
-            }
-            if (IsItemMarker(pWork[j]))
-                ++lCount;
-        }
-    }
-    // The nearest items before the operator are its operands; its own "!" stays and
-    // stands for its result.
-    long lToErase = lCount;
-    for (long j = lOperator - 1; j >= 0 && lToErase > 0; --j) {
-        if (IsItemMarker(pWork[j])) {
-            pWork[j] = kErasedByte;
-            --lToErase;
-        }
-    }
-    return lCount;
+    m_lValueDepth = 0;
+    m_lItemCount = 0;
+    m_lLastCountOffset = -1;
+    m_lLastCountLength = 0;
 }
 
 long CQXPostFixer::CheckOperandCounts(const char* pszPostfix, long lLength) const
@@ -879,14 +760,12 @@ long CQXPostFixer::CheckOperandCounts(const char* pszPostfix, long lLength) cons
             ++lValues;
             ++i;
             break;
-        case '$': {
-            long lContent = 0;
-            i = SkipStringItem(pszPostfix, lLength, i, &lContent);
+        case '$':
+            i = SkipStringItem(pszPostfix, lLength, i);
             if (i < 0)
                 return kErrorBadExpression;
             ++lValues;
             break;
-        }
         case '!': {
             settle();
             ++i;
@@ -921,22 +800,24 @@ long CQXPostFixer::CheckOperandCounts(const char* pszPostfix, long lLength) cons
 
 bool CQXPostFixer::TokenIsOperator(const char* pszToken) const
 {
-    if (FindOperatorRowByToken(m_pGlobalOperators, pszToken))
-        return true;
-    if (!m_pCosmicOperators)
+    if (!pszToken)
         return false;
-    CQXCosmicTablesGuard tGuard;
-    return FindOperatorRowByToken(m_pCosmicOperators, pszToken) != nullptr;
+    SQXTokenRows tRows;
+    LookUpToken(pszToken, &tRows);
+    return tRows.lRows > 0;
 }
 
 long CQXPostFixer::FindOperator(const char* pszToken, long lPreviousClass, long lNextClass, CQXOpInfo* pInfo) const
 {
+    if (!pInfo || !pszToken)
+        return kErrorUnknownOperator;
     unsigned char ucPreceding = PrecedingKind(lPreviousClass);
     unsigned char ucFollowing = FollowingKind(lNextClass);
     bool bCosmic = false;
-    long lError = CopyFoundRow(m_pGlobalOperators, m_pCosmicOperators, pInfo, &bCosmic, [&](CQXTable* pList) {
-        return FindFittingOperatorRow(pList, pszToken, ucPreceding, ucFollowing);
-    });
+    long lError = TakeFoundRow(
+        m_pGlobalOperators, m_pCosmicOperators, &bCosmic,
+        [&](const CQXOperatorList* pList) { return FindFittingOperatorRow(pList, pszToken, ucPreceding, ucFollowing); },
+        [&](const CQXOpInfo& tRow) { return pInfo->CopyFrom(tRow) ? kErrorNone : kErrorOutOfMemory; });
     if (lError == -3)
         return kErrorUnknownOperator;
     // Without precedence every operator binds alike, but keywords keep theirs.
@@ -945,32 +826,72 @@ long CQXPostFixer::FindOperator(const char* pszToken, long lPreviousClass, long 
     return lError;
 }
 
-long CQXPostFixer::FindOperatorByID(long lOperatorID, CQXOpInfo* pInfo) const
+long CQXPostFixer::SelectOperator(const char* pszToken, long lPreviousClass, long lNextClass,
+                                  SQXOperatorTraits* pTraits) const
+{
+    unsigned char ucPreceding = PrecedingKind(lPreviousClass);
+    unsigned char ucFollowing = FollowingKind(lNextClass);
+    bool bCosmic = false;
+    long lError = TakeFoundRow(
+        m_pGlobalOperators, m_pCosmicOperators, &bCosmic,
+        [&](const CQXOperatorList* pList) { return FindFittingOperatorRow(pList, pszToken, ucPreceding, ucFollowing); },
+        [&](const CQXOpInfo& tRow) {
+            *pTraits = TraitsOf(tRow);
+            return kErrorNone;
+        });
+    if (lError == -3)
+        return kErrorUnknownOperator;
+    if (!m_bHierarchical && !(bCosmic && IsKeywordBand(pTraits->lOperatorID)))
+        pTraits->lPrecedence = 1;
+    return kErrorNone;
+}
+
+CQXPostFixer::SQXOperatorTraits CQXPostFixer::TraitsOf(const CQXOpInfo& tRow)
+{
+    return SQXOperatorTraits{tRow.m_lOperatorID, tRow.m_lFixType,   tRow.m_lMinOperands,
+                             tRow.m_lMaxOperands, tRow.m_lPrecedence, tRow.m_bRightAssociative};
+}
+
+bool CQXPostFixer::FindTraitsByID(long lOperatorID, SQXOperatorTraits* pTraits) const
 {
     bool bCosmic = false;
-    long lError = CopyFoundRow(m_pGlobalOperators, m_pCosmicOperators, pInfo, &bCosmic,
-                               [&](CQXTable* pList) { return FindOperatorRowByID(pList, lOperatorID); });
-    if (lError == kErrorNone && !m_bHierarchical)
-        pInfo->m_lPrecedence = 1;
-    return lError;
+    long lError = TakeFoundRow(
+        m_pGlobalOperators, m_pCosmicOperators, &bCosmic,
+        [&](const CQXOperatorList* pList) { return FindOperatorRowByID(pList, lOperatorID); },
+        [&](const CQXOpInfo& tRow) {
+            *pTraits = TraitsOf(tRow);
+            return kErrorNone;
+        });
+    if (lError != kErrorNone)
+        return false;
+    if (!m_bHierarchical)
+        pTraits->lPrecedence = 1;
+    return true;
+}
+
+long CQXPostFixer::FindOperatorByID(long lOperatorID, CQXOpInfo* pInfo) const
+{
+    return CopyFoundRow(m_pGlobalOperators, m_pCosmicOperators, m_bHierarchical, pInfo,
+                        [&](const CQXOperatorList* pList) { return FindOperatorRowByID(pList, lOperatorID); });
 }
 
 long CQXPostFixer::FindOperatorByID(const char* pszID, long lLength, CQXOpInfo* pInfo) const
 {
-    bool bCosmic = false;
-    long lError = CopyFoundRow(m_pGlobalOperators, m_pCosmicOperators, pInfo, &bCosmic,
-                               [&](CQXTable* pList) { return FindOperatorRowByID(pList, pszID, lLength); });
-    if (lError == kErrorNone && !m_bHierarchical)
-        pInfo->m_lPrecedence = 1;
-    return lError;
+    return CopyFoundRow(m_pGlobalOperators, m_pCosmicOperators, m_bHierarchical, pInfo,
+                        [&](const CQXOperatorList* pList) { return FindOperatorRowByID(pList, pszID, lLength); });
 }
 
 long CQXPostFixer::FindOperatorByToken(const char* pszToken, CQXOpInfo* pInfo) const
 {
-    bool bCosmic = false;
-    long lError = CopyFoundRow(m_pGlobalOperators, m_pCosmicOperators, pInfo, &bCosmic,
-                               [&](CQXTable* pList) { return FindOperatorRowByToken(pList, pszToken); });
-    if (lError == kErrorNone && !m_bHierarchical)
-        pInfo->m_lPrecedence = 1;
-    return lError;
+    return CopyFoundRow(m_pGlobalOperators, m_pCosmicOperators, m_bHierarchical, pInfo,
+                        [&](const CQXOperatorList* pList) { return FindOperatorRowByToken(pList, pszToken); });
+}
+
+long CQXPostFixer::FindOperatorByToken(const char* pszToken, long lLength, CQXOpInfo* pInfo) const
+{
+    if (!pszToken || lLength < 0)
+        return -3;
+    std::string_view svToken(pszToken, static_cast<std::size_t>(lLength));
+    return CopyFoundRow(m_pGlobalOperators, m_pCosmicOperators, m_bHierarchical, pInfo,
+                        [&](const CQXOperatorList* pList) { return FindOperatorRowByToken(pList, svToken); });
 }

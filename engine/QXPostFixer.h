@@ -8,9 +8,13 @@
 
 #include "QXObject.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <type_traits>
+
 class CQXOpInfo;
-class CQXStack;
-class CQXTable;
+class CQXOperatorList;
 
 // Token classes, GetToken's result.
 constexpr long TOKEN_NONE = 0;           // a character that starts no token, or only blanks left
@@ -31,8 +35,8 @@ constexpr long kOperatorClassBase = 12;
 // Not a class: the token did not fit its buffer (the buffer holds its start).
 constexpr long kTokenTooLong = -1;
 
-// A heap byte buffer that grows on demand and never shrinks. Growth fails softly:
-// false, with the bytes kept.
+// A heap byte buffer that grows on demand, by doubling, and never shrinks. Growth
+// fails softly: false, with the bytes kept.
 struct SQXGrowableText {
     SQXGrowableText() = default;
     SQXGrowableText(const SQXGrowableText&) = delete;
@@ -41,31 +45,75 @@ struct SQXGrowableText {
 
     bool Reserve(long lCapacity);
     bool Append(const char* pBytes, long lCount);
-    bool Prepend(const char* pBytes, long lCount);
+    bool Append(char c)
+    {
+        if (lLength == lCapacity)
+            return Append(&c, 1);
+        pBytes[lLength++] = c;
+        return true;
+    }
+    // Appends the decimal digits of 'lValue'.
+    bool AppendDecimal(long lValue);
+    // Removes 'lCount' bytes at 'lAt'; the bytes after them move up.
+    void Erase(long lAt, long lCount);
     void Clear() { lLength = 0; }
     bool EndsWith(char c) const { return lLength > 0 && pBytes[lLength - 1] == c; }
 
     char* pBytes = nullptr;  // not terminated
     long lLength = 0;
     long lCapacity = 0;
+};
 
-private:
-    // Inserts the bytes at 'lAt' (0 to the length).
-    bool Insert(long lAt, const char* pAdded, long lCount);
+// A stack of plain records in one heap block that grows by doubling and never
+// shrinks; a push that cannot grow it fails softly.
+template <typename T>
+struct SQXGrowableStack {
+    static_assert(std::is_trivially_copyable_v<T>, "records move with realloc");
+
+    SQXGrowableStack() = default;
+    SQXGrowableStack(const SQXGrowableStack&) = delete;
+    SQXGrowableStack& operator=(const SQXGrowableStack&) = delete;
+    ~SQXGrowableStack() { std::free(pItems); }
+
+    bool Push(const T& item)
+    {
+        if (lCount == lCapacity) {
+            constexpr long kMaxCount = static_cast<long>(PTRDIFF_MAX / sizeof(T));
+            if (lCapacity == kMaxCount)
+                return false;
+            long lGrown = lCapacity == 0 ? kInitialCapacity : lCapacity > kMaxCount / 2 ? kMaxCount : 2 * lCapacity;
+            auto* pGrown = static_cast<T*>(std::realloc(pItems, static_cast<std::size_t>(lGrown) * sizeof(T)));
+            if (!pGrown)
+                return false;
+            pItems = pGrown;
+            lCapacity = lGrown;
+        }
+        pItems[lCount++] = item;
+        return true;
+    }
+    // The stack must not be empty.
+    T Pop() { return pItems[--lCount]; }
+    T& Top() { return pItems[lCount - 1]; }
+    bool IsEmpty() const { return lCount == 0; }
+    void Clear() { lCount = 0; }
+
+    static constexpr long kInitialCapacity = 32;
+    T* pItems = nullptr;
+    long lCount = 0;
+    long lCapacity = 0;
 };
 
 class CQXPostFixer : public CQXObject {
 public:
     static constexpr long kMaxTokenLength = 1023;
     static constexpr long kTokenBufferSize = kMaxTokenLength + 1;
-    static constexpr long kInitialStackDepth = 32;
 
     CQXPostFixer();
     ~CQXPostFixer() override;
 
     // The cosmic list, which every context shares, and the context's own list, which
     // is searched first. Neither is owned.
-    void SetOperatorLists(CQXTable* pCosmicOperators, CQXTable* pGlobalOperators);
+    void SetOperatorLists(CQXOperatorList* pCosmicOperators, CQXOperatorList* pGlobalOperators);
 
     // Settings, copied from the context when it is initialised.
     void SetCaseSensitive(bool bCaseSensitive) { m_bCaseSensitive = bCaseSensitive; }
@@ -88,7 +136,8 @@ public:
     // grows to EstimateConvertedSize first and further when the text needs more; it
     // never shrinks. On success it holds the text, NUL-terminated, and
     // 'lOutputLength' its length; on failure it is empty, except after 3200 and 2050,
-    // when it holds what was converted. Returns 0 or the error ID; GetStopOffset then
+    // when it holds what was converted (the whole text, as if every level left open
+    // had been closed at the end). Returns 0 or the error ID; GetStopOffset then
     // tells where reading stopped, counted from the first character after the
     // leading blanks.
     long ConvertExpression(const char* pszText, long lLength, char*& pszOutput, long& lOutputCapacity,
@@ -103,7 +152,8 @@ public:
     // Reads the token at 'lPosition' of the 'lLength' bytes of 'pszText' into
     // 'pszToken' ('cbTokenCapacity' bytes; at most kMaxTokenLength characters fit in
     // the converter's buffers) and returns its class. 'lPosition' moves just past
-    // the token; 'lTokenLength' receives the characters stored, which are always
+    // the token (for a comment that runs to the end, TOKEN_END, one past the end of
+    // the text); 'lTokenLength' receives the characters stored, which are always
     // terminated. A token too long for the buffer is read whole and gives
     // kTokenTooLong. For a string '*pbStringClosed' tells whether its closing
     // quote mark was found.
@@ -116,11 +166,13 @@ public:
     // between a token of 'lPreviousClass' and one of 'lNextClass'. 0; 2020 when no
     // row fits; 3230 when the copy fails.
     long FindOperator(const char* pszToken, long lPreviousClass, long lNextClass, CQXOpInfo* pInfo) const;
-    // Copies the row with that ID (or decimal ID text), or the token's first row,
-    // context's list first. 0; -3 when there is none; 3230 when the copy fails.
+    // Copies the row with that ID (or decimal ID text), or the token's first row (the
+    // token NUL-terminated, or 'lLength' bytes), context's list first. 0; -3 when
+    // there is none; 3230 when the copy fails.
     long FindOperatorByID(long lOperatorID, CQXOpInfo* pInfo) const;
     long FindOperatorByID(const char* pszID, long lLength, CQXOpInfo* pInfo) const;
     long FindOperatorByToken(const char* pszToken, CQXOpInfo* pInfo) const;
+    long FindOperatorByToken(const char* pszToken, long lLength, CQXOpInfo* pInfo) const;
 
     // Walks the statements of postfix text: 3200 when one leaves two or more values,
     // 3030 when a string item's byte count is missing or runs past the text, else 0.
@@ -150,40 +202,97 @@ public:
     static bool IsPunctuation(unsigned char c) { return c > ' ' && c < 0x7F && !IsLetter(c) && !IsDigit(c); }
 
 private:
+    // What placing an operator needs of its row; all zero for no operator.
+    struct SQXOperatorTraits {
+        long lOperatorID = 0;
+        long lFixType = 0;
+        long lMinOperands = 0;
+        long lMaxOperands = 0;
+        long lPrecedence = 0;
+        bool bRightAssociative = false;
+    };
+    // An operator item waiting for its operands: its marker ('!', or '&' for a
+    // hidden operator; 0 for none) and its ID, by which its row is found again (a
+    // level of a long chain keeps one for every operator it waits on).
+    struct SQXPendingItem {
+        char cMarker = 0;
+        long lOperatorID = 0;
+    };
+    // A nesting level: where its saved pending items start in m_aSaved, and the class
+    // of its previous token.
+    struct SQXLevel {
+        long lFirstSaved;
+        long lPreviousClass;
+    };
+    // Where a variable operand list starts in the output: the fewest values that have
+    // stood since, which are the values before the mark still standing (the list
+    // holds the values standing above them).
+    struct SQXOperandMark {
+        long lFloor;
+    };
+    // What implied multiplication asks of a token read: its rows in the context's
+    // list, or else in the cosmic list, and the first of them.
+    struct SQXTokenRows {
+        long lRows = 0;
+        long lFixType = 0;
+        long lOperatorID = 0;
+    };
+
     long ConvertTokens(const char* pszText, long lLength, long& lPosition, bool* pbCommentOnly);
     long ReadToken(const char* pszText, long lLength, long& lPosition, char* pszToken, long& lTokenLength,
-                   bool* pbStringClosed, long* plClass) const;
+                   bool* pbStringClosed, long* plClass, SQXTokenRows* pRows) const;
     long AddToken(const char* pszToken, long lTokenLength, long lClass, bool bStringClosed, long lNextClass);
-    bool EndsOperand(const char* pszToken, long lClass) const;
-    bool BeginsOperand(const char* pszToken, long lClass) const;
-    // The token's only row (context's list, else the cosmic list) has one of the fix
-    // types and an ID outside the keyword bands.
-    bool HasSingleRowOfFix(const char* pszToken, long lFixA, long lFixB) const;
+    void LookUpToken(std::string_view svToken, SQXTokenRows* pRows) const;
+    static bool EndsOperand(long lClass, const SQXTokenRows& tRows);
+    static bool BeginsOperand(long lClass, const SQXTokenRows& tRows);
+    // The token's only row has one of the fix types and an ID outside the keyword
+    // bands.
+    static bool HasSingleRowOfFix(const SQXTokenRows& tRows, long lFixA, long lFixB);
+
+    static SQXOperatorTraits TraitsOf(const CQXOpInfo& tRow);
+    // The first fitting row's traits, as FindOperator would copy them.
+    long SelectOperator(const char* pszToken, long lPreviousClass, long lNextClass, SQXOperatorTraits* pTraits) const;
+    // The traits of the row with that ID, as FindOperatorByID would copy them; false
+    // when there is none.
+    bool FindTraitsByID(long lOperatorID, SQXOperatorTraits* pTraits) const;
 
     long AddOperand(const char* pszToken, long lTokenLength, char cMarker, long lClass, bool bStringClosed);
     long AddOperator(const char* pszToken, long lNextClass);
-    // Places the operator selected into m_pCurrentOpInfo.
+    // Places the operator selected into m_tCurrent.
     long PlaceOperator();
     long OpenParen();
     long CloseParen();
     long AddComma();
     long AddSemiColon();
     long UnstackExpression();
+    // The end of a conversion that read every token: open levels closed, the last
+    // statement ended, the text handed to the caller and checked.
+    long FinishText(char*& pszOutput, long& lOutputCapacity, long& lOutputLength);
 
-    long SaveLevelTexts();
-    long RestoreLevelTexts();
-    bool HasSavedTexts() const;
+    // Saves the pending item on the level; nothing is pending afterwards.
+    long SavePending();
+    // The level's last saved item becomes the pending one again.
+    void RestorePending();
+    // Its row becomes the pending operator's; 'lNotFound' when it has none any more.
+    long RestoreLastOperator(long lNotFound);
+    bool HasSavedItems() const;
+    SQXLevel& CurrentLevel() { return m_aLevels.Top(); }
     long PreviousClass() const;
     void SetPreviousClass(long lClass);
-    void ClearLastOperator();
+    void ClearLastOperator() { m_tLast = SQXOperatorTraits{}; }
 
-    // Writes the operand counts of 'lLength' bytes of postfix text into 'tResult'.
-    long WriteOperandCounts(const char* pText, long lLength, SQXGrowableText& tResult);
-    long CountOperands(char* pWork, long lOperator, const CQXOpInfo& tInfo) const;
+    // Output. Operand counts are worked out as the items are written, over the values
+    // the written items leave standing, the way a reader of the finished text counts
+    // them from its start.
+    long AppendOperand(char cMarker, const char* pBytes, long lCount);
+    // Writes the pending item, if any, with its operand count, and clears it.
+    long AppendPending();
+    long TakeOperands(const SQXOperatorTraits& tOperator);
+    void LowerValueDepth(long lDepth);
+    // A text of one item carries no count.
+    void DropSingleItemCount();
 
     void ResetPostFixer();
-    long CreateStacks();
-    void KillStacks();
 
     bool m_bCaseSensitive = true;
     bool m_bHierarchical = true;
@@ -192,21 +301,27 @@ private:
     char m_cQuoteMark = '"';
     char m_cArgumentSeparator = ',';
     char m_cStatementSeparator = ';';
-    // The current level's saved outputs and pending operators. The output stack's
-    // tag holds the class of the previous token, the pending stack's the ID of the
-    // operator last placed on the level (0 for none).
-    CQXStack* m_pOutputStack = nullptr;
-    CQXStack* m_pPendingStack = nullptr;
-    // The stacks of the enclosing levels, innermost on top.
-    CQXStack* m_pOuterOutputStack = nullptr;
-    CQXStack* m_pOuterPendingStack = nullptr;
-    CQXTable* m_pGlobalOperators = nullptr;
-    CQXTable* m_pCosmicOperators = nullptr;
-    // The pending operator's record (all zero when none), and the one being placed.
-    CQXOpInfo* m_pLastOpInfo = nullptr;
-    CQXOpInfo* m_pCurrentOpInfo = nullptr;
-    SQXGrowableText m_tOutput;   // the current level's output
-    SQXGrowableText m_tPending;  // empty, or one operator item
-    SQXGrowableText m_tCounted;  // the text with its operand counts
+    CQXOperatorList* m_pGlobalOperators = nullptr;
+    CQXOperatorList* m_pCosmicOperators = nullptr;
+
+    // The nesting levels, innermost on top, and the pending items saved on them, in
+    // one stack: a level's own start at its lFirstSaved.
+    SQXGrowableStack<SQXLevel> m_aLevels;
+    SQXGrowableStack<SQXPendingItem> m_aSaved;
+    SQXPendingItem m_tPending;      // the current level's pending item
+    SQXOperatorTraits m_tLast;      // the pending operator's row (all zero when none)
+    SQXOperatorTraits m_tCurrent;   // the row of the operator being placed
+    // Every level writes into one output: a saved level's text always comes before
+    // what is written after it was saved, so pasting the pieces back together is
+    // only ever writing on.
+    SQXGrowableText m_tOutput;
+    // The operand-count reading of the output so far: the values standing, the open
+    // variable operand lists, the items written, and where the last count was
+    // written ('.' and digits; -1 for none).
+    long m_lValueDepth = 0;
+    SQXGrowableStack<SQXOperandMark> m_aMarks;
+    long m_lItemCount = 0;
+    long m_lLastCountOffset = -1;
+    long m_lLastCountLength = 0;
     long m_lStopOffset = 0;
 };

@@ -7,21 +7,19 @@
 #include "QXErrorID.h"
 #include "QXOpInfo.h"
 #include "QXOperand.h"
-#include "QXStack.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr long kRevertStackDepth = 32;
 constexpr long kNoSuchOperator = -3;  // FindOperatorByID found no row
 // A listing line of at most this many characters gets two tabs before its note.
 constexpr std::size_t kShortLineLength = 7;
@@ -160,31 +158,15 @@ long StoreOutput(const std::string& strText, char*& pszOutput, long& lOutputCapa
     return kErrorNone;
 }
 
-// Whether a value text 'svNext' written straight after 'svText' needs a blank so
-// that the two do not run together.
-bool NeedsBlankBeforeValue(std::string_view svText, std::string_view svNext)
+// Whether a value text beginning with 'cFirst' written straight after text ending
+// with 'cLast' needs a blank so that the two do not run together.
+bool NeedsBlankBeforeValue(char cLast, char cFirst)
 {
-    const char cLast = LastOf(svText);
-    const char cFirst = FirstOf(svNext);
     if (IsLetter(cLast))
         return IsLetter(cFirst) || IsDigit(cFirst);
     if (IsDigit(cLast))
         return IsDigit(cFirst);
     return IsPunctuation(cLast) && IsPunctuation(cFirst) && cLast != ']' && cFirst != '[';
-}
-
-// Appends an operator token to 'strText', with a blank where the two would run
-// together. Implied-operator tokens are not written.
-void JoinToken(std::string& strText, std::string_view svToken)
-{
-    if (FirstOf(svToken) == kImpliedTokenMark)
-        return;
-    const char cLast = LastOf(strText);
-    const char cFirst = FirstOf(svToken);
-    if ((IsLetter(cLast) && IsLetter(cFirst))
-        || (IsPunctuation(cLast) && IsPunctuation(cFirst) && cLast != ']' && cFirst != '['))
-        strText += ' ';
-    strText += svToken;
 }
 
 // A number item's text (base letter and digits) in the context's base 'cBase': the
@@ -210,8 +192,11 @@ char LowerCase(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// The reverted text under construction: a stack of value texts, each tagged with the
-// precedence of the operator that made it, and the statements finished so far.
+// The reverted text under construction. A value's text is kept as parts (bytes, or
+// the values it was made of) and written out only when its statement ends, so that
+// an operator costs the parts it adds, however long its operands' texts are. Value
+// texts hold no NUL byte (a literal's text ends at its first one), so a first or last
+// character of NUL stands for an empty text.
 class CQXRevertWriter {
 public:
     CQXRevertWriter(const CQXPostFixer& postFixer, char cArgumentSeparator, char cQuoteMark, char cNumberBase)
@@ -220,22 +205,16 @@ public:
     {
     }
 
-    long Init()
-    {
-        const long lError = m_values.InitStack(kRevertStackDepth);
-        return lError != kErrorNone ? lError : m_operands.InitStack(kRevertStackDepth);
-    }
-
     long AddItem(const SQXPostfixItem& item)
     {
         switch (item.cMarker) {
         case '@':
         case '&':
-            return PushValue(std::string(item.svText), CQXOperand::kNoTokenID);
+            return PushLiteral(item.svText);
         case '#':
-            return PushValue(RevertNumber(item.svText, m_cNumberBase), CQXOperand::kNoTokenID);
+            return PushLiteral(RevertNumber(item.svText, m_cNumberBase));
         case '$':
-            return item.bWellFormed ? PushValue(QuoteString(item.svContent), CQXOperand::kNoTokenID) : kErrorNone;
+            return item.bWellFormed ? PushLiteral(QuoteString(item.svContent)) : kErrorNone;
         case '!':
             return ApplyOperator(item.svText);
         default:
@@ -247,15 +226,36 @@ public:
     const std::string& GetText() const { return m_strText; }
 
 private:
-    // The operand texts of one operator, first operand first.
-    struct SQXOperandText {
-        std::string_view svText;
-        long lPrecedence;
+    // One value: its parts, the first and last character of its text, and the
+    // precedence of the operator that made it (CQXOperand::kNoTokenID for a name,
+    // number or string, which never needs parentheses).
+    struct SQXValue {
+        std::size_t nFirstPart = 0;
+        std::size_t cParts = 0;
+        char cFirst = '\0';
+        char cLast = '\0';
+        long lPrecedence = CQXOperand::kNoTokenID;
     };
+    // A part of a value: the value 'nValue', or for kBytes 'cBytes' bytes at 'nOffset'
+    // of m_strBytes.
+    struct SQXPart {
+        std::size_t nValue;
+        std::size_t nOffset;
+        std::size_t cBytes;
+    };
+    static constexpr std::size_t kBytes = static_cast<std::size_t>(-1);
 
-    long PushValue(const std::string& strValue, long lPrecedence);
+    long PushLiteral(std::string_view svText);
     long ApplyOperator(std::string_view svItemText);
-    std::string BuildOperatorText(const CQXOpInfo& opInfo, const std::vector<SQXOperandText>& vOperands) const;
+    // The value an operator and its operands (first operand first) make.
+    SQXValue BuildOperatorValue(const CQXOpInfo& opInfo, const std::vector<std::size_t>& vOperands);
+    void AppendBytes(SQXValue& value, std::string_view svBytes);
+    void AppendValue(SQXValue& value, std::size_t nValue);
+    // Appends an operator token, with a blank where the two would run together.
+    // Implied-operator tokens are not written.
+    void JoinToken(SQXValue& value, std::string_view svToken);
+    // Writes the value's text at the end of 'strText'.
+    void WriteValue(std::size_t nValue, std::string& strText) const;
     void EndStatement();
 
     std::string QuoteString(std::string_view svContent) const
@@ -270,26 +270,24 @@ private:
     char m_cArgumentSeparator;
     char m_cQuoteMark;
     char m_cNumberBase;
-    CQXStack m_values;    // the value texts produced and not yet consumed
-    CQXStack m_operands;  // one operator's operands, reversed into operand order
-    CQXOpInfo m_opInfo;   // the record of the operator at hand
+    CQXOpInfo m_opInfo;  // the record of the operator at hand
+    // The values of the statement at hand; what they are made of; the values
+    // produced and not yet consumed.
+    std::vector<SQXValue> m_vValues;
+    std::vector<SQXPart> m_vParts;
+    std::string m_strBytes;
+    std::vector<std::size_t> m_vStack;
     std::string m_strText;
 };
 
-long CQXRevertWriter::PushValue(const std::string& strValue, long lPrecedence)
+long CQXRevertWriter::PushLiteral(std::string_view svText)
 {
-    auto* pValue = new (std::nothrow) CQXOperand(strValue.data(), static_cast<long>(strValue.size()));
-    // The holder keeps the text up to a NUL; a shorter copy than that means no memory.
-    const std::size_t cchKept = std::min(strValue.find('\0'), strValue.size());
-    if (!pValue || static_cast<std::size_t>(pValue->GetLength()) != cchKept) {
-        delete pValue;
-        return kErrorOutOfMemory;
-    }
-    pValue->SetTokenID(lPrecedence);
-    const long lError = m_values.Push(pValue);
-    if (lError != kErrorNone)
-        delete pValue;
-    return lError;
+    SQXValue value;
+    value.nFirstPart = m_vParts.size();
+    AppendBytes(value, svText.substr(0, svText.find('\0')));
+    m_vValues.push_back(value);
+    m_vStack.push_back(m_vValues.size() - 1);
+    return kErrorNone;
 }
 
 long CQXRevertWriter::ApplyOperator(std::string_view svItemText)
@@ -304,30 +302,53 @@ long CQXRevertWriter::ApplyOperator(std::string_view svItemText)
         return kErrorNone;
     if (lFound != kErrorNone)
         return lFound;
-    for (long i = 0; i < lCount; ++i) {
-        CQXObject* pValue = nullptr;
-        long lError = m_values.Pop(&pValue);
-        if (lError == kErrorNone) {
-            lError = m_operands.Push(pValue);
-            if (lError != kErrorNone)
-                delete pValue;
-        }
-        if (lError != kErrorNone)
-            return lError;
-    }
-    std::vector<std::unique_ptr<CQXOperand>> vHeld;
-    std::vector<SQXOperandText> vOperands;
-    for (long i = 0; i < lCount; ++i) {
-        CQXObject* pValue = nullptr;
-        m_operands.Pop(&pValue);
-        vHeld.emplace_back(static_cast<CQXOperand*>(pValue));
-        vOperands.push_back({vHeld.back()->GetText(), vHeld.back()->GetTokenID()});
-    }
-    return PushValue(BuildOperatorText(m_opInfo, vOperands), m_opInfo.m_lPrecedence);
+    if (static_cast<std::size_t>(lCount) > m_vStack.size())
+        return kErrorStackEmpty;
+    std::vector<std::size_t> vOperands(m_vStack.end() - lCount, m_vStack.end());
+    m_vStack.resize(m_vStack.size() - static_cast<std::size_t>(lCount));
+    m_vValues.push_back(BuildOperatorValue(m_opInfo, vOperands));
+    m_vStack.push_back(m_vValues.size() - 1);
+    return kErrorNone;
 }
 
-std::string CQXRevertWriter::BuildOperatorText(const CQXOpInfo& opInfo,
-                                               const std::vector<SQXOperandText>& vOperands) const
+void CQXRevertWriter::AppendBytes(SQXValue& value, std::string_view svBytes)
+{
+    if (svBytes.empty())
+        return;
+    m_vParts.push_back(SQXPart{kBytes, m_strBytes.size(), svBytes.size()});
+    m_strBytes += svBytes;
+    ++value.cParts;
+    if (value.cFirst == '\0')
+        value.cFirst = svBytes.front();
+    value.cLast = svBytes.back();
+}
+
+void CQXRevertWriter::AppendValue(SQXValue& value, std::size_t nValue)
+{
+    const SQXValue& part = m_vValues[nValue];
+    if (part.cFirst == '\0')
+        return;
+    m_vParts.push_back(SQXPart{nValue, 0, 0});
+    ++value.cParts;
+    if (value.cFirst == '\0')
+        value.cFirst = part.cFirst;
+    value.cLast = part.cLast;
+}
+
+void CQXRevertWriter::JoinToken(SQXValue& value, std::string_view svToken)
+{
+    if (FirstOf(svToken) == kImpliedTokenMark)
+        return;
+    const char cLast = value.cLast;
+    const char cFirst = FirstOf(svToken);
+    if ((IsLetter(cLast) && IsLetter(cFirst))
+        || (IsPunctuation(cLast) && IsPunctuation(cFirst) && cLast != ']' && cFirst != '['))
+        AppendBytes(value, " ");
+    AppendBytes(value, svToken);
+}
+
+CQXRevertWriter::SQXValue CQXRevertWriter::BuildOperatorValue(const CQXOpInfo& opInfo,
+                                                              const std::vector<std::size_t>& vOperands)
 {
     const std::string_view svToken = opInfo.GetToken() ? opInfo.GetToken() : "";
     const long lFixType = opInfo.m_lFixType;
@@ -343,64 +364,88 @@ std::string CQXRevertWriter::BuildOperatorText(const CQXOpInfo& opInfo,
     // Function arguments are separated from the first one on, array indices after
     // the array.
     const long lFirstSeparated = (bPrefixOrPostfix && lCount >= 2 && !bImplied) ? 0 : 1;
+    const char szSeparator[] = {m_cArgumentSeparator, '\0'};
 
-    std::string strText;
+    SQXValue value;
+    value.nFirstPart = m_vParts.size();
+    value.lPrecedence = opInfo.m_lPrecedence;
     if (lFixType == FIX_PREFIX) {
-        JoinToken(strText, svToken);
+        JoinToken(value, svToken);
         if (lCount > 0 && !opInfo.m_bEnclose && !bImplied)
-            strText += ' ';
+            AppendBytes(value, " ");
     }
     if (bCall)
-        strText += '(';
+        AppendBytes(value, "(");
     for (long k = 0; k < lCount; ++k) {
-        const SQXOperandText& operand = vOperands[static_cast<std::size_t>(k)];
+        const std::size_t nOperand = vOperands[static_cast<std::size_t>(k)];
+        const SQXValue operand = m_vValues[nOperand];
         if (lFixType == FIX_INFIX && k == 1)
-            JoinToken(strText, svToken);
+            JoinToken(value, svToken);
         // An operand of equal precedence on the side the operator does not associate
         // to keeps its grouping: a-(b-c), (a^b)^c.
         const bool bAgainstAssociativity = lFixType == FIX_INFIX && !bIndex
             && opInfo.m_lPrecedence == operand.lPrecedence && (opInfo.m_bRightAssociative ? k == 0 : k > 0);
         const bool bParenthesised =
             (opInfo.m_lPrecedence > operand.lPrecedence && !bIndex && !bMultiArgument) || bAgainstAssociativity
-            || (lFixType == FIX_INFIX && bImplied && IsPunctuation(FirstOf(operand.svText)));
+            || (lFixType == FIX_INFIX && bImplied && IsPunctuation(operand.cFirst));
         if (bParenthesised) {
-            strText += '(';
-            strText += operand.svText;
-            strText += ')';
+            AppendBytes(value, "(");
+            AppendValue(value, nOperand);
+            AppendBytes(value, ")");
         } else {
-            if (NeedsBlankBeforeValue(strText, operand.svText))
-                strText += ' ';
-            strText += operand.svText;
+            if (NeedsBlankBeforeValue(value.cLast, operand.cFirst))
+                AppendBytes(value, " ");
+            AppendValue(value, nOperand);
         }
         if (k >= lFirstSeparated && k < lCount - 1)
-            strText += m_cArgumentSeparator;
+            AppendBytes(value, szSeparator);
     }
     if (bIndex)
-        strText += ']';
+        AppendBytes(value, "]");
     if (bCall)
-        strText += ')';
+        AppendBytes(value, ")");
     // Postfix operators follow their operand; operator words without operands and
     // keywords follow whatever was written (a keyword follows its condition).
     if (lFixType != FIX_PREFIX && lFixType != FIX_INFIX)
-        JoinToken(strText, svToken);
-    return strText;
+        JoinToken(value, svToken);
+    return value;
+}
+
+void CQXRevertWriter::WriteValue(std::size_t nValue, std::string& strText) const
+{
+    // Depth first with a stack of its own: a value may nest as deep as its text.
+    std::vector<std::pair<std::size_t, std::size_t>> vPending{{nValue, 0}};
+    while (!vPending.empty()) {
+        auto& [nAt, nPart] = vPending.back();
+        const SQXValue& value = m_vValues[nAt];
+        if (nPart == value.cParts) {
+            vPending.pop_back();
+            continue;
+        }
+        const SQXPart& part = m_vParts[value.nFirstPart + nPart++];
+        if (part.nValue == kBytes)
+            strText.append(m_strBytes, part.nOffset, part.cBytes);
+        else
+            vPending.emplace_back(part.nValue, 0);
+    }
 }
 
 // Joins the values on the stack into one statement and appends it to the text.
 void CQXRevertWriter::EndStatement()
 {
     std::string strStatement;
-    for (long i = 0; i < m_values.GetItemCount(); ++i) {
-        CQXObject* pValue = nullptr;
-        m_values.GetStackItem(i, &pValue);
-        const std::string_view svPiece = static_cast<CQXOperand*>(pValue)->GetText();
+    for (std::size_t i = 0; i < m_vStack.size(); ++i) {
         const char cLast = LastOf(strStatement);
-        const char cFirst = FirstOf(svPiece);
+        const char cFirst = m_vValues[m_vStack[i]].cFirst;
         if (i > 0 && (IsLetter(cLast) || IsLetter(cFirst) || (IsDigit(cLast) && IsDigit(cFirst))))
             strStatement += ' ';
-        strStatement += svPiece;
+        WriteValue(m_vStack[i], strStatement);
     }
-    m_values.ClearStack();
+    // Nothing refers to the statement's values any more.
+    m_vStack.clear();
+    m_vValues.clear();
+    m_vParts.clear();
+    m_strBytes.clear();
     if (!m_strText.empty())
         m_strText += kStatementJoint;
     m_strText += strStatement;
@@ -447,10 +492,13 @@ long CQXPostFixer::RevertExpression(const char* pszPostfix, long lLength, char*&
 {
     lOutputLength = 0;
     CQXRevertWriter writer(*this, m_cArgumentSeparator, m_cQuoteMark, cNumberBase);
-    long lError = writer.Init();
-    if (lError == kErrorNone)
+    long lError = kErrorNone;
+    try {
         lError = VisitItems(PostfixView(pszPostfix, lLength),
                             [&writer](const SQXPostfixItem& item) { return writer.AddItem(item); });
+    } catch (const std::bad_alloc&) {
+        lError = kErrorOutOfMemory;
+    }
     // On an error the text holds the statements finished before it.
     const long lStoreError = StoreOutput(writer.GetText(), pszOutput, lOutputCapacity);
     if (lStoreError != kErrorNone)

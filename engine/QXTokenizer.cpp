@@ -124,7 +124,8 @@ long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, 
         }
     }
     if (i == lLength) {
-        lPosition = i;
+        // A comment that ends the text leaves the position one past its end.
+        lPosition = lClass == TOKEN_END ? lLength + 1 : lLength;
         return tWriter.Finish(lClass, cbTokenCapacity, lTokenLength);
     }
 

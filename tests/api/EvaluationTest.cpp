@@ -138,6 +138,9 @@ TEST_F(Evaluation, CheckGivesTheTextReadBackOrTheError)
     EXPECT_STREQ(qxCheckExp("(2+3"), "Postfixer: missing right parenthesis");
     EXPECT_EQ(CurrentContext()->GetLastErrorID(), kErrorMissingRightParen);
     EXPECT_EQ(qxGetLastParseIndex(), 4);
+    // A comment that runs to the end of the text is read to one past its end.
+    EXPECT_STREQ(qxCheckExp("x // c"), "x");
+    EXPECT_EQ(qxGetLastParseIndex(), 7);
 }
 
 TEST_F(Evaluation, AnnotationListsThePostfixItems)

@@ -35,7 +35,7 @@ const Case kCases[] = {
 
 TEST(ConverterConcurrency, ContextsConvertOverOneCosmicList)
 {
-    CQXTable* pCosmicList = CreateOperatorList();
+    CQXOperatorList* pCosmicList = CreateOperatorList();
     ASSERT_NE(pCosmicList, nullptr);
     {
         CQXCosmicTablesGuard tGuard;

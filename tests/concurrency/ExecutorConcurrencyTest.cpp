@@ -3,6 +3,7 @@
 // and freed with the last context; host error texts and operator IDs stay sound.
 
 #include "QXExecutor.h"
+#include "QXOperatorList.h"
 #include "QXSymbolTable.h"
 #include "QXTable.h"
 
@@ -23,7 +24,7 @@ constexpr int kChurnRounds = 30;
 constexpr long kFirstHostErrorID = 20000;
 
 struct CosmicTables {
-    CQXTable* pOperatorList = nullptr;
+    CQXOperatorList* pOperatorList = nullptr;
     CQXSymbolTable* pSymbolTable = nullptr;
     CQXSymbolTable* pErrorTable = nullptr;
     bool operator==(const CosmicTables&) const = default;

@@ -25,7 +25,7 @@ public:
     // 'pCosmicList' shared (not owned), or null for a cosmic list of its own loaded
     // with this implied-multiplication setting.
     explicit CTestConverter(bool bImpliedMult = true, char cRadixMark = '.', char cQuoteMark = '"',
-                            CQXTable* pCosmicList = nullptr)
+                            CQXOperatorList* pCosmicList = nullptr)
         : m_pCosmicList(pCosmicList)
         , m_bOwnsCosmicList(pCosmicList == nullptr)
     {
@@ -62,15 +62,15 @@ public:
     }
 
     CQXPostFixer& Converter() { return m_converter; }
-    CQXTable* CosmicList() { return m_pCosmicList; }
-    CQXTable* ContextList() { return m_pContextList; }
+    CQXOperatorList* CosmicList() { return m_pCosmicList; }
+    CQXOperatorList* ContextList() { return m_pContextList; }
     char*& Buffer() { return m_pszBuffer; }
     long& BufferSize() { return m_lBufferSize; }
 
 private:
-    CQXTable* m_pCosmicList;
+    CQXOperatorList* m_pCosmicList;
     bool m_bOwnsCosmicList;
-    CQXTable* m_pContextList = nullptr;
+    CQXOperatorList* m_pContextList = nullptr;
     CQXPostFixer m_converter;
     char* m_pszBuffer = nullptr;
     long m_lBufferSize = 0;

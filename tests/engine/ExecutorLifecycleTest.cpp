@@ -3,6 +3,7 @@
 // twice; and Initialize failing softly at every allocation it makes.
 
 #include "QXExecutor.h"
+#include "QXOperatorList.h"
 #include "QXSymbolTable.h"
 #include "QXTable.h"
 
@@ -81,7 +82,7 @@ TEST(ExecutorLifecycle, LaterContextsShareTheCosmicTables)
 {
     CQXExecutor first;
     ASSERT_TRUE(first.Initialize());
-    CQXTable* pCosmicList = CQXExecutor::GetCosmicOperatorList();
+    CQXOperatorList* pCosmicList = CQXExecutor::GetCosmicOperatorList();
     CQXSymbolTable* pCosmicSymTab = CQXExecutor::GetCosmicSymbolTable();
     CQXSymbolTable* pCosmicErrTab = CQXExecutor::GetCosmicErrorTable();
     {
@@ -139,7 +140,7 @@ TEST(ExecutorLifecycle, InitializeTwiceBuildsNothingTheSecondTime)
 {
     CQXExecutor executor;
     ASSERT_TRUE(executor.Initialize());
-    CQXTable* pList = executor.GetOperatorList();
+    CQXOperatorList* pList = executor.GetOperatorList();
     CQXSymbolTable* pSymbolTable = executor.GetSymbolTable();
     const void* pPostFixer = executor.GetPostFixer();
     long lRows = pList->GetRowCount();

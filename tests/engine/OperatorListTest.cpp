@@ -1,6 +1,7 @@
 // Operator lists: the standard dialect's rows, order, masks, flags and precedences;
 // the letter rule under implied multiplication on and off; the local dialect; the
-// loading rules and limits, changes by ID, lookups, and destroying a list.
+// loading rules and limits, changes by ID, lookups, lookups that follow rows added
+// and removed, and destroying a list.
 
 #include "QXErrorID.h"
 #include "QXOperatorList.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,13 +28,13 @@ public:
     CListHolder(const CListHolder&) = delete;
     CListHolder& operator=(const CListHolder&) = delete;
     ~CListHolder() { DestroyOperatorList(m_pList); }
-    CQXTable* Get() const { return m_pList; }
+    CQXOperatorList* Get() const { return m_pList; }
 
 private:
-    CQXTable* m_pList;
+    CQXOperatorList* m_pList;
 };
 
-CQXOpInfo* RecordAt(CQXTable* pList, long lPosition)
+CQXOpInfo* RecordAt(CQXOperatorList* pList, long lPosition)
 {
     const void* pCell = pList->GetValueByRowNumber(kOperatorInfoColumn, lPosition);
     CQXOpInfo* pInfo = nullptr;
@@ -41,7 +44,7 @@ CQXOpInfo* RecordAt(CQXTable* pList, long lPosition)
 }
 
 // Every record in loading order.
-std::vector<CQXOpInfo*> RowsInLoadingOrder(CQXTable* pList)
+std::vector<CQXOpInfo*> RowsInLoadingOrder(CQXOperatorList* pList)
 {
     std::vector<CQXOpInfo*> rows;
     pList->SelectIndex(nullptr);
@@ -51,7 +54,7 @@ std::vector<CQXOpInfo*> RowsInLoadingOrder(CQXTable* pList)
 }
 
 // The IDs of a token's rows in the order selection meets them.
-std::vector<long> IDsOfToken(CQXTable* pList, const char* pszToken)
+std::vector<long> IDsOfToken(CQXOperatorList* pList, const char* pszToken)
 {
     std::vector<long> ids;
     pList->SelectIndex(kOperatorTokenIndex);
@@ -166,7 +169,7 @@ TEST_F(StandardDialectTest, ExplicitMasksReplaceTheDefaults)
         {5041, 0xFF, 0x76}, {5042, 0xFF, 0x76}, {5044, 0xFF, 0x76}, {5045, 0xFF, 0x76}, {5061, 0xFF, 0x76},
         {5071, 0xFF, 0x76},
     };
-    for (CQXTable* pList : {m_impliedOn.Get(), m_impliedOff.Get()}) {
+    for (CQXOperatorList* pList : {m_impliedOn.Get(), m_impliedOff.Get()}) {
         for (const Case& c : kCases) {
             SCOPED_TRACE(c.lID);
             const CQXOpInfo* pInfo = FindOperatorRowByID(pList, c.lID);
@@ -239,6 +242,12 @@ TEST(LocalDialect, ConstantsAndImpliedMultiplicationOperator)
     }
     CListHolder list;
     LoadLocalDialect(list.Get(), true);
+    // The dialect is its operators; a context has no keywords of its own.
+    CListHolder operatorsOnly;
+    ASSERT_EQ(LoadLocalOperators(operatorsOnly.Get(), true), 0);
+    EXPECT_EQ(operatorsOnly.Get()->GetRowCount(), list.Get()->GetRowCount());
+    EXPECT_EQ(LoadLocalKeywords(operatorsOnly.Get()), 0);
+    EXPECT_EQ(operatorsOnly.Get()->GetRowCount(), list.Get()->GetRowCount());
     const CQXOpInfo* pProduct = FindOperatorRowByToken(list.Get(), kImpliedMultOp);
     ASSERT_NE(pProduct, nullptr);
     EXPECT_EQ(pProduct->m_lOperatorID, 1302);
@@ -345,7 +354,7 @@ TEST(OperatorRowChanges, MasksAndEncloseByID)
 
 TEST_F(StandardDialectTest, LookupsByIDAndToken)
 {
-    CQXTable* pList = m_impliedOn.Get();
+    CQXOperatorList* pList = m_impliedOn.Get();
     const CQXOpInfo* pAssign = FindOperatorRowByID(pList, "101", 3);
     ASSERT_NE(pAssign, nullptr);
     EXPECT_STREQ(pAssign->GetToken(), "=");
@@ -384,10 +393,87 @@ TEST_F(StandardDialectTest, LookupsByIDAndToken)
     }
 }
 
+// A list's lookups by token and by ID against the rows the table itself holds, in
+// the order its indexes give them, after every change.
+void ExpectLookupsMatchTheTable(CQXOperatorList* pList, const std::vector<std::string>& vTokens,
+                                const std::vector<long>& vIDs)
+{
+    for (const std::string& strToken : vTokens) {
+        SCOPED_TRACE(strToken);
+        std::vector<long> vInTable = IDsOfToken(pList, strToken.c_str());
+        CQXOpInfo* pFirst = nullptr;
+        ASSERT_EQ(CountOperatorRows(pList, strToken, &pFirst), static_cast<long>(vInTable.size()));
+        EXPECT_EQ(pFirst ? pFirst->m_lOperatorID : 0, vInTable.empty() ? 0 : vInTable.front());
+        const CQXOperatorList::SQXRows* pRows = pList->RowsOfToken(strToken);
+        std::vector<long> vLookedUp;
+        for (const CQXOpInfo* pInfo : pRows ? *pRows : CQXOperatorList::SQXRows{})
+            vLookedUp.push_back(pInfo->m_lOperatorID);
+        EXPECT_EQ(vLookedUp, vInTable);
+    }
+    pList->SelectIndex(kOperatorIDIndex);
+    for (long lID : vIDs) {
+        SCOPED_TRACE(lID);
+        std::string strID = std::to_string(lID);
+        long lPosition = pList->SetCurrentRowByKey(strID.c_str());
+        const CQXOpInfo* pInTable = lPosition > 0 ? RecordAt(pList, lPosition) : nullptr;
+        EXPECT_EQ(FindOperatorRowByID(pList, lID), pInTable);
+        EXPECT_EQ(FindOperatorRowByID(pList, strID.c_str(), static_cast<long>(strID.size())), pInTable);
+    }
+}
+
+// Thousands of rows come and go, tokens and IDs shared by several rows among them.
+TEST(OperatorRowRemoval, LookupsFollowEveryRowAddedAndRemoved)
+{
+    const std::vector<std::string> vTokens = {"+", "-", "sin", "op", "<=>", "w1", "w2", "w3", "w4", "w5"};
+    std::vector<long> vIDs;
+    for (long lID = 10000; lID < 10060; ++lID)
+        vIDs.push_back(lID);
+    CListHolder list;
+    std::vector<CQXOpInfo*> vLive;
+    std::mt19937 generator(17);
+    for (int nStep = 0; nStep < 3000; ++nStep) {
+        bool bAdd = vLive.empty() || generator() % 5 < 3;
+        if (bAdd) {
+            const std::string& strToken = vTokens[generator() % vTokens.size()];
+            long lID = vIDs[generator() % vIDs.size()];
+            ASSERT_EQ(LoadOperatorRow(list.Get(), strToken.c_str(), static_cast<unsigned long>(lID), FIX_PREFIX, 1,
+                                      1, 621, true, false, false, false),
+                      0);
+            vLive.push_back(list.Get()->RowsOfID(lID)->back());
+        } else {
+            auto it = vLive.begin() + static_cast<long>(generator() % vLive.size());
+            CQXOpInfo* pRemoved = *it;
+            ASSERT_TRUE(list.Get()->RemoveRecord(pRemoved));
+            EXPECT_FALSE(list.Get()->RemoveRecord(pRemoved)) << "a row goes once";
+            delete pRemoved;
+            vLive.erase(it);
+        }
+        ASSERT_EQ(list.Get()->GetRowCount(), static_cast<long>(vLive.size()));
+        if (nStep % 100 == 0)
+            ExpectLookupsMatchTheTable(list.Get(), vTokens, vIDs);
+    }
+    ExpectLookupsMatchTheTable(list.Get(), vTokens, vIDs);
+    EXPECT_EQ(RowsInLoadingOrder(list.Get()), vLive);
+}
+
+TEST(OperatorRowRemoval, ARecordOfNoRowChangesNothing)
+{
+    CListHolder list;
+    CListHolder other;
+    ASSERT_EQ(LoadOperatorRow(list.Get(), "op", 10000, FIX_PREFIX, 1, 1, 621, true, false, false, false), 0);
+    ASSERT_EQ(LoadOperatorRow(other.Get(), "op", 10000, FIX_PREFIX, 1, 1, 621, true, false, false, false), 0);
+    EXPECT_FALSE(list.Get()->RemoveRecord(nullptr));
+    EXPECT_FALSE(list.Get()->RemoveRecord(FindOperatorRowByID(other.Get(), 10000)));
+    CQXOpInfo unlisted;
+    EXPECT_FALSE(list.Get()->RemoveRecord(&unlisted));
+    EXPECT_EQ(list.Get()->GetRowCount(), 1);
+    EXPECT_NE(FindOperatorRowByToken(list.Get(), "op"), nullptr);
+}
+
 TEST(OperatorListLifetime, DestroyingAListFreesItsRecords)
 {
     long lLiveBefore = CQXObject::GetLiveObjectCount();
-    CQXTable* pList = CreateOperatorList();
+    CQXOperatorList* pList = CreateOperatorList();
     ASSERT_NE(pList, nullptr);
     ASSERT_EQ(LoadStandardDialect(pList, true), 0);
     EXPECT_GT(CQXObject::GetLiveObjectCount(), lLiveBefore + 176);

@@ -1,6 +1,7 @@
 // Operator selection: the row a token stands for by the kinds of its neighbours, the
 // context's rows before the cosmic ones, case-sensitive tokens, implied
-// multiplication around tokens of one row, precedence off, and the lookups.
+// multiplication around tokens of one row, precedence off, the lookups, and rows
+// that come and go between conversions.
 
 #include "ConverterFixture.h"
 #include "QXErrorID.h"
@@ -86,7 +87,7 @@ class ContextRowsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CQXTable* pList = m_converter.ContextList();
+        CQXOperatorList* pList = m_converter.ContextList();
         ASSERT_EQ(LoadOperatorRow(pList, "sin", 10000, FIX_PREFIX, 1, 1, 620, true, true, false, true), 0);
         ASSERT_EQ(LoadOperatorRow(pList, "-", 10001, FIX_INFIX, 2, 2, 611, true, false, false, true), 0);
     }
@@ -136,6 +137,55 @@ TEST_F(ContextRowsTest, LookupsSearchTheContextListFirst)
     EXPECT_FALSE(converter.TokenIsOperator("Sin"));
     EXPECT_FALSE(converter.TokenIsOperator(""));
     EXPECT_FALSE(converter.TokenIsOperator(std::string(200, '+').c_str()));
+
+    // The token given by its length need not end there.
+    ASSERT_EQ(converter.FindOperatorByToken("sinh", 3, &info), 0);
+    EXPECT_EQ(info.m_lOperatorID, 10000);
+    ASSERT_EQ(converter.FindOperatorByToken("+=", 1, &info), 0);
+    EXPECT_EQ(info.m_lOperatorID, 2502);
+    ASSERT_EQ(converter.FindOperatorByToken("<=>", 3, &info), 0);
+    EXPECT_EQ(info.m_lOperatorID, 108);
+    EXPECT_EQ(converter.FindOperatorByToken("sine", 4, &info), -3);
+    EXPECT_EQ(converter.FindOperatorByToken("sin", 0, &info), -3);
+    EXPECT_EQ(converter.FindOperatorByToken("sin", -1, &info), -3);
+    EXPECT_EQ(converter.FindOperatorByToken(nullptr, 3, &info), -3);
+    EXPECT_EQ(converter.FindOperatorByToken("sin", 3, nullptr), -3);
+}
+
+// Defining an operator, converting with it, deleting it and converting again, in the
+// context's list and in the cosmic one: the lookups follow the rows at once.
+TEST(OperatorSelection, RowsRemovedFromEitherListAreNoLongerSelected)
+{
+    CTestConverter converter(true);
+    struct Case { bool bCosmic; const char* pszToken; unsigned long ulID; };
+    const Case kCases[] = {{false, "twice", 10000}, {true, "thrice", 10001}, {false, "sin", 10002}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszToken);
+        CQXOperatorList* pList = c.bCosmic ? converter.CosmicList() : converter.ContextList();
+        std::string strText = std::string(c.pszToken) + " 3";
+        std::string strBefore = converter.Convert(strText).strPostfix;
+        {
+            CQXCosmicTablesGuard tGuard;
+            ASSERT_EQ(LoadOperatorRow(pList, c.pszToken, c.ulID, FIX_PREFIX, 1, 1, 630, true, false, false, true),
+                      0);
+        }
+        EXPECT_EQ(converter.Convert(strText).strPostfix, "#d3!" + std::to_string(c.ulID) + ".1;");
+        CQXOpInfo info;
+        ASSERT_EQ(converter.Converter().FindOperatorByID(static_cast<long>(c.ulID), &info), 0);
+        EXPECT_STREQ(info.GetToken(), c.pszToken);
+
+        CQXOpInfo* pRow = FindOperatorRowByID(pList, static_cast<long>(c.ulID));
+        {
+            CQXCosmicTablesGuard tGuard;
+            ASSERT_TRUE(pList->RemoveRecord(pRow));
+        }
+        delete pRow;
+        EXPECT_EQ(converter.Convert(strText).strPostfix, strBefore);
+        EXPECT_EQ(converter.Converter().FindOperatorByID(static_cast<long>(c.ulID), &info), -3);
+        EXPECT_EQ(FindOperatorRowByToken(pList, c.pszToken), nullptr);
+    }
+    EXPECT_EQ(converter.Convert("twice 3").strPostfix, "@twice#d3!1302.2;");
+    EXPECT_EQ(converter.Convert("sin 3").strPostfix, "#d3!2001.1;") << "the cosmic row is used again";
 }
 
 // Implied multiplication around an operator token needs exactly one row for it (in

@@ -18,6 +18,10 @@ TEST(PostfixText, ImpliedMultiplicationOn)
         {"a = 2*(3+4)", "@a#d2#d3#d4!1101.2!1301.2!101.2;"},
         {"max(1, 2)", "#d1#d2!2117.2;"},
         {"a[1,2] = 5", "@a#d1#d2!2701.3#d5!101.2;"},
+        // Chained indexing reads as it is written: the first index's element is
+        // indexed again.
+        {"a[i][j]", "@a@i!2701.2@j!2701.2;"},
+        {"a[1][2,3] = 5", "@a#d1!2701.2#d2#d3!2701.3#d5!101.2;"},
         {"2pi r", "#d2!2803.0!1302.2@r!1302.2;"},
         {"s = \"abc\"", "@s$3:abc!101.2;"},
         {"x", "@x;"},
@@ -41,6 +45,9 @@ TEST(PostfixText, ImpliedMultiplicationOn)
         {"a;;b", "@a;;@b;"},
         {"a:b", "@a;@b;"},
         {"pi", "!2803;"},
+        // A function given nothing is a text of one item: no count, and no mark of
+        // where its operands would start.
+        {"max()", "!2117;"},
         {"x // note", "@x;"},
         {"// only a comment", ""},
         {"0x1F + 0b101", "#h1F#b101!1101.2;"},
@@ -55,6 +62,14 @@ TEST(PostfixText, ImpliedMultiplicationOn)
         {"sum(1, 2+3, 4)", "#d1#d2#d3!1101.2#d4!2131.3;"},
         {"max 1", "#d1!2117.1;"},
         {"max(1) + max(2, 3)", "#d1!2117.1#d2#d3!2117.2!1101.2;"},
+        // A function after an operator still waiting for its operand is that
+        // operand, whatever the precedences.
+        {"return max(a, b)", "@a@b!2117.2!5061.1;"},
+        {"return -x", "@x!2501.1!5061.1;"},
+        {"if sin x", "@x!2001.1!5001.1;"},
+        {"a * left(s, 1)", "@a@s#d1!1201.2!1301.2;"},
+        {"sin -(x)", "@x!1501.1!2001.1;"},
+        {"max(1, return max(2, 3))", "#d1#d2#d3!2117.2!5061.1!2117.2;"},
         {"replace(s, \"a\", \"b\", 1)", "@s$1:a$1:b#d1!1902.4;"},
         // Operator selection by the neighbours.
         {"- -x", "@x!2501.1!1501.1;"},
@@ -146,9 +161,15 @@ TEST(PostfixText, ErrorsAndStopOffsets)
         {"x # y", kErrorUnknownOperator, 3, ""},
         {"x not y", kErrorAddOperator, 7, ""},
         {"x = ", kErrorAddOperator, 3, ""},
+        // What an unclosed level leaves is the text as if it were closed, however
+        // deep the end comes.
         {"(2+3", kErrorMissingRightParen, 4, "#d2#d3!1101.2;"},
         {"   (2+3", kErrorMissingRightParen, 4, "#d2#d3!1101.2;"},
-        {"a[1", kErrorMissingRightParen, 3, "#d1;"},
+        {"1+(2+3", kErrorMissingRightParen, 6, "#d1#d2#d3!1101.2!1101.2;"},
+        {"((1+(2*(3", kErrorMissingRightParen, 9, "#d1#d2#d3!1301.2!1101.2;"},
+        {"a[1", kErrorMissingRightParen, 3, "@a#d1!2701.2;"},
+        {"x = max(1, a[2", kErrorMissingRightParen, 14, "@x#d1@a#d2!2701.2!2117.2!101.2;"},
+        {"x = 1; y = (2", kErrorMissingRightParen, 13, "@x#d1!101.2;@y#d2!101.2;"},
         {"2+3)", kErrorMissingLeftParen, 4, ""},
         {"a] + 1", kErrorMissingLeftBracket, 4, ""},
         {"a]", kErrorMissingLeftBracket, 2, ""},
@@ -167,6 +188,7 @@ TEST(PostfixText, ErrorsWithImpliedMultiplicationOff)
     CTestConverter converter(false);
     const std::vector<ErrorCase> kCases = {
         {"2 3", kErrorTooManyOperands, 3, "#d2#d3;"},
+        {"1 + (2 3", kErrorTooManyOperands, 8, "#d1#d2#d3!1101.2;"},
         {"x = 1; a b", kErrorTooManyOperands, 10, "@x#d1!101.2;@a@b;"},
         {"2 sin x", kErrorAddOperator, 7, ""},
         {"2pi", kErrorAddOperator, 3, ""},

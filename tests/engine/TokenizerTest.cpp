@@ -150,7 +150,9 @@ TEST(Tokenizer, PositionsAfterTokens)
     struct PositionCase { const char* pszText; long lStart, lClass, lEnd; };
     const PositionCase kCases[] = {
         {"   ", 0, TOKEN_NONE, 3},      // blanks only: the end of the text
-        {"a // c", 1, TOKEN_END, 6},    // a comment to the end: the end of the text
+        {"a // c", 1, TOKEN_END, 7},    // a comment to the end: one past the end of the text
+        {"//", 0, TOKEN_END, 3},
+        {"a // c\n", 1, TOKEN_NONE, 7}, // a comment before a line break: the end of the text
         {"  abc+", 0, TOKEN_NAME, 5},   // blanks skipped, the name ends before "+"
         {"\"ab\"c", 0, TOKEN_STRING, 4}, // just past the closing quote mark
         {"x", 1, TOKEN_NONE, 1},        // nothing left

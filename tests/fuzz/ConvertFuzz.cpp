@@ -1,6 +1,7 @@
-// Fuzz target: arbitrary bytes go through the converter in two notations and, where
-// they convert, through the annotated listing and the reverted text in every number
-// base; the bytes also go to both renderings as postfix text of their own.
+// Fuzz target: arbitrary bytes go through the converter in two notations (where it
+// stops and how a converted text ends are checked) and, where they convert, through
+// the annotated listing and the reverted text in every number base; the bytes also go
+// to both renderings as postfix text of their own.
 
 #include "QXErrorID.h"
 #include "QXOperatorList.h"
@@ -23,7 +24,7 @@ struct SQXFuzzBuffer {
 
 // A converter with its own context list over the shared cosmic list.
 struct SQXFuzzConverter {
-    CQXTable* pContextList = nullptr;
+    CQXOperatorList* pContextList = nullptr;
     CQXPostFixer postFixer;
 };
 
@@ -61,7 +62,7 @@ struct SQXFuzzSetup {
         converter.postFixer.SetOperatorLists(pCosmicList, converter.pContextList);
     }
 
-    CQXTable* pCosmicList = nullptr;
+    CQXOperatorList* pCosmicList = nullptr;
     SQXFuzzConverter period;
     SQXFuzzConverter comma;
     SQXFuzzBuffer postfix;
@@ -95,9 +96,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t cbD
     const long lLength = static_cast<long>(cbData);
     for (SQXFuzzConverter* pConverter : {&setup.period, &setup.comma}) {
         long lPostfixLength = 0;
-        if (pConverter->postFixer.ConvertExpression(pszBytes, lLength, setup.postfix.pszText,
-                                                    setup.postfix.lCapacity, lPostfixLength)
-            == kErrorNone)
+        long lError = pConverter->postFixer.ConvertExpression(pszBytes, lLength, setup.postfix.pszText,
+                                                              setup.postfix.lCapacity, lPostfixLength);
+        // Reading stops within the text, or one past it after a closing comment; a
+        // text that converts ends its last statement.
+        long lStop = pConverter->postFixer.GetStopOffset();
+        if (lStop < 0 || lStop > lLength + 1 || lPostfixLength < 0 ||
+            (lPostfixLength > 0 && lPostfixLength >= setup.postfix.lCapacity))
+            std::abort();
+        if (lError == kErrorNone && lPostfixLength > 0 && setup.postfix.pszText[lPostfixLength - 1] != ';')
+            std::abort();
+        if (lError == kErrorNone)
             RenderPostfix(setup, pConverter->postFixer, setup.postfix.pszText, -1);
     }
     RenderPostfix(setup, setup.period.postFixer, pszBytes, lLength);

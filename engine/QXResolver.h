@@ -34,15 +34,63 @@ enum EQXInlineKind : long {
     eQXInlineSquareRoot,
     eQXInlineAbsoluteValue,
     eQXInlineSquare,
+    // Bitwise operators over numbers.
+    eQXInlineBitwiseAnd,
+    eQXInlineBitwiseOr,
+    eQXInlineBitwiseExOr,
+    eQXInlineBitwiseImplication,
+    eQXInlineBitwiseEquivalence,
+    eQXInlineOnesComplement,
+    // "=" of a number to a number.
+    eQXInlineAssign,
+    // Comparisons of two numbers, giving a boolean.
+    eQXInlineEqual,
+    eQXInlineNotEqual,
+    eQXInlineLess,
+    eQXInlineGreater,
+    eQXInlineLessOrEqual,
+    eQXInlineGreaterOrEqual,
+    // Logical operators over booleans.
+    eQXInlineAnd,
+    eQXInlineOr,
+    eQXInlineExOr,
+    eQXInlineNot,
+    // Control flow: a jump to a link, and a branch on a boolean condition.
+    eQXInlineJump,
+    eQXInlineBranch,
 };
 
 // One operator as the inline path sees it: the addresses of its operands' and its
-// result's numbers. The second operand is null for the unary kinds.
+// result's values, and where the program counter goes after it. The second operand
+// is null for the unary kinds.
+//
+// A step may also do the work of the steps right after it, which stay bound for a
+// run that enters them directly: every step moves past the jumps that follow it; a
+// number step whose result the next step assigns makes that assignment too; a
+// boolean step whose result the next step branches on takes that branch.
 struct SQXInlineStep {
+    EQXInlineKind eKind = eQXInlineCall;
+    // The step to run next, in the program's steps or just past them. A branch, or a
+    // boolean step, goes to pTaken when its byte is ucTakenByte, else to pOther.
+    const SQXInlineStep* pNext = nullptr;
     const double* pdFirst = nullptr;
     const double* pdSecond = nullptr;
     double* pdResult = nullptr;
-    EQXInlineKind eKind = eQXInlineCall;
+    // The number an assignment writes (its first operand), and the assignment's own
+    // result when a number step makes the assignment.
+    double* pdTarget = nullptr;
+    double* pdAssignResult = nullptr;
+    // Booleans: the result of the comparisons and logical kinds, the operands of the
+    // logical kinds, the condition of a branch (the first).
+    unsigned char* pbResult = nullptr;
+    const unsigned char* pbFirst = nullptr;
+    const unsigned char* pbSecond = nullptr;
+    const SQXInlineStep* pTaken = nullptr;
+    const SQXInlineStep* pOther = nullptr;
+    unsigned char ucTakenByte = 0;
+    // The links as bound, by index: where a jump goes, a branch's two ways.
+    long lTarget = 0;
+    long lOtherTarget = 0;
 };
 
 // What a resolver runs: the arrays of a finalized expression, indexed by the program
@@ -98,14 +146,12 @@ public:
     // The inline kind of an operator ID; eQXInlineCall for every ID not inlined.
     static EQXInlineKind GetInlineKind(long lOperatorID);
     // Binds every step: an operator of an inline kind whose operands and result are
-    // plain numbers (type 16, scalar, not a proxy, aligned storage) gets their
-    // addresses; every other operator runs through DoOperation.
+    // plain numbers (type 16, scalar, not a proxy, aligned storage) or plain booleans
+    // (type 20, scalar, not a proxy), as its kind needs, gets their addresses; a
+    // control-flow keyword gets the links it moves the counter to. Every other
+    // operator runs through DoOperation.
     static void BindSteps(SQXRunProgram& tProgram);
 
 private:
-    // Every kind from the step at 'pc' on, binding the steps first when they do not
-    // hold.
-    long RunSteps(SQXRunProgram& tProgram, long& pc) const;
-
     const double* m_pdAngleToRadiansFactor;
 };

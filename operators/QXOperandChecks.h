@@ -1,10 +1,11 @@
-// Operand tests and the declaring of new names, shared by the assignment, declaration
-// and array index operators.
+// Operand tests, the reading of boolean bytes, the declaring of new names and the
+// context an operator runs in, shared by the operator families.
 #pragma once
 
 #include "QXDataType.h"
 #include "QXDatum.h"
 
+class CQXExecutor;
 class CQXExpression;
 class CQXOperator;
 
@@ -23,8 +24,22 @@ inline bool IsStringValue(const CQXDatum* pValue)
     return eType == eQXTypeString || eType == eQXTypeHeapString;
 }
 
+// The operand count and slots of 'op': kErrorTooFewOperands below its least count
+// or with a slot left empty, kErrorTooManyOperands above its greatest; else 0.
+long CheckOperandSlots(CQXOperator& op);
+
+// The real parts of the first two operands of 'op': 0, or what reading the first
+// that fails gives (CQXOperator::ReadReal).
+long ReadRealOperands(const CQXOperator& op, double* pdA, double* pdB);
+
+// The byte of the boolean 'pValue' (of its current element) into '*pucByte': 0, or
+// kErrorNotABoolean for a value that is no boolean or holds none.
+long ReadBooleanByte(CQXDatum* pValue, unsigned char* pucByte);
+
 // The expression that holds 'op'; null outside one.
 CQXExpression* ExpressionOf(const CQXOperator& op);
+// The context at the root of the tree of 'op'; null outside one.
+CQXExecutor* ContextOf(const CQXOperator& op);
 
 // Types the undefined name 'pName' as 'eType' and places it by the expression's
 // pending scope. 0; kErrorOutOfMemory when the typed cell got no storage;

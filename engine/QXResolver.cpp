@@ -107,12 +107,11 @@ bool BindValues(SQXInlineStep* pStep, EQXInlineKind eKind, CQXDatum* const* ppOp
     }
     pStep->pdFirst = BindableNumber(ppOperands[0]);
     pStep->pdSecond = bBinary ? BindableNumber(ppOperands[1]) : nullptr;
-    bool bComparison = eKind >= eQXInlineEqual && eKind <= eQXInlineGreaterOrEqual;
-    if (bComparison)
+    if (eKind >= eQXInlineEqual && eKind <= eQXInlineGreaterOrEqual)
         pStep->pbResult = BindableBoolean(pResult);
     else
         pStep->pdResult = BindableNumber(pResult);
-    return pStep->pdFirst && (!bBinary || pStep->pdSecond) && (bComparison ? pStep->pbResult != nullptr : pStep->pdResult != nullptr);
+    return pStep->pdFirst && (!bBinary || pStep->pdSecond) && (pStep->pbResult || pStep->pdResult);
 }
 
 // A link the counter may take: an operator of the program or its end.
@@ -185,17 +184,21 @@ void BindStep(SQXRunProgram& tProgram, long i)
     tStep = tBound;
 }
 
-// The kinds RunPlainStep computes a number for.
-bool WritesPlainNumber(EQXInlineKind eKind)
-{
-    return (eKind >= eQXInlineAdd && eKind <= eQXInlineRemainder) || eKind == eQXInlineNegate ||
-           eKind == eQXInlineAbsoluteValue || eKind == eQXInlineSquare ||
-           (eKind >= eQXInlineBitwiseAnd && eKind <= eQXInlineOnesComplement);
-}
-
 bool WritesBoolean(EQXInlineKind eKind)
 {
     return eKind >= eQXInlineEqual && eKind <= eQXInlineNot;
+}
+
+// The kind that also assigns its result; eQXInlineCall for a kind without one.
+EQXInlineKind AssigningKindOf(EQXInlineKind eKind)
+{
+    switch (eKind) {
+    case eQXInlineAdd: return eQXInlineAddThenAssign;
+    case eQXInlineSubtract: return eQXInlineSubtractThenAssign;
+    case eQXInlineMultiply: return eQXInlineMultiplyThenAssign;
+    case eQXInlineDivide: return eQXInlineDivideThenAssign;
+    default: return eQXInlineCall;
+    }
 }
 
 // Jumps that only lead to each other run for ever; past this many hops their own
@@ -216,24 +219,26 @@ long FollowJumps(const SQXInlineStep* pSteps, long lIndex, long lCount)
 void ChainStep(SQXInlineStep* pSteps, long i, long lCount)
 {
     SQXInlineStep& s = pSteps[i];
-    if (s.eKind == eQXInlineCall)
-        return;
-    long lNext = FollowJumps(pSteps, s.eKind == eQXInlineJump ? s.lTarget : i + 1, lCount);
+    const SQXInlineStep* pFollower = i + 1 < lCount ? &pSteps[i + 1] : nullptr;
+    long lNext = i + 1;
     long lTaken = lNext;
     long lOther = lNext;
-    const SQXInlineStep* pFollower = i + 1 < lCount ? &pSteps[i + 1] : nullptr;
-    if (s.eKind == eQXInlineBranch) {
+    EQXInlineKind eAssigning = AssigningKindOf(s.eKind);
+    if (s.eKind == eQXInlineJump) {
+        lNext = FollowJumps(pSteps, s.lTarget, lCount);
+    } else if (s.eKind == eQXInlineAssign) {
+        lNext = FollowJumps(pSteps, lNext, lCount);
+    } else if (s.eKind == eQXInlineBranch) {
         lTaken = FollowJumps(pSteps, s.lTarget, lCount);
         lOther = FollowJumps(pSteps, s.lOtherTarget, lCount);
-    } else if (WritesBoolean(s.eKind)) {
-        s.ucTakenByte = kTrueByte;
-        if (pFollower && pFollower->eKind == eQXInlineBranch && pFollower->pbFirst == s.pbResult) {
-            s.ucTakenByte = pFollower->ucTakenByte;
-            lTaken = FollowJumps(pSteps, pFollower->lTarget, lCount);
-            lOther = FollowJumps(pSteps, pFollower->lOtherTarget, lCount);
-        }
-    } else if (WritesPlainNumber(s.eKind) && pFollower && pFollower->eKind == eQXInlineAssign &&
+    } else if (WritesBoolean(s.eKind) && pFollower && pFollower->eKind == eQXInlineBranch &&
+               pFollower->pbFirst == s.pbResult) {
+        s.ucTakenByte = pFollower->ucTakenByte;
+        lTaken = FollowJumps(pSteps, pFollower->lTarget, lCount);
+        lOther = FollowJumps(pSteps, pFollower->lOtherTarget, lCount);
+    } else if (eAssigning != eQXInlineCall && pFollower && pFollower->eKind == eQXInlineAssign &&
                pFollower->pdSecond == s.pdResult) {
+        s.eKind = eAssigning;
         s.pdTarget = pFollower->pdTarget;
         s.pdAssignResult = pFollower->pdResult;
         lNext = FollowJumps(pSteps, i + 2, lCount);
@@ -241,6 +246,27 @@ void ChainStep(SQXInlineStep* pSteps, long i, long lCount)
     s.pNext = pSteps + lNext;
     s.pTaken = pSteps + lTaken;
     s.pOther = pSteps + lOther;
+    s.bFollows = lNext == i + 1 && lTaken == lNext && lOther == lNext;
+}
+
+// The step after 's' where it may skip ahead. A predicted jump reaches the step
+// right after it by an addition, without waiting for the load of pNext; marking
+// that way likely keeps the compiler from making a select of it.
+[[gnu::always_inline]] inline const SQXInlineStep* NextOf(const SQXInlineStep& s)
+{
+    if (s.bFollows) [[likely]]
+        return &s + 1;
+    return s.pNext;
+}
+
+// The way of a branch on 'uByte'. A jump, not a select: the processor predicts it
+// and starts the next step before the condition is known, where a select would
+// make it wait. Marking one way likely keeps the compiler from turning it into one.
+[[gnu::always_inline]] inline const SQXInlineStep* TakeBranch(const SQXInlineStep& s, unsigned char uByte)
+{
+    if (uByte == s.ucTakenByte) [[likely]]
+        return s.pTaken;
+    return s.pOther;
 }
 
 // A boolean step's result, and the way on: the branch it feeds, or the next step.
@@ -248,62 +274,84 @@ void ChainStep(SQXInlineStep* pSteps, long i, long lCount)
 {
     unsigned char uByte = bTruth ? kTrueByte : kFalseByte;
     *s.pbResult = uByte;
-    *ppNext = uByte == s.ucTakenByte ? s.pTaken : s.pOther;
+    *ppNext = s.bFollows ? &s + 1 : TakeBranch(s, uByte);
+    return true;
+}
+
+using ArithmeticKernel = long (*)(double, double, double*);
+
+// An arithmetic step that makes the assignment after it: the assignment's result
+// and target take the value, unless the kernel failed.
+template <ArithmeticKernel pfnKernel>
+[[gnu::always_inline]] inline bool RunAndAssign(const SQXInlineStep& s, const SQXInlineStep** ppNext, long* plStatus)
+{
+    double dResult = 0.0;
+    long lStatus = pfnKernel(*s.pdFirst, *s.pdSecond, &dResult);
+    *plStatus = lStatus;
+    *s.pdResult = dResult;
+    if (lStatus == 0) {
+        *s.pdAssignResult = dResult;
+        *s.pdTarget = dResult;
+    }
+    *ppNext = s.pNext;
     return true;
 }
 
 // Runs a step of a kind that calls nothing: its status into '*plStatus' (left
-// alone when it cannot fail) and the step to run next into '*ppNext', which the
-// other kinds take as well. False for the other kinds. Always inlined: the loop
-// keeps the step's status and its way on in registers.
+// alone when it cannot fail) and the step to run next into '*ppNext'. False for the
+// other kinds. Always inlined: the loop keeps the step's status and its way on in
+// registers.
 [[gnu::always_inline]] inline bool RunPlainStep(const SQXInlineStep& s, const SQXInlineStep** ppNext, long* plStatus)
 {
-    *ppNext = s.pNext;
     long lStatus = 0;
     double dResult = 0.0;
+    const double* a = s.pdFirst;
+    const double* b = s.pdSecond;
     switch (s.eKind) {
-    case eQXInlineAdd: lStatus = QXK_Add(*s.pdFirst, *s.pdSecond, &dResult); break;
-    case eQXInlineSubtract: lStatus = QXK_Subtract(*s.pdFirst, *s.pdSecond, &dResult); break;
-    case eQXInlineMultiply: lStatus = QXK_Multiply(*s.pdFirst, *s.pdSecond, &dResult); break;
-    case eQXInlineDivide: lStatus = QXK_Divide(*s.pdFirst, *s.pdSecond, &dResult); break;
-    case eQXInlineRemainder: lStatus = QXK_Remainder(*s.pdFirst, *s.pdSecond, &dResult); break;
-    case eQXInlineNegate: lStatus = QXK_Negate(*s.pdFirst, &dResult); break;
-    case eQXInlineAbsoluteValue: lStatus = QXK_AbsoluteValue(*s.pdFirst, &dResult); break;
-    case eQXInlineSquare: lStatus = QXK_Square(*s.pdFirst, &dResult); break;
-    case eQXInlineBitwiseAnd: lStatus = QXK_BitwiseAnd(*s.pdFirst, *s.pdSecond, &dResult); break;
-    case eQXInlineBitwiseOr: lStatus = QXK_BitwiseOr(*s.pdFirst, *s.pdSecond, &dResult); break;
-    case eQXInlineBitwiseExOr: lStatus = QXK_BitwiseExclusiveOr(*s.pdFirst, *s.pdSecond, &dResult); break;
-    case eQXInlineBitwiseImplication: lStatus = QXK_BitwiseImplication(*s.pdFirst, *s.pdSecond, &dResult); break;
-    case eQXInlineBitwiseEquivalence: lStatus = QXK_BitwiseEquivalence(*s.pdFirst, *s.pdSecond, &dResult); break;
-    case eQXInlineOnesComplement: lStatus = QXK_OnesComplement(*s.pdFirst, &dResult); break;
+    case eQXInlineAdd: lStatus = QXK_Add(*a, *b, &dResult); break;
+    case eQXInlineSubtract: lStatus = QXK_Subtract(*a, *b, &dResult); break;
+    case eQXInlineMultiply: lStatus = QXK_Multiply(*a, *b, &dResult); break;
+    case eQXInlineDivide: lStatus = QXK_Divide(*a, *b, &dResult); break;
+    case eQXInlineRemainder: lStatus = QXK_Remainder(*a, *b, &dResult); break;
+    case eQXInlineNegate: lStatus = QXK_Negate(*a, &dResult); break;
+    case eQXInlineAbsoluteValue: lStatus = QXK_AbsoluteValue(*a, &dResult); break;
+    case eQXInlineSquare: lStatus = QXK_Square(*a, &dResult); break;
+    case eQXInlineBitwiseAnd: lStatus = QXK_BitwiseAnd(*a, *b, &dResult); break;
+    case eQXInlineBitwiseOr: lStatus = QXK_BitwiseOr(*a, *b, &dResult); break;
+    case eQXInlineBitwiseExOr: lStatus = QXK_BitwiseExclusiveOr(*a, *b, &dResult); break;
+    case eQXInlineBitwiseImplication: lStatus = QXK_BitwiseImplication(*a, *b, &dResult); break;
+    case eQXInlineBitwiseEquivalence: lStatus = QXK_BitwiseEquivalence(*a, *b, &dResult); break;
+    case eQXInlineOnesComplement: lStatus = QXK_OnesComplement(*a, &dResult); break;
+    case eQXInlineAddThenAssign: return RunAndAssign<QXK_Add>(s, ppNext, plStatus);
+    case eQXInlineSubtractThenAssign: return RunAndAssign<QXK_Subtract>(s, ppNext, plStatus);
+    case eQXInlineMultiplyThenAssign: return RunAndAssign<QXK_Multiply>(s, ppNext, plStatus);
+    case eQXInlineDivideThenAssign: return RunAndAssign<QXK_Divide>(s, ppNext, plStatus);
     case eQXInlineAssign: {
         // The result takes the value first, as the operator writes them.
-        double dValue = *s.pdSecond;
+        double dValue = *b;
         *s.pdResult = dValue;
         *s.pdTarget = dValue;
+        *ppNext = NextOf(s);
         return true;
     }
-    case eQXInlineEqual: return FinishTruth(s, QXK_IsEqual(*s.pdFirst, *s.pdSecond), ppNext);
-    case eQXInlineNotEqual: return FinishTruth(s, QXK_IsNotEqual(*s.pdFirst, *s.pdSecond), ppNext);
-    case eQXInlineLess: return FinishTruth(s, QXK_IsLess(*s.pdFirst, *s.pdSecond), ppNext);
-    case eQXInlineGreater: return FinishTruth(s, QXK_IsGreater(*s.pdFirst, *s.pdSecond), ppNext);
-    case eQXInlineLessOrEqual: return FinishTruth(s, QXK_IsLessOrEqual(*s.pdFirst, *s.pdSecond), ppNext);
-    case eQXInlineGreaterOrEqual: return FinishTruth(s, QXK_IsGreaterOrEqual(*s.pdFirst, *s.pdSecond), ppNext);
+    case eQXInlineEqual: return FinishTruth(s, QXK_IsEqual(*a, *b), ppNext);
+    case eQXInlineNotEqual: return FinishTruth(s, QXK_IsNotEqual(*a, *b), ppNext);
+    case eQXInlineLess: return FinishTruth(s, QXK_IsLess(*a, *b), ppNext);
+    case eQXInlineGreater: return FinishTruth(s, QXK_IsGreater(*a, *b), ppNext);
+    case eQXInlineLessOrEqual: return FinishTruth(s, QXK_IsLessOrEqual(*a, *b), ppNext);
+    case eQXInlineGreaterOrEqual: return FinishTruth(s, QXK_IsGreaterOrEqual(*a, *b), ppNext);
     case eQXInlineAnd: return FinishTruth(s, QXK_And(*s.pbFirst, *s.pbSecond), ppNext);
     case eQXInlineOr: return FinishTruth(s, QXK_Or(*s.pbFirst, *s.pbSecond), ppNext);
     case eQXInlineExOr: return FinishTruth(s, QXK_ExclusiveOr(*s.pbFirst, *s.pbSecond), ppNext);
     case eQXInlineNot: return FinishTruth(s, QXK_Not(*s.pbFirst), ppNext);
-    case eQXInlineJump: return true;
-    case eQXInlineBranch: *ppNext = *s.pbFirst == s.ucTakenByte ? s.pTaken : s.pOther; return true;
+    case eQXInlineJump: *ppNext = s.pNext; return true;
+    case eQXInlineBranch: *ppNext = TakeBranch(s, *s.pbFirst); return true;
     default: return false;
     }
-    // A number kind; it may also make the assignment of its result that follows it.
+    // A number kind.
     *plStatus = lStatus;
     *s.pdResult = dResult;
-    if (lStatus == 0 && s.pdTarget) {
-        *s.pdAssignResult = dResult;
-        *s.pdTarget = dResult;
-    }
+    *ppNext = &s + 1;
     return true;
 }
 
@@ -439,10 +487,39 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram)
     tProgram.bStepsBound = true;
 }
 
-// The loop walks the steps by pointer, each step naming the next, and turns it into
-// the counter only where an operator needs it. An operator it calls may move value
-// storage (retype, dimension, link); the steps are bound again when it did.
+// The loops walk the steps by pointer, each step naming the next, and turn it into
+// the counter only where an operator needs it. Resolve runs the kinds that call
+// nothing, so its loop keeps everything in registers and saves none; at the first
+// other step, or when the steps must be bound, it hands the run to RunSteps, which
+// runs every kind and calls operators. An operator it calls may move value storage
+// (retype, dimension, link); the steps are bound again when it did.
 long CQXRealOptimizedResolver::Resolve(SQXRunProgram& tProgram, long& pc)
+{
+    const unsigned long ulCount = CountOf(tProgram);
+    if (!tProgram.pSteps || !tProgram.bStepsBound || tProgram.ulBoundGeneration != CQXDatum::GetStorageGeneration() ||
+        !IsWithin(pc, ulCount))
+        return RunSteps(tProgram, pc);
+    const SQXInlineStep* const pFirst = tProgram.pSteps;
+    const SQXInlineStep* const pEnd = pFirst + ulCount;
+    const SQXInlineStep* s = pFirst + pc;
+    do {  // tested at the bottom, where each step's way on leads
+        long lStatus = 0;
+        const SQXInlineStep* pNext = nullptr;
+        if (!RunPlainStep(*s, &pNext, &lStatus)) {
+            pc = s - pFirst;
+            return RunSteps(tProgram, pc);
+        }
+        if (lStatus != 0) {
+            pc = s - pFirst;  // a failed inline operator leaves the counter on itself
+            return lStatus;
+        }
+        s = pNext;
+    } while (s != pEnd);
+    pc = static_cast<long>(ulCount);
+    return 0;
+}
+
+long CQXRealOptimizedResolver::RunSteps(SQXRunProgram& tProgram, long& pc) const
 {
     if (!tProgram.pSteps)
         return RunRealForms(tProgram, pc);
@@ -454,7 +531,8 @@ long CQXRealOptimizedResolver::Resolve(SQXRunProgram& tProgram, long& pc)
     const double* pdToRadians = m_pdAngleToRadiansFactor;
     const SQXInlineStep* const pFirst = tProgram.pSteps;
     const SQXInlineStep* const pEnd = pFirst + ulCount;
-    for (const SQXInlineStep* s = pFirst + pc; s != pEnd;) {
+    const SQXInlineStep* s = pFirst + pc;
+    do {
         long lStatus = 0;
         const SQXInlineStep* pNext = nullptr;
         if (!RunPlainStep(*s, &pNext, &lStatus)) {
@@ -471,13 +549,14 @@ long CQXRealOptimizedResolver::Resolve(SQXRunProgram& tProgram, long& pc)
                 continue;
             }
             lStatus = RunFunctionStep(*s, *pdToRadians);
+            pNext = s + 1;
         }
         if (lStatus != 0) {
             pc = s - pFirst;  // a failed inline operator leaves the counter on itself
             return lStatus;
         }
         s = pNext;
-    }
+    } while (s != pEnd);
     pc = static_cast<long>(ulCount);
     return 0;
 }

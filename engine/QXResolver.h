@@ -1,7 +1,8 @@
 // The resolvers: they run a finalized, linked expression through its program
 // counter. The real optimized resolver computes the common real operators inline
-// through values it binds before the run; the two baseline resolvers call every
-// operator. One resolver of each class serves every expression of its context.
+// through values it binds before the run, and follows the control-flow links
+// itself; the two baseline resolvers call every operator. One resolver of each
+// class serves every expression of its context.
 #pragma once
 
 #include "QXLinkedObject.h"
@@ -58,6 +59,12 @@ enum EQXInlineKind : long {
     // Control flow: a jump to a link, and a branch on a boolean condition.
     eQXInlineJump,
     eQXInlineBranch,
+    // Never the kind of an ID: the binding makes them of the four arithmetic kinds
+    // when the step after them assigns their result, which they then do as well.
+    eQXInlineAddThenAssign,
+    eQXInlineSubtractThenAssign,
+    eQXInlineMultiplyThenAssign,
+    eQXInlineDivideThenAssign,
 };
 
 // One operator as the inline path sees it: the addresses of its operands' and its
@@ -65,13 +72,16 @@ enum EQXInlineKind : long {
 // is null for the unary kinds.
 //
 // A step may also do the work of the steps right after it, which stay bound for a
-// run that enters them directly: every step moves past the jumps that follow it; a
-// number step whose result the next step assigns makes that assignment too; a
-// boolean step whose result the next step branches on takes that branch.
+// run that enters them directly: jumps, branches and assignments move past the
+// jumps that follow them; an arithmetic step whose result the next step assigns
+// makes that assignment too; a boolean step whose result the next step branches on
+// takes that branch. Every other step goes on to the one right after it.
 struct SQXInlineStep {
     EQXInlineKind eKind = eQXInlineCall;
-    // The step to run next, in the program's steps or just past them. A branch, or a
-    // boolean step, goes to pTaken when its byte is ucTakenByte, else to pOther.
+    // The step to run next, in the program's steps or just past them; bFollows when
+    // every way on is the step right after this one. A branch, or a boolean step,
+    // goes to pTaken when its byte is ucTakenByte, else to pOther.
+    bool bFollows = false;
     const SQXInlineStep* pNext = nullptr;
     const double* pdFirst = nullptr;
     const double* pdSecond = nullptr;
@@ -153,5 +163,9 @@ public:
     static void BindSteps(SQXRunProgram& tProgram);
 
 private:
+    // Every kind from the step at 'pc' on, binding the steps first when they do not
+    // hold.
+    long RunSteps(SQXRunProgram& tProgram, long& pc) const;
+
     const double* m_pdAngleToRadiansFactor;
 };

@@ -66,6 +66,9 @@ const Case kCases[] = {
     {"a = 0; goto s; a = 1; label s; return a", 0, 0.0},
     {"i = 0; label t; i = i + 1; unless (i >= 4) then goto t; end; return i", 0, 4.0},
     {"return 7; 8", 0, 7.0},
+    // Arithmetic that makes the assignment after it, and the failure of one.
+    {"m = 5; m = m - 2; m = m * 3; m = m / 2; return m", 0, 4.5},
+    {"q = 8; i = 2; while (i >= 0) do q = q / i; i = i - 1; next; return q", kErrorDivisionByZero, 0.0},
     // Failures inside structures.
     {"d = 0; i = 0; while (i < 3) do i = i + 1; d = d + 1/(2 - i); next; return d", kErrorDivisionByZero, 0.0},
     {"i = 0; always do i = i + 1; if (i == 4) then seterror (10000 + i); end; next", 10004, 0.0},

@@ -215,7 +215,7 @@ bool uDropExecutor(const char* pszName)
     {
         CQXListHold tHold(&nExecutorListMutex);
         pExecutor = pszName ? FindPublicExecutor(pszName) : nullptr;
-        if (!pExecutor)
+        if (!pExecutor || !pExecutor->AllowsDeletion())
             return false;
         UnlinkFromChain(pExecutorListHead, pExecutorListTail, pExecutor);
     }

@@ -58,7 +58,8 @@ void uRetireExecutor(CQXExecutor* pExecutor);
 CQXExecutor* uFindExecutor(const char* pszName);
 // Copies the name of 'pObject' into 'pszBuffer' when it is a public context.
 bool uCopyExecutorName(const CQXLinkedObject* pObject, char* pszBuffer, std::size_t cbCapacity);
-// Unlinks the public context named 'pszName' and retires it; false when none.
+// Unlinks the public context named 'pszName' and retires it; false when none, or
+// while an evaluation runs in it.
 bool uDropExecutor(const char* pszName);
 // Deletes every public context.
 void uDeleteExecutors();

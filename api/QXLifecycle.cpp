@@ -9,13 +9,12 @@
 #include "QXInterfaceGuard.h"
 #include "QXObjectChain.h"
 #include "QXThreadInfo.h"
+#include "QXVersion.h"
 
 #include <atomic>
 #include <new>
 
 namespace {
-
-constexpr double kKovraVersion = 2.5;
 
 std::atomic<bool> bInitialized{false};  // set by the first qxInitialize, never cleared
 std::atomic<bool> bUnloaded{false};     // set by qxUnloadKovra, never cleared

@@ -260,7 +260,7 @@ CQXExecutor* CQXThreadInfo::AddExecutor(const char* pszName)
 bool CQXThreadInfo::DropExecutor(const char* pszName)
 {
     CQXExecutor* pExecutor = FindExecutor(pszName);
-    if (!pExecutor)
+    if (!pExecutor || !pExecutor->AllowsDeletion())
         return false;
     if (pExecutor == GetExecutor())
         ClearExecutor();

@@ -110,7 +110,7 @@ public:
     // when there is none; not made current. Null when it cannot be made.
     CQXExecutor* AddExecutor(const char* pszName);
     // Deletes the private context named 'pszName', clearing the record first when it
-    // is the current one; false when there is none.
+    // is the current one; false when there is none or an evaluation runs in it.
     bool DropExecutor(const char* pszName);
 
 private:

@@ -1,7 +1,9 @@
 // CQXExecutor's evaluation: converting text, evaluating text once through a
 // temporary expression, parsing text into an expression the context keeps and
 // evaluating it, storing each outcome as the last result, and the annotated listing
-// and reverted text of text and of parsed expressions.
+// and reverted text of text and of parsed expressions. A host callback may evaluate
+// in the context that runs it: the nested evaluation reuses the buffers and the
+// last result, and the runs in progress are kept from being deleted.
 
 #include "QXExecutor.h"
 
@@ -18,6 +20,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 enum CQXExecutor::EResultForm : int {
@@ -106,6 +109,52 @@ char TextResultLetter(EQXDataType eType)
 
 }  // namespace
 
+// An evaluation in progress, for the length of a scope: the context counts it, and
+// a parsed expression is marked running, so that a host callback inside the run can
+// neither delete it nor run it again. Only the thread that evaluates writes these,
+// one thread at a time.
+class CQXExecutor::CRunScope {
+public:
+    CRunScope(CQXExecutor& context, const CQXExpression* pExpression)
+        : m_context(context)
+        , m_tFrame{pExpression, context.m_pRunningExpressions}
+    {
+        m_context.m_lActiveRuns.store(m_context.m_lActiveRuns.load(std::memory_order_relaxed) + 1,
+                                      std::memory_order_relaxed);
+        if (pExpression)
+            m_context.m_pRunningExpressions = &m_tFrame;
+    }
+    ~CRunScope()
+    {
+        if (m_tFrame.pExpression)
+            m_context.m_pRunningExpressions = m_tFrame.pOuter;
+        m_context.m_lActiveRuns.store(m_context.m_lActiveRuns.load(std::memory_order_relaxed) - 1,
+                                      std::memory_order_relaxed);
+    }
+    CRunScope(const CRunScope&) = delete;
+    CRunScope& operator=(const CRunScope&) = delete;
+
+private:
+    CQXExecutor& m_context;
+    SRunningExpression m_tFrame;
+};
+
+bool CQXExecutor::IsRunning(const CQXExpression* pExpression) const
+{
+    for (const SRunningExpression* pFrame = m_pRunningExpressions; pFrame; pFrame = pFrame->pOuter)
+        if (pFrame->pExpression == pExpression)
+            return true;
+    return false;
+}
+
+bool CQXExecutor::AllowsDeletion()
+{
+    if (m_lActiveRuns.load(std::memory_order_relaxed) == 0)
+        return true;
+    StoreLastError(kErrorVariableInUse);
+    return false;
+}
+
 bool CQXExecutor::GrowBuffer(char*& pszBuffer, long& lSize, long lNeeded)
 {
     if (pszBuffer && lSize >= lNeeded)
@@ -191,14 +240,15 @@ void CQXExecutor::EvaluateText(const char* pszText, EResultForm eForm, double* p
 {
     if (pdImaginary)
         *pdImaginary = 0.0;
+    CRunScope tRun(*this, nullptr);
     if (ConvertText(pszText)) {
-        if (CQXExpression* pExpression = BuildExpression(false)) {
+        // Owned here so that a host function throwing through the run frees it too.
+        if (std::unique_ptr<CQXExpression> pExpression{BuildExpression(false)}) {
             CQXDatum* pResult = nullptr;
             long lStatus = pExpression->Resolve(&pResult);
             StoreLastError(lStatus);
             if (lStatus == 0)
                 StoreResult(pResult, eForm, pdImaginary);
-            delete pExpression;
         }
     }
     NotifyError();
@@ -210,7 +260,10 @@ void CQXExecutor::EvaluateParsed(CQXExpression* pExpression, EResultForm eForm, 
         *pdImaginary = 0.0;
     if (!pExpression || pExpression->GetParentObject() != this) {
         StoreLastError(kErrorObjectNotFound);
+    } else if (IsRunning(pExpression)) {
+        StoreLastError(kErrorVariableInUse);  // a host callback inside its run
     } else {
+        CRunScope tRun(*this, pExpression);
         long lStatus = pExpression->Resolve();
         StoreLastError(lStatus);
         if (lStatus == 0)
@@ -372,6 +425,10 @@ void CQXExecutor::DeleteExpression(CQXExpression* pExpression)
 {
     if (!pExpression || pExpression->GetParentObject() != this)
         return;
+    if (IsRunning(pExpression)) {
+        StoreLastError(kErrorVariableInUse);
+        return;
+    }
     ReleaseChildObject(pExpression);
     delete pExpression;
 }

@@ -75,17 +75,21 @@ unsigned char* BindableBoolean(const CQXDatum* pValue)
 
 bool IsBinary(EQXInlineKind eKind)
 {
-    return (eKind >= eQXInlineAdd && eKind <= eQXInlinePower) ||
-           (eKind >= eQXInlineBitwiseAnd && eKind <= eQXInlineBitwiseEquivalence) ||
+    return (eKind >= eQXInlineAdd && eKind <= eQXInlinePower) || eKind == eQXInlineMinimum ||
+           eKind == eQXInlineMaximum || (eKind >= eQXInlineBitwiseAnd && eKind <= eQXInlineBitwiseEquivalence) ||
            (eKind >= eQXInlineAssign && eKind <= eQXInlineExOr);
 }
 
-// The operands a kind reads: none for a jump, the condition for a branch.
-long ArityOf(EQXInlineKind eKind)
+// Whether an operator with 'lCount' operands fits the inline kind: min and max take
+// any count but are inlined for two only; square ignores its second operand; a jump
+// reads none, a branch its condition.
+bool FitsOperandCount(EQXInlineKind eKind, long lCount)
 {
+    if (eKind == eQXInlineMinimum || eKind == eQXInlineMaximum)
+        return lCount == 2;
     if (eKind == eQXInlineJump)
-        return 0;
-    return IsBinary(eKind) ? 2 : 1;
+        return true;
+    return lCount >= (IsBinary(eKind) ? 2 : 1);
 }
 
 // The values of a kind that computes: numbers, booleans, or both for the
@@ -168,7 +172,7 @@ void BindStep(SQXRunProgram& tProgram, long i)
     EQXInlineKind eKind = pOperator ? CQXRealOptimizedResolver::GetInlineKind(pOperator->GetOperatorID())
                                     : eQXInlineCall;
     CQXDatum** ppOperands = tProgram.pppOperandLists ? tProgram.pppOperandLists[i] : nullptr;
-    if (eKind == eQXInlineCall || pOperator->GetOperandCount() < ArityOf(eKind))
+    if (eKind == eQXInlineCall || !FitsOperandCount(eKind, pOperator->GetOperandCount()))
         return;
     SQXInlineStep tBound;
     bool bBound = false;
@@ -316,6 +320,8 @@ template <ArithmeticKernel pfnKernel>
     case eQXInlineNegate: lStatus = QXK_Negate(*a, &dResult); break;
     case eQXInlineAbsoluteValue: lStatus = QXK_AbsoluteValue(*a, &dResult); break;
     case eQXInlineSquare: lStatus = QXK_Square(*a, &dResult); break;
+    case eQXInlineMinimum: lStatus = QXK_Minimum(*a, *b, &dResult); break;
+    case eQXInlineMaximum: lStatus = QXK_Maximum(*a, *b, &dResult); break;
     case eQXInlineBitwiseAnd: lStatus = QXK_BitwiseAnd(*a, *b, &dResult); break;
     case eQXInlineBitwiseOr: lStatus = QXK_BitwiseOr(*a, *b, &dResult); break;
     case eQXInlineBitwiseExOr: lStatus = QXK_BitwiseExclusiveOr(*a, *b, &dResult); break;
@@ -435,6 +441,8 @@ EQXInlineKind CQXRealOptimizedResolver::GetInlineKind(long lOperatorID)
     case kOpSquareRoot: return eQXInlineSquareRoot;
     case kOpAbsoluteValue: return eQXInlineAbsoluteValue;
     case kOpSquare: return eQXInlineSquare;
+    case kOpMinimum: return eQXInlineMinimum;
+    case kOpMaximum: return eQXInlineMaximum;
     case kOpBitwiseAnd: return eQXInlineBitwiseAnd;
     case kOpBitwiseOr: return eQXInlineBitwiseOr;
     case kOpBitwiseExOr: return eQXInlineBitwiseExOr;

@@ -35,6 +35,8 @@ enum EQXInlineKind : long {
     eQXInlineSquareRoot,
     eQXInlineAbsoluteValue,
     eQXInlineSquare,
+    eQXInlineMinimum,  // min and max of exactly two operands
+    eQXInlineMaximum,
     // Bitwise operators over numbers.
     eQXInlineBitwiseAnd,
     eQXInlineBitwiseOr,

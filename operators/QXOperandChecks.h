@@ -38,7 +38,8 @@ long ReadBooleanByte(CQXDatum* pValue, unsigned char* pucByte);
 
 // The expression that holds 'op'; null outside one.
 CQXExpression* ExpressionOf(const CQXOperator& op);
-// The context at the root of the tree of 'op'; null outside one.
+
+// The context at the root of the operator's tree; null outside one.
 CQXExecutor* ContextOf(const CQXOperator& op);
 
 // Types the undefined name 'pName' as 'eType' and places it by the expression's

@@ -3,7 +3,7 @@
 # compare against) need on Debian 12, skipping what is already there.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev pkgconf
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev pkgconf python3
   libmuparser-dev liblua5.4-dev "$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -76,6 +76,24 @@ TEST(ModeOperators, EachKeywordSetsItsSettingForLaterEvaluations)
     }
 }
 
+// The circular functions after the keyword, in the same run and in later ones, in
+// real mode (the optimized resolver's inline sine) and in complex mode (the class).
+TEST(ModeOperators, AngleUnitReachesTheCircularFunctionsAfterIt)
+{
+    CTestContext real;
+    CTestContext forcing([](CQXExecutor& c) { c.SetForceComplexResults(true); });
+    for (CTestContext* pContext : {&real, &forcing}) {
+        CTestContext& context = *pContext;
+        SCOPED_TRACE(pContext == &real ? "real" : "forced complex");
+        context->SetAngleUnit('D');
+        EXPECT_NEAR(context->EvaluateToNumber("radians; sin(pi/2)"), 1.0, 1e-15);
+        EXPECT_NEAR(context->EvaluateToNumber("sin(pi/2)"), 1.0, 1e-15);
+        EXPECT_NEAR(context->EvaluateToNumber("degrees; sin(90)"), 1.0, 1e-15);
+        EXPECT_NEAR(context->EvaluateToNumber("grads; a = sin(100); degrees; a + sin(90)"), 2.0, 1e-15);
+        EXPECT_EQ(context->GetLastErrorID(), 0);
+    }
+}
+
 TEST(ModeOperators, AngleUnitSetsBothFactors)
 {
     CTestContext context;
@@ -118,7 +136,12 @@ TEST(ModeOperators, ComplexModeKeywordsActOnTheRestOfTheRun)
         EXPECT_NEAR(context->EvaluateToComplex("allowcomplex; (-4)^0.5", &dImaginary), 0.0, 1e-15);
         EXPECT_EQ(context->GetLastErrorID(), 0);
         EXPECT_DOUBLE_EQ(dImaginary, 2.0);
+        EXPECT_NEAR(context->EvaluateToComplex("allowcomplex; sqrt(-4)", &dImaginary), 0.0, 1e-15);
+        EXPECT_EQ(context->GetLastErrorID(), 0);
+        EXPECT_DOUBLE_EQ(dImaginary, 2.0);
         context->EvaluateToNumber("realonly; (-4)^0.5");
+        EXPECT_EQ(context->GetLastErrorID(), kErrorResultIsComplex);
+        context->EvaluateToNumber("allowcomplex; realonly; sqrt(-4)");
         EXPECT_EQ(context->GetLastErrorID(), kErrorResultIsComplex);
         context->SetAllowComplexResults(true);
         context->EvaluateToNumber("forcecomplex; (-4)^0.5");

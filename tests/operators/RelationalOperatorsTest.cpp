@@ -73,6 +73,17 @@ TEST_F(RelationalOperators, ComplexNumbersAreEqualPartByPartAndOrderedBySignedMo
     m_context->DeleteExpression(pParsed);
 }
 
+// The issue's own example, with complex numbers built in the text.
+TEST(RelationalComplexLiterals, SameSignedModulusIsNotEquality)
+{
+    CTestContext context([](CQXExecutor& c) { c.SetAllowComplexResults(true); });
+    ExpectTruthOnEveryPath(context, "(3 |_ 4) == (4 |_ 3)", false);
+    ExpectTruthOnEveryPath(context, "(3 |_ 4) != (4 |_ 3)", true);
+    ExpectTruthOnEveryPath(context, "(3 |_ 4) <= (4 |_ 3)", true);
+    ExpectTruthOnEveryPath(context, "(3 |_ 4) == (3 |_ 4)", true);
+    ExpectTruthOnEveryPath(context, "(5 |_ 0) == 5", true);
+}
+
 TEST_F(RelationalOperators, StringsCompareByByteOrder)
 {
     m_context->CrtStringVariable('G', "s", 0, "abc");

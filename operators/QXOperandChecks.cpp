@@ -8,7 +8,7 @@
 #include "QXExpression.h"
 #include "QXOperator.h"
 
-long CheckOperandSlots(CQXOperator& op)
+long CheckOperandCount(CQXOperator& op)
 {
     long lCapacity = op.GetOperandCapacity();
     if (lCapacity < op.GetOperandsNeeded())
@@ -17,10 +17,16 @@ long CheckOperandSlots(CQXOperator& op)
         return kErrorTooManyOperands;
     if (op.GetOperandCount() < lCapacity)
         return kErrorTooFewOperands;  // a slot at the front was never filled
-    for (long i = 0; i < lCapacity; ++i)
-        if (!op.GetOperandByIndex(i))
-            return kErrorTooFewOperands;
     return 0;
+}
+
+long CheckOperandSlots(CQXOperator& op)
+{
+    long lStatus = CheckOperandCount(op);
+    for (long i = 0; lStatus == 0 && i < op.GetOperandCapacity(); ++i)
+        if (!op.GetOperandByIndex(i))
+            lStatus = kErrorTooFewOperands;
+    return lStatus;
 }
 
 long ReadRealOperands(const CQXOperator& op, double* pdA, double* pdB)

@@ -24,8 +24,10 @@ inline bool IsStringValue(const CQXDatum* pValue)
     return eType == eQXTypeString || eType == eQXTypeHeapString;
 }
 
-// The operand count and slots of 'op': kErrorTooFewOperands below its least count
-// or with a slot left empty, kErrorTooManyOperands above its greatest; else 0.
+// The operand count of 'op': kErrorTooFewOperands below its least count or with a
+// slot never filled, kErrorTooManyOperands above its greatest; else 0.
+long CheckOperandCount(CQXOperator& op);
+// The same, and kErrorTooFewOperands for a slot that holds no value.
 long CheckOperandSlots(CQXOperator& op);
 
 // The real parts of the first two operands of 'op': 0, or what reading the first

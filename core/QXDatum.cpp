@@ -6,8 +6,8 @@
 #include "QXRawValue.h"
 
 #include "QXErrorID.h"
+#include "QXRelationalKernels.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -123,9 +123,7 @@ double ReadOrderedNumber(EQXDataType eType, const unsigned char* pBytes)
 {
     if (eType != eQXTypeComplex || !pBytes)
         return ReadReal(eType, pBytes);
-    double dReal = ReadRawValue<double>(pBytes);
-    double dModulus = std::hypot(dReal, ReadRawValue<double>(pBytes + sizeof(double)));
-    return dReal < 0.0 ? -dModulus : dModulus;
+    return QXK_SignedModulus(ReadRawValue<double>(pBytes), ReadRawValue<double>(pBytes + sizeof(double)));
 }
 
 // Texts are bounded by their element's capacity, so a text without terminator is

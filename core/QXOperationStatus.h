@@ -7,3 +7,6 @@
 constexpr long kStatusDone = 0;                  // go on; the program counter has moved
 constexpr long kStatusResultNeedsComplex = 200;  // no real result: rerun this operator complex
 constexpr long kStatusNormalExit = kErrorNormalExit;  // the run ends at this operator
+// The run ends with the code a script set as the expression's error state: a code
+// of 200 or 1000, which the run would read as those statuses, travels as this one.
+constexpr long kStatusErrorCodeSet = 1001;

@@ -254,7 +254,9 @@ long CQXExpression::BuildOperator(const char* pszItem, long lLength, CQXStack* p
     CQXObject* pOperand = nullptr;
     for (long i = 0; i < lCount && pStack->Pop(&pOperand) == 0; ++i)
         pOperator->AssignOperand(static_cast<CQXDatum*>(pOperand));
-    if (!pOperator->SetResultOperand(nullptr))
+    // A statement's keyword leaves no value by design; any other operator without
+    // one found no memory for it.
+    if (!pOperator->SetResultOperand(nullptr) && pOperator->GetReturnType() != eQXTypeNone)
         return kErrorOutOfMemory;
     if (pOperator->VerifiesOnBuild()) {
         long lError = Verify(lIndex);
@@ -474,6 +476,8 @@ bool CQXExpression::GetResult(CQXDatum** ppResult) const
 
 long CQXExpression::FinishRun(long lStatus)
 {
+    if (lStatus == kStatusErrorCodeSet && m_lErrorState != 0)
+        return m_lErrorState;  // a script's own code of 200 or 1000
     if (!m_bComplex && lStatus == kStatusResultNeedsComplex) {
         // The operator that asked runs again in complex mode; the results computed
         // so far stand. The switch lasts for every later run.

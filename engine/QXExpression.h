@@ -159,7 +159,7 @@ private:
     long Substitute(long lIndex, bool bFromVerify);
     void ChooseResolver();
     // A run's status other than 0: a switch to complex mode and its run, a normal
-    // exit and its result, or an error.
+    // exit and its result, a code the script set, or an error.
     long FinishRun(long lStatus);
     // Gives the item that holds 'pSymbol' as a new name of its own the new binding.
     void RebindItems(const CQXDatum* pSymbol, EItemBinding eBinding);

@@ -84,6 +84,12 @@ public:
     bool GetConditionSense() const { return m_bConditionSense; }
     void SetBranchCount(long lCount) { m_lBranchCount = lCount; }
     long GetBranchCount() const { return m_lBranchCount; }
+    // The run-time state of a structure, kept in its opening keyword: an until
+    // loop's first pass done, a select's clause matched, the cases still untried.
+    void SetState(bool bState) { m_bState = bState; }
+    bool GetState() const { return m_bState; }
+    void SetBranchesLeft(long lCount) { m_lBranchesLeft = lCount; }
+    long GetBranchesLeft() const { return m_lBranchesLeft; }
 
     // The class the operand checks compare: 19 for the strings, 22 for dates and
     // times, 25 and 26 for themselves, 18 for every other type (boolean included).

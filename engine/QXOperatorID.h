@@ -13,6 +13,30 @@ constexpr long kOpModuloAssign = 106;         // "%="
 constexpr long kOpAppend = 107;               // "$+=", the substitute of "+=" for strings
 constexpr long kOpExchange = 108;             // "<=>"
 
+// Logical.
+constexpr long kOpOr = 201;                   // "||"
+constexpr long kOpOrWord = 202;               // "or"
+constexpr long kOpExOr = 301;                 // two backslashes
+constexpr long kOpExOrWord = 302;             // "xor"
+constexpr long kOpAnd = 401;                  // "&&"
+constexpr long kOpAndWord = 402;              // "and"
+
+// Bitwise.
+constexpr long kOpBitwiseImplication = 501;   // "->"
+constexpr long kOpBitwiseEquivalence = 502;   // "<->"
+constexpr long kOpBitwiseOr = 601;            // "|"
+constexpr long kOpBitwiseExOr = 701;          // one backslash
+constexpr long kOpBitwiseAnd = 801;           // "&"
+
+// Relational.
+constexpr long kOpEqual = 901;                // "=="
+constexpr long kOpNotEqual = 902;             // "!="
+constexpr long kOpNotEqualAlias = 903;        // "<>"
+constexpr long kOpLessThan = 1001;            // "<"
+constexpr long kOpGreaterThan = 1002;         // ">"
+constexpr long kOpLessOrEqual = 1003;         // "<="
+constexpr long kOpGreaterOrEqual = 1004;      // ">="
+
 // Arithmetic.
 constexpr long kOpAddition = 1101;            // "+"
 constexpr long kOpSubtraction = 1102;         // "-"
@@ -26,8 +50,14 @@ constexpr long kOpExponent = 1401;            // "^"
 constexpr long kOpExponentAlias = 1402;       // "**"
 constexpr long kOpNegation = 1501;            // "-" prefix before an opening or an operator
 constexpr long kOpPositive = 1502;            // "+" prefix before an opening or an operator
+constexpr long kOpNot = 1503;                 // "!" prefix before an opening or an operator
+constexpr long kOpNotWord = 1504;             // "not" before an opening or an operator
+constexpr long kOpOnesComplement = 1505;      // "~" before an opening or an operator
 constexpr long kOpNegationOfOperand = 2501;   // "-" prefix right before an operand
 constexpr long kOpPositiveOfOperand = 2502;   // "+" prefix right before an operand
+constexpr long kOpNotOfOperand = 2503;        // "!" prefix right before an operand
+constexpr long kOpNotWordOfOperand = 2504;    // "not" right before an operand
+constexpr long kOpOnesComplementOfOperand = 2505;  // "~" right before an operand
 constexpr long kOpPreIncrement = 2601;        // "++" prefix
 constexpr long kOpPostIncrement = 2602;       // "++" postfix
 constexpr long kOpPreDecrement = 2603;        // "--" prefix
@@ -122,6 +152,23 @@ constexpr long kOpPhi = 2804;
 constexpr long kOpEuler = 2805;
 constexpr long kOpLastResult = 3001;  // "last"
 
+// Mode keywords.
+constexpr long kOpRadians = 4001;
+constexpr long kOpDegrees = 4002;
+constexpr long kOpGrads = 4003;
+constexpr long kOpMillicles = 4004;
+constexpr long kOpPolar = 4010;
+constexpr long kOpRect = 4011;
+constexpr long kOpHex = 4020;
+constexpr long kOpDuodec = 4021;
+constexpr long kOpDecimal = 4022;
+constexpr long kOpOctal = 4023;
+constexpr long kOpBinary = 4024;
+constexpr long kOpPrecision = 4030;
+constexpr long kOpRealOnly = 4031;
+constexpr long kOpAllowComplex = 4032;
+constexpr long kOpForceComplex = 4033;
+
 // Control-flow keywords; the pairs on one line are synonyms, linked alike.
 constexpr long kOpIf = 5001;
 constexpr long kOpUnless = 5002;
@@ -140,6 +187,10 @@ constexpr long kOpCase = 5042, kOpIs = 5045;
 constexpr long kOpDefault = 5043, kOpOtherwise = 5046;
 constexpr long kOpBreak = 5051;
 constexpr long kOpContinue = 5052;
+constexpr long kOpReturn = 5061;
+constexpr long kOpExit = 5062;
+constexpr long kOpSetError = 5071;
+constexpr long kOpClearError = 5072;
 
 // Declarations.
 constexpr long kOpCosmic = 5201;

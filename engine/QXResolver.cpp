@@ -4,12 +4,15 @@
 #include "QXResolver.h"
 
 #include "QXArithmeticKernels.h"
+#include "QXBitwiseKernels.h"
 #include "QXDatum.h"
 #include "QXErrorID.h"
 #include "QXExecutor.h"
+#include "QXLogicalKernels.h"
 #include "QXMathKernels.h"
 #include "QXOperator.h"
 #include "QXOperatorID.h"
+#include "QXRelationalKernels.h"
 
 #include <new>
 
@@ -62,22 +65,105 @@ double* BindableNumber(const CQXDatum* pValue)
     return pValue ? pValue->GetNumberAddress() : nullptr;
 }
 
+// The byte of a plain boolean: a scalar cell of type 20 that is no proxy.
+unsigned char* BindableBoolean(const CQXDatum* pValue)
+{
+    if (!pValue || pValue->GetDataType() != eQXTypeBoolean || pValue->IsProxy() || pValue->IsArray())
+        return nullptr;
+    return static_cast<unsigned char*>(pValue->GetValue());
+}
+
 bool IsBinary(EQXInlineKind eKind)
 {
     return (eKind >= eQXInlineAdd && eKind <= eQXInlinePower) || eKind == eQXInlineMinimum ||
-           eKind == eQXInlineMaximum;
+           eKind == eQXInlineMaximum || (eKind >= eQXInlineBitwiseAnd && eKind <= eQXInlineBitwiseEquivalence) ||
+           (eKind >= eQXInlineAssign && eKind <= eQXInlineExOr);
 }
 
 // Whether an operator with 'lCount' operands fits the inline kind: min and max take
-// any count but are inlined for two only; square ignores its second operand.
+// any count but are inlined for two only; square ignores its second operand; a jump
+// reads none, a branch its condition.
 bool FitsOperandCount(EQXInlineKind eKind, long lCount)
 {
     if (eKind == eQXInlineMinimum || eKind == eQXInlineMaximum)
         return lCount == 2;
+    if (eKind == eQXInlineJump)
+        return true;
     return lCount >= (IsBinary(eKind) ? 2 : 1);
 }
 
-// Binds the step of operator 'i'; it stays a call when a value is not a plain number.
+// The values of a kind that computes: numbers, booleans, or both for the
+// comparisons. False when one of them is not plain.
+bool BindValues(SQXInlineStep* pStep, EQXInlineKind eKind, CQXDatum* const* ppOperands, const CQXDatum* pResult)
+{
+    bool bBinary = IsBinary(eKind);
+    if (eKind == eQXInlineAssign) {
+        pStep->pdTarget = BindableNumber(ppOperands[0]);
+        pStep->pdSecond = BindableNumber(ppOperands[1]);
+        pStep->pdResult = BindableNumber(pResult);
+        return pStep->pdTarget && pStep->pdSecond && pStep->pdResult;
+    }
+    if (eKind >= eQXInlineAnd && eKind <= eQXInlineNot) {
+        pStep->pbFirst = BindableBoolean(ppOperands[0]);
+        pStep->pbSecond = bBinary ? BindableBoolean(ppOperands[1]) : nullptr;
+        pStep->pbResult = BindableBoolean(pResult);
+        return pStep->pbFirst && (!bBinary || pStep->pbSecond) && pStep->pbResult;
+    }
+    pStep->pdFirst = BindableNumber(ppOperands[0]);
+    pStep->pdSecond = bBinary ? BindableNumber(ppOperands[1]) : nullptr;
+    if (eKind >= eQXInlineEqual && eKind <= eQXInlineGreaterOrEqual)
+        pStep->pbResult = BindableBoolean(pResult);
+    else
+        pStep->pdResult = BindableNumber(pResult);
+    return pStep->pdFirst && (!bBinary || pStep->pdSecond) && (pStep->pbResult || pStep->pdResult);
+}
+
+// A link the counter may take: an operator of the program or its end.
+bool IsTarget(long lTarget, long lCount)
+{
+    return lTarget >= 0 && lTarget <= lCount;
+}
+
+// Where the jump of operator 'i' goes: a label and the end of an if move on; the
+// end of a select with a default, which may go back to it, stays a call.
+bool BindJump(SQXInlineStep* pStep, const CQXOperator& op, long i, long lCount)
+{
+    long lTarget = op.GetSkipLink();
+    if (op.GetOperatorID() == kOpLabel) {
+        lTarget = i + 1;
+    } else if (op.GetOperatorID() == kOpEnd) {
+        const CQXOperator* pOpener = op.GetTopLinkOperator();
+        long lOpenerID = pOpener ? pOpener->GetOperatorID() : 0;
+        if ((lOpenerID == kOpSelect || lOpenerID == kOpWhen) && pOpener->GetFalseLink() != -1)
+            return false;
+        lTarget = i + 1;
+    }
+    pStep->lTarget = lTarget;
+    return IsTarget(lTarget, lCount);
+}
+
+// The two ways of the branch of operator 'i' on its boolean condition. The do of an
+// until loop, whose first pass goes in untested, stays a call.
+bool BindBranch(SQXInlineStep* pStep, const CQXOperator& op, const CQXDatum* pCondition, long i, long lCount)
+{
+    pStep->pbFirst = BindableBoolean(pCondition);
+    pStep->ucTakenByte = kTrueByte;
+    if (op.GetOperatorID() == kOpDo) {
+        if (!op.GetConditionSense())
+            return false;
+        pStep->lTarget = i + 1;
+        pStep->lOtherTarget = op.GetSkipLink();
+    } else {
+        if (op.GetOperatorID() == kOpUnless)
+            pStep->ucTakenByte = kFalseByte;
+        pStep->lTarget = op.GetTrueLink();
+        pStep->lOtherTarget = op.GetFalseLink() >= 1 ? op.GetFalseLink() : op.GetSkipLink();
+    }
+    return pStep->pbFirst && IsTarget(pStep->lTarget, lCount) && IsTarget(pStep->lOtherTarget, lCount);
+}
+
+// Binds the step of operator 'i'; it stays a call when a value is not plain or a
+// link leaves the program.
 void BindStep(SQXRunProgram& tProgram, long i)
 {
     SQXInlineStep& tStep = tProgram.pSteps[i];
@@ -86,35 +172,193 @@ void BindStep(SQXRunProgram& tProgram, long i)
     EQXInlineKind eKind = pOperator ? CQXRealOptimizedResolver::GetInlineKind(pOperator->GetOperatorID())
                                     : eQXInlineCall;
     CQXDatum** ppOperands = tProgram.pppOperandLists ? tProgram.pppOperandLists[i] : nullptr;
-    long lArity = IsBinary(eKind) ? 2 : 1;
-    if (eKind == eQXInlineCall || !ppOperands || !tProgram.ppResults ||
-        !FitsOperandCount(eKind, pOperator->GetOperandCount()))
+    if (eKind == eQXInlineCall || !FitsOperandCount(eKind, pOperator->GetOperandCount()))
         return;
-    const double* pdFirst = BindableNumber(ppOperands[0]);
-    const double* pdSecond = lArity == 2 ? BindableNumber(ppOperands[1]) : nullptr;
-    double* pdResult = BindableNumber(tProgram.ppResults[i]);
-    if (!pdFirst || (lArity == 2 && !pdSecond) || !pdResult)
+    SQXInlineStep tBound;
+    bool bBound = false;
+    if (eKind == eQXInlineJump)
+        bBound = BindJump(&tBound, *pOperator, i, tProgram.lCount);
+    else if (ppOperands && eKind == eQXInlineBranch)
+        bBound = BindBranch(&tBound, *pOperator, ppOperands[0], i, tProgram.lCount);
+    else if (ppOperands && tProgram.ppResults)
+        bBound = BindValues(&tBound, eKind, ppOperands, tProgram.ppResults[i]);
+    if (!bBound)
         return;
-    tStep = {pdFirst, pdSecond, pdResult, eKind};
+    tBound.eKind = eKind;
+    tStep = tBound;
 }
 
-// Runs a step of a kind that calls nothing into '*plStatus'; false for the other
-// kinds. Always inlined: each loop keeps the step's status in a register.
-[[gnu::always_inline]] inline bool RunArithmeticStep(const SQXInlineStep& s, long* plStatus)
+bool WritesBoolean(EQXInlineKind eKind)
 {
+    return eKind >= eQXInlineEqual && eKind <= eQXInlineNot;
+}
+
+// The kind that also assigns its result; eQXInlineCall for a kind without one.
+EQXInlineKind AssigningKindOf(EQXInlineKind eKind)
+{
+    switch (eKind) {
+    case eQXInlineAdd: return eQXInlineAddThenAssign;
+    case eQXInlineSubtract: return eQXInlineSubtractThenAssign;
+    case eQXInlineMultiply: return eQXInlineMultiplyThenAssign;
+    case eQXInlineDivide: return eQXInlineDivideThenAssign;
+    default: return eQXInlineCall;
+    }
+}
+
+// Jumps that only lead to each other run for ever; past this many hops their own
+// steps do so.
+constexpr int kMaxJumpHops = 8;
+
+// The step control reaches from step 'lIndex' on: past the inline jumps there,
+// which do nothing else.
+long FollowJumps(const SQXInlineStep* pSteps, long lIndex, long lCount)
+{
+    for (int nHop = 0; nHop < kMaxJumpHops && lIndex < lCount && pSteps[lIndex].eKind == eQXInlineJump; ++nHop)
+        lIndex = pSteps[lIndex].lTarget;
+    return lIndex;
+}
+
+// With every step bound: where step 'i' goes next, and the assignment or branch
+// right after it that it does as well.
+void ChainStep(SQXInlineStep* pSteps, long i, long lCount)
+{
+    SQXInlineStep& s = pSteps[i];
+    const SQXInlineStep* pFollower = i + 1 < lCount ? &pSteps[i + 1] : nullptr;
+    long lNext = i + 1;
+    long lTaken = lNext;
+    long lOther = lNext;
+    EQXInlineKind eAssigning = AssigningKindOf(s.eKind);
+    if (s.eKind == eQXInlineJump) {
+        lNext = FollowJumps(pSteps, s.lTarget, lCount);
+    } else if (s.eKind == eQXInlineAssign) {
+        lNext = FollowJumps(pSteps, lNext, lCount);
+    } else if (s.eKind == eQXInlineBranch) {
+        lTaken = FollowJumps(pSteps, s.lTarget, lCount);
+        lOther = FollowJumps(pSteps, s.lOtherTarget, lCount);
+    } else if (WritesBoolean(s.eKind) && pFollower && pFollower->eKind == eQXInlineBranch &&
+               pFollower->pbFirst == s.pbResult) {
+        s.ucTakenByte = pFollower->ucTakenByte;
+        lTaken = FollowJumps(pSteps, pFollower->lTarget, lCount);
+        lOther = FollowJumps(pSteps, pFollower->lOtherTarget, lCount);
+    } else if (eAssigning != eQXInlineCall && pFollower && pFollower->eKind == eQXInlineAssign &&
+               pFollower->pdSecond == s.pdResult) {
+        s.eKind = eAssigning;
+        s.pdTarget = pFollower->pdTarget;
+        s.pdAssignResult = pFollower->pdResult;
+        lNext = FollowJumps(pSteps, i + 2, lCount);
+    }
+    s.pNext = pSteps + lNext;
+    s.pTaken = pSteps + lTaken;
+    s.pOther = pSteps + lOther;
+    s.bFollows = lNext == i + 1 && lTaken == lNext && lOther == lNext;
+}
+
+// The step after 's' where it may skip ahead. A predicted jump reaches the step
+// right after it by an addition, without waiting for the load of pNext; marking
+// that way likely keeps the compiler from making a select of it.
+[[gnu::always_inline]] inline const SQXInlineStep* NextOf(const SQXInlineStep& s)
+{
+    if (s.bFollows) [[likely]]
+        return &s + 1;
+    return s.pNext;
+}
+
+// The way of a branch on 'uByte'. A jump, not a select: the processor predicts it
+// and starts the next step before the condition is known, where a select would
+// make it wait. Marking one way likely keeps the compiler from turning it into one.
+[[gnu::always_inline]] inline const SQXInlineStep* TakeBranch(const SQXInlineStep& s, unsigned char uByte)
+{
+    if (uByte == s.ucTakenByte) [[likely]]
+        return s.pTaken;
+    return s.pOther;
+}
+
+// A boolean step's result, and the way on: the branch it feeds, or the next step.
+[[gnu::always_inline]] inline bool FinishTruth(const SQXInlineStep& s, bool bTruth, const SQXInlineStep** ppNext)
+{
+    unsigned char uByte = bTruth ? kTrueByte : kFalseByte;
+    *s.pbResult = uByte;
+    *ppNext = s.bFollows ? &s + 1 : TakeBranch(s, uByte);
+    return true;
+}
+
+using ArithmeticKernel = long (*)(double, double, double*);
+
+// An arithmetic step that makes the assignment after it: the assignment's result
+// and target take the value, unless the kernel failed.
+template <ArithmeticKernel pfnKernel>
+[[gnu::always_inline]] inline bool RunAndAssign(const SQXInlineStep& s, const SQXInlineStep** ppNext, long* plStatus)
+{
+    double dResult = 0.0;
+    long lStatus = pfnKernel(*s.pdFirst, *s.pdSecond, &dResult);
+    *plStatus = lStatus;
+    *s.pdResult = dResult;
+    if (lStatus == 0) {
+        *s.pdAssignResult = dResult;
+        *s.pdTarget = dResult;
+    }
+    *ppNext = s.pNext;
+    return true;
+}
+
+// Runs a step of a kind that calls nothing: its status into '*plStatus' (left
+// alone when it cannot fail) and the step to run next into '*ppNext'. False for the
+// other kinds. Always inlined: the loop keeps the step's status and its way on in
+// registers.
+[[gnu::always_inline]] inline bool RunPlainStep(const SQXInlineStep& s, const SQXInlineStep** ppNext, long* plStatus)
+{
+    long lStatus = 0;
+    double dResult = 0.0;
+    const double* a = s.pdFirst;
+    const double* b = s.pdSecond;
     switch (s.eKind) {
-    case eQXInlineAdd: *plStatus = QXK_Add(*s.pdFirst, *s.pdSecond, s.pdResult); return true;
-    case eQXInlineSubtract: *plStatus = QXK_Subtract(*s.pdFirst, *s.pdSecond, s.pdResult); return true;
-    case eQXInlineMultiply: *plStatus = QXK_Multiply(*s.pdFirst, *s.pdSecond, s.pdResult); return true;
-    case eQXInlineDivide: *plStatus = QXK_Divide(*s.pdFirst, *s.pdSecond, s.pdResult); return true;
-    case eQXInlineRemainder: *plStatus = QXK_Remainder(*s.pdFirst, *s.pdSecond, s.pdResult); return true;
-    case eQXInlineNegate: *plStatus = QXK_Negate(*s.pdFirst, s.pdResult); return true;
-    case eQXInlineAbsoluteValue: *plStatus = QXK_AbsoluteValue(*s.pdFirst, s.pdResult); return true;
-    case eQXInlineSquare: *plStatus = QXK_Square(*s.pdFirst, s.pdResult); return true;
-    case eQXInlineMinimum: *plStatus = QXK_Minimum(*s.pdFirst, *s.pdSecond, s.pdResult); return true;
-    case eQXInlineMaximum: *plStatus = QXK_Maximum(*s.pdFirst, *s.pdSecond, s.pdResult); return true;
+    case eQXInlineAdd: lStatus = QXK_Add(*a, *b, &dResult); break;
+    case eQXInlineSubtract: lStatus = QXK_Subtract(*a, *b, &dResult); break;
+    case eQXInlineMultiply: lStatus = QXK_Multiply(*a, *b, &dResult); break;
+    case eQXInlineDivide: lStatus = QXK_Divide(*a, *b, &dResult); break;
+    case eQXInlineRemainder: lStatus = QXK_Remainder(*a, *b, &dResult); break;
+    case eQXInlineNegate: lStatus = QXK_Negate(*a, &dResult); break;
+    case eQXInlineAbsoluteValue: lStatus = QXK_AbsoluteValue(*a, &dResult); break;
+    case eQXInlineSquare: lStatus = QXK_Square(*a, &dResult); break;
+    case eQXInlineMinimum: lStatus = QXK_Minimum(*a, *b, &dResult); break;
+    case eQXInlineMaximum: lStatus = QXK_Maximum(*a, *b, &dResult); break;
+    case eQXInlineBitwiseAnd: lStatus = QXK_BitwiseAnd(*a, *b, &dResult); break;
+    case eQXInlineBitwiseOr: lStatus = QXK_BitwiseOr(*a, *b, &dResult); break;
+    case eQXInlineBitwiseExOr: lStatus = QXK_BitwiseExclusiveOr(*a, *b, &dResult); break;
+    case eQXInlineBitwiseImplication: lStatus = QXK_BitwiseImplication(*a, *b, &dResult); break;
+    case eQXInlineBitwiseEquivalence: lStatus = QXK_BitwiseEquivalence(*a, *b, &dResult); break;
+    case eQXInlineOnesComplement: lStatus = QXK_OnesComplement(*a, &dResult); break;
+    case eQXInlineAddThenAssign: return RunAndAssign<QXK_Add>(s, ppNext, plStatus);
+    case eQXInlineSubtractThenAssign: return RunAndAssign<QXK_Subtract>(s, ppNext, plStatus);
+    case eQXInlineMultiplyThenAssign: return RunAndAssign<QXK_Multiply>(s, ppNext, plStatus);
+    case eQXInlineDivideThenAssign: return RunAndAssign<QXK_Divide>(s, ppNext, plStatus);
+    case eQXInlineAssign: {
+        // The result takes the value first, as the operator writes them.
+        double dValue = *b;
+        *s.pdResult = dValue;
+        *s.pdTarget = dValue;
+        *ppNext = NextOf(s);
+        return true;
+    }
+    case eQXInlineEqual: return FinishTruth(s, QXK_IsEqual(*a, *b), ppNext);
+    case eQXInlineNotEqual: return FinishTruth(s, QXK_IsNotEqual(*a, *b), ppNext);
+    case eQXInlineLess: return FinishTruth(s, QXK_IsLess(*a, *b), ppNext);
+    case eQXInlineGreater: return FinishTruth(s, QXK_IsGreater(*a, *b), ppNext);
+    case eQXInlineLessOrEqual: return FinishTruth(s, QXK_IsLessOrEqual(*a, *b), ppNext);
+    case eQXInlineGreaterOrEqual: return FinishTruth(s, QXK_IsGreaterOrEqual(*a, *b), ppNext);
+    case eQXInlineAnd: return FinishTruth(s, QXK_And(*s.pbFirst, *s.pbSecond), ppNext);
+    case eQXInlineOr: return FinishTruth(s, QXK_Or(*s.pbFirst, *s.pbSecond), ppNext);
+    case eQXInlineExOr: return FinishTruth(s, QXK_ExclusiveOr(*s.pbFirst, *s.pbSecond), ppNext);
+    case eQXInlineNot: return FinishTruth(s, QXK_Not(*s.pbFirst), ppNext);
+    case eQXInlineJump: *ppNext = s.pNext; return true;
+    case eQXInlineBranch: *ppNext = TakeBranch(s, *s.pbFirst); return true;
     default: return false;
     }
+    // A number kind.
+    *plStatus = lStatus;
+    *s.pdResult = dResult;
+    *ppNext = &s + 1;
+    return true;
 }
 
 // A step of a kind that calls the C library's mathematics; the circular functions
@@ -199,6 +443,42 @@ EQXInlineKind CQXRealOptimizedResolver::GetInlineKind(long lOperatorID)
     case kOpSquare: return eQXInlineSquare;
     case kOpMinimum: return eQXInlineMinimum;
     case kOpMaximum: return eQXInlineMaximum;
+    case kOpBitwiseAnd: return eQXInlineBitwiseAnd;
+    case kOpBitwiseOr: return eQXInlineBitwiseOr;
+    case kOpBitwiseExOr: return eQXInlineBitwiseExOr;
+    case kOpBitwiseImplication: return eQXInlineBitwiseImplication;
+    case kOpBitwiseEquivalence: return eQXInlineBitwiseEquivalence;
+    case kOpOnesComplement:
+    case kOpOnesComplementOfOperand: return eQXInlineOnesComplement;
+    case kOpAssign: return eQXInlineAssign;
+    case kOpEqual: return eQXInlineEqual;
+    case kOpNotEqual:
+    case kOpNotEqualAlias: return eQXInlineNotEqual;
+    case kOpLessThan: return eQXInlineLess;
+    case kOpGreaterThan: return eQXInlineGreater;
+    case kOpLessOrEqual: return eQXInlineLessOrEqual;
+    case kOpGreaterOrEqual: return eQXInlineGreaterOrEqual;
+    case kOpAnd:
+    case kOpAndWord: return eQXInlineAnd;
+    case kOpOr:
+    case kOpOrWord: return eQXInlineOr;
+    case kOpExOr:
+    case kOpExOrWord: return eQXInlineExOr;
+    case kOpNot:
+    case kOpNotWord:
+    case kOpNotOfOperand:
+    case kOpNotWordOfOperand: return eQXInlineNot;
+    case kOpThen:
+    case kOpElse:
+    case kOpEnd:
+    case kOpNext:
+    case kOpGoto:
+    case kOpLabel:
+    case kOpBreak:
+    case kOpContinue: return eQXInlineJump;
+    case kOpIf:
+    case kOpUnless:
+    case kOpDo: return eQXInlineBranch;
     default: return eQXInlineCall;
     }
 }
@@ -210,15 +490,17 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram)
     tProgram.ulBoundGeneration = CQXDatum::GetStorageGeneration();
     for (long i = 0; i < tProgram.lCount; ++i)
         BindStep(tProgram, i);
+    for (long i = 0; i < tProgram.lCount; ++i)
+        ChainStep(tProgram.pSteps, i, tProgram.lCount);
     tProgram.bStepsBound = true;
 }
 
-// The loops walk the steps by pointer and turn it into the counter only where an
-// operator needs it. Resolve runs the arithmetic kinds, which call nothing, so its
-// loop keeps everything in registers; at the first other step, or when the steps
-// must be bound, it hands the run to RunSteps, which runs every kind and calls
-// operators. An operator it calls may move value storage (retype, dimension, link);
-// the steps are bound again when it did.
+// The loops walk the steps by pointer, each step naming the next, and turn it into
+// the counter only where an operator needs it. Resolve runs the kinds that call
+// nothing, so its loop keeps everything in registers and saves none; at the first
+// other step, or when the steps must be bound, it hands the run to RunSteps, which
+// runs every kind and calls operators. An operator it calls may move value storage
+// (retype, dimension, link); the steps are bound again when it did.
 long CQXRealOptimizedResolver::Resolve(SQXRunProgram& tProgram, long& pc)
 {
     const unsigned long ulCount = CountOf(tProgram);
@@ -227,9 +509,11 @@ long CQXRealOptimizedResolver::Resolve(SQXRunProgram& tProgram, long& pc)
         return RunSteps(tProgram, pc);
     const SQXInlineStep* const pFirst = tProgram.pSteps;
     const SQXInlineStep* const pEnd = pFirst + ulCount;
-    for (const SQXInlineStep* s = pFirst + pc; s != pEnd; ++s) {
+    const SQXInlineStep* s = pFirst + pc;
+    do {  // tested at the bottom, where each step's way on leads
         long lStatus = 0;
-        if (!RunArithmeticStep(*s, &lStatus)) {
+        const SQXInlineStep* pNext = nullptr;
+        if (!RunPlainStep(*s, &pNext, &lStatus)) {
             pc = s - pFirst;
             return RunSteps(tProgram, pc);
         }
@@ -237,12 +521,12 @@ long CQXRealOptimizedResolver::Resolve(SQXRunProgram& tProgram, long& pc)
             pc = s - pFirst;  // a failed inline operator leaves the counter on itself
             return lStatus;
         }
-    }
+        s = pNext;
+    } while (s != pEnd);
     pc = static_cast<long>(ulCount);
     return 0;
 }
 
-// The counter lives in a local and goes out by reference only around a call.
 long CQXRealOptimizedResolver::RunSteps(SQXRunProgram& tProgram, long& pc) const
 {
     if (!tProgram.pSteps)
@@ -250,32 +534,39 @@ long CQXRealOptimizedResolver::RunSteps(SQXRunProgram& tProgram, long& pc) const
     if (!tProgram.bStepsBound || tProgram.ulBoundGeneration != CQXDatum::GetStorageGeneration())
         BindSteps(tProgram);
     const unsigned long ulCount = CountOf(tProgram);
+    if (!IsWithin(pc, ulCount))
+        return FinishRun(pc, ulCount);
     const double* pdToRadians = m_pdAngleToRadiansFactor;
     const SQXInlineStep* const pFirst = tProgram.pSteps;
-    long lPc = pc;
-    while (IsWithin(lPc, ulCount)) {
-        const SQXInlineStep& s = pFirst[lPc];
+    const SQXInlineStep* const pEnd = pFirst + ulCount;
+    const SQXInlineStep* s = pFirst + pc;
+    do {
         long lStatus = 0;
-        if (s.eKind == eQXInlineCall) {
-            pc = lPc;
-            lStatus = tProgram.ppOperators[lPc]->DoOperation(pc);
-            lPc = pc;
-            if (lStatus != 0)
-                return lStatus;
-            if (tProgram.ulBoundGeneration != CQXDatum::GetStorageGeneration())
-                BindSteps(tProgram);
-            continue;
+        const SQXInlineStep* pNext = nullptr;
+        if (!RunPlainStep(*s, &pNext, &lStatus)) {
+            if (s->eKind == eQXInlineCall) {
+                pc = s - pFirst;
+                lStatus = tProgram.ppOperators[pc]->DoOperation(pc);
+                if (lStatus != 0)
+                    return lStatus;
+                if (tProgram.ulBoundGeneration != CQXDatum::GetStorageGeneration())
+                    BindSteps(tProgram);
+                if (!IsWithin(pc, ulCount))
+                    return FinishRun(pc, ulCount);
+                s = pFirst + pc;
+                continue;
+            }
+            lStatus = RunFunctionStep(*s, *pdToRadians);
+            pNext = s + 1;
         }
-        if (!RunArithmeticStep(s, &lStatus))
-            lStatus = RunFunctionStep(s, *pdToRadians);
         if (lStatus != 0) {
-            pc = lPc;  // a failed inline operator leaves the counter on itself
+            pc = s - pFirst;  // a failed inline operator leaves the counter on itself
             return lStatus;
         }
-        ++lPc;
-    }
-    pc = lPc;
-    return FinishRun(lPc, ulCount);
+        s = pNext;
+    } while (s != pEnd);
+    pc = static_cast<long>(ulCount);
+    return 0;
 }
 
 CQXResolver* CQXExecutor::GetResolver(EQXResolverClass eClass)

@@ -1,7 +1,8 @@
 // The resolvers: they run a finalized, linked expression through its program
 // counter. The real optimized resolver computes the common real operators inline
-// through values it binds before the run; the two baseline resolvers call every
-// operator. One resolver of each class serves every expression of its context.
+// through values it binds before the run, and follows the control-flow links
+// itself; the two baseline resolvers call every operator. One resolver of each
+// class serves every expression of its context.
 #pragma once
 
 #include "QXLinkedObject.h"
@@ -36,15 +37,72 @@ enum EQXInlineKind : long {
     eQXInlineSquare,
     eQXInlineMinimum,  // min and max of exactly two operands
     eQXInlineMaximum,
+    // Bitwise operators over numbers.
+    eQXInlineBitwiseAnd,
+    eQXInlineBitwiseOr,
+    eQXInlineBitwiseExOr,
+    eQXInlineBitwiseImplication,
+    eQXInlineBitwiseEquivalence,
+    eQXInlineOnesComplement,
+    // "=" of a number to a number.
+    eQXInlineAssign,
+    // Comparisons of two numbers, giving a boolean.
+    eQXInlineEqual,
+    eQXInlineNotEqual,
+    eQXInlineLess,
+    eQXInlineGreater,
+    eQXInlineLessOrEqual,
+    eQXInlineGreaterOrEqual,
+    // Logical operators over booleans.
+    eQXInlineAnd,
+    eQXInlineOr,
+    eQXInlineExOr,
+    eQXInlineNot,
+    // Control flow: a jump to a link, and a branch on a boolean condition.
+    eQXInlineJump,
+    eQXInlineBranch,
+    // Never the kind of an ID: the binding makes them of the four arithmetic kinds
+    // when the step after them assigns their result, which they then do as well.
+    eQXInlineAddThenAssign,
+    eQXInlineSubtractThenAssign,
+    eQXInlineMultiplyThenAssign,
+    eQXInlineDivideThenAssign,
 };
 
 // One operator as the inline path sees it: the addresses of its operands' and its
-// result's numbers. The second operand is null for the unary kinds.
+// result's values, and where the program counter goes after it. The second operand
+// is null for the unary kinds.
+//
+// A step may also do the work of the steps right after it, which stay bound for a
+// run that enters them directly: jumps, branches and assignments move past the
+// jumps that follow them; an arithmetic step whose result the next step assigns
+// makes that assignment too; a boolean step whose result the next step branches on
+// takes that branch. Every other step goes on to the one right after it.
 struct SQXInlineStep {
+    EQXInlineKind eKind = eQXInlineCall;
+    // The step to run next, in the program's steps or just past them; bFollows when
+    // every way on is the step right after this one. A branch, or a boolean step,
+    // goes to pTaken when its byte is ucTakenByte, else to pOther.
+    bool bFollows = false;
+    const SQXInlineStep* pNext = nullptr;
     const double* pdFirst = nullptr;
     const double* pdSecond = nullptr;
     double* pdResult = nullptr;
-    EQXInlineKind eKind = eQXInlineCall;
+    // The number an assignment writes (its first operand), and the assignment's own
+    // result when a number step makes the assignment.
+    double* pdTarget = nullptr;
+    double* pdAssignResult = nullptr;
+    // Booleans: the result of the comparisons and logical kinds, the operands of the
+    // logical kinds, the condition of a branch (the first).
+    unsigned char* pbResult = nullptr;
+    const unsigned char* pbFirst = nullptr;
+    const unsigned char* pbSecond = nullptr;
+    const SQXInlineStep* pTaken = nullptr;
+    const SQXInlineStep* pOther = nullptr;
+    unsigned char ucTakenByte = 0;
+    // The links as bound, by index: where a jump goes, a branch's two ways.
+    long lTarget = 0;
+    long lOtherTarget = 0;
 };
 
 // What a resolver runs: the arrays of a finalized expression, indexed by the program
@@ -100,8 +158,10 @@ public:
     // The inline kind of an operator ID; eQXInlineCall for every ID not inlined.
     static EQXInlineKind GetInlineKind(long lOperatorID);
     // Binds every step: an operator of an inline kind whose operands and result are
-    // plain numbers (type 16, scalar, not a proxy, aligned storage) gets their
-    // addresses; every other operator runs through DoOperation.
+    // plain numbers (type 16, scalar, not a proxy, aligned storage) or plain booleans
+    // (type 20, scalar, not a proxy), as its kind needs, gets their addresses; a
+    // control-flow keyword gets the links it moves the counter to. Every other
+    // operator runs through DoOperation.
     static void BindSteps(SQXRunProgram& tProgram);
 
 private:

@@ -6,6 +6,7 @@
 #include "QXArithmeticKernels.h"
 #include "QXComplexKernels.h"
 #include "QXNumericFunctions.h"
+#include "QXOperandChecks.h"
 #include "QXOperatorID.h"
 
 #include <cmath>
@@ -30,9 +31,7 @@ long RunRealBinary(CQXOperator& op, long& pc)
 {
     double a = 0.0;
     double b = 0.0;
-    long lStatus = CQXOperator::ReadReal(op.GetOperandByIndex(0), &a);
-    if (lStatus == 0)
-        lStatus = CQXOperator::ReadReal(op.GetOperandByIndex(1), &b);
+    long lStatus = ReadRealOperands(op, &a, &b);
     if (lStatus != 0)
         return lStatus;
     double dResult = 0.0;

@@ -1,4 +1,5 @@
-// The declaring of new names by the operators that declare them.
+// The operand checks, boolean bytes, operator surroundings and declarations of
+// new names that several operator families share.
 
 #include "QXOperandChecks.h"
 
@@ -6,6 +7,42 @@
 #include "QXExecutor.h"
 #include "QXExpression.h"
 #include "QXOperator.h"
+
+long CheckOperandCount(CQXOperator& op)
+{
+    long lCapacity = op.GetOperandCapacity();
+    if (lCapacity < op.GetOperandsNeeded())
+        return kErrorTooFewOperands;
+    if (lCapacity > op.GetOperandsMaximum())
+        return kErrorTooManyOperands;
+    if (op.GetOperandCount() < lCapacity)
+        return kErrorTooFewOperands;  // a slot at the front was never filled
+    return 0;
+}
+
+long CheckOperandSlots(CQXOperator& op)
+{
+    long lStatus = CheckOperandCount(op);
+    for (long i = 0; lStatus == 0 && i < op.GetOperandCapacity(); ++i)
+        if (!op.GetOperandByIndex(i))
+            lStatus = kErrorTooFewOperands;
+    return lStatus;
+}
+
+long ReadRealOperands(const CQXOperator& op, double* pdA, double* pdB)
+{
+    long lStatus = CQXOperator::ReadReal(op.GetOperandByIndex(0), pdA);
+    return lStatus != 0 ? lStatus : CQXOperator::ReadReal(op.GetOperandByIndex(1), pdB);
+}
+
+long ReadBooleanByte(CQXDatum* pValue, unsigned char* pucByte)
+{
+    const void* pByte = pValue && pValue->GetDataType() == eQXTypeBoolean ? pValue->GetValue(0, false) : nullptr;
+    if (!pByte)
+        return kErrorNotABoolean;
+    *pucByte = *static_cast<const unsigned char*>(pByte);
+    return 0;
+}
 
 CQXExpression* ExpressionOf(const CQXOperator& op)
 {

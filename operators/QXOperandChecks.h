@@ -1,5 +1,5 @@
-// Operand tests, the declaring of new names and the context an operator runs in,
-// shared by the operator families.
+// Operand tests, the reading of boolean bytes, the declaring of new names and the
+// context an operator runs in, shared by the operator families.
 #pragma once
 
 #include "QXDataType.h"
@@ -23,6 +23,20 @@ inline bool IsStringValue(const CQXDatum* pValue)
     EQXDataType eType = pValue->GetDataType();
     return eType == eQXTypeString || eType == eQXTypeHeapString;
 }
+
+// The operand count of 'op': kErrorTooFewOperands below its least count or with a
+// slot never filled, kErrorTooManyOperands above its greatest; else 0.
+long CheckOperandCount(CQXOperator& op);
+// The same, and kErrorTooFewOperands for a slot that holds no value.
+long CheckOperandSlots(CQXOperator& op);
+
+// The real parts of the first two operands of 'op': 0, or what reading the first
+// that fails gives (CQXOperator::ReadReal).
+long ReadRealOperands(const CQXOperator& op, double* pdA, double* pdB);
+
+// The byte of the boolean 'pValue' (of its current element) into '*pucByte': 0, or
+// kErrorNotABoolean for a value that is no boolean or holds none.
+long ReadBooleanByte(CQXDatum* pValue, unsigned char* pucByte);
 
 // The expression that holds 'op'; null outside one.
 CQXExpression* ExpressionOf(const CQXOperator& op);

@@ -39,13 +39,10 @@ bool IsOfKind(const CQXDatum* pValue, EOperandKind eKind)
 // constant (3050).
 long CheckOperands(CQXOperator& op, std::initializer_list<EOperandKind> kinds)
 {
+    long lStatus = CheckOperandCount(op);
+    if (lStatus != 0)
+        return lStatus;
     long lCapacity = op.GetOperandCapacity();
-    if (lCapacity < op.GetOperandsNeeded())
-        return kErrorTooFewOperands;
-    if (lCapacity > op.GetOperandsMaximum())
-        return kErrorTooManyOperands;
-    if (op.GetOperandCount() < lCapacity)
-        return kErrorTooFewOperands;  // a slot at the front was never filled
     long i = 0;
     for (EOperandKind eKind : kinds) {
         if (i == lCapacity)

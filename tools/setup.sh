@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what building Kovra needs on Debian 12, skipping what is already there.
+# Installs what building Kovra, its tests and its benchmarks (with the libraries they
+# compare against) need on Debian 12, skipping what is already there.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev pkgconf python3 "$@")
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev pkgconf python3
+  libmuparser-dev liblua5.4-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

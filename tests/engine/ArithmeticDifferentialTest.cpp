@@ -5,7 +5,7 @@
 // one; the functions also in complex mode. Value and status agree to the bit, the
 // sign of zero and NaN included.
 
-#include "ExpressionFixture.h"
+#include "DifferentialFixture.h"
 
 #include "QXErrorID.h"
 #include "QXResolver.h"
@@ -32,43 +32,6 @@ double Factorial170()
     for (int k = 169; k > 1; --k)
         dProduct *= k;
     return dProduct;
-}
-
-struct SOutcome {
-    long lStatus;
-    double dValue;
-};
-
-// Equal values: NaN matches NaN, and a zero must have the other's sign.
-bool SameValue(double a, double b)
-{
-    if (std::isnan(a) || std::isnan(b))
-        return std::isnan(a) && std::isnan(b);
-    return a == b && std::signbit(a) == std::signbit(b);
-}
-
-void ExpectSame(const SOutcome& actual, const SOutcome& expected, const char* pszPath)
-{
-    SCOPED_TRACE(pszPath);
-    EXPECT_EQ(actual.lStatus, expected.lStatus);
-    if (expected.lStatus == 0) {
-        EXPECT_TRUE(SameValue(actual.dValue, expected.dValue)) << actual.dValue << " vs " << expected.dValue;
-    }
-}
-
-// The expression's operators run through 'resolver' as its own arrays would be.
-SOutcome RunThrough(CQXExpression& expression, CQXResolver& resolver)
-{
-    std::vector<CQXOperator*> vpOperators;
-    for (long i = 0; i < expression.GetOperatorCount(); ++i)
-        vpOperators.push_back(expression.GetOperatorByIndex(i));
-    long pc = 0;
-    long lStatus = CRunArrays(vpOperators).Run(resolver, pc);
-    // What the expression makes of a run that asks for complex mode in a context
-    // that does not allow complex results.
-    if (lStatus == kStatusResultNeedsComplex)
-        lStatus = kErrorResultIsComplex;
-    return {lStatus, lStatus == 0 ? ResultNumber(expression) : 0.0};
 }
 
 struct Case {

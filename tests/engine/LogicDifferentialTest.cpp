@@ -1,0 +1,143 @@
+// One table of logic and control flow run every way that must agree: as text, as a
+// parsed expression run twice (the optimized resolver with its inline steps, which
+// also do the jumps, branches and assignments that follow them), with the real and
+// the complex baseline resolvers in place of the optimized one, and in a context
+// that forces complex mode. Value and status agree to the bit.
+
+#include "DifferentialFixture.h"
+
+#include "QXErrorID.h"
+#include "QXResolver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kLeastInt64 = -9223372036854775808.0;
+
+struct Case {
+    const char* pszText;
+    long lStatus;
+    double dValue;
+};
+
+const Case kCases[] = {
+    // Logical operators, also feeding a branch.
+    {"true && false", 0, 0.0},
+    {"b = 1 < 2; c = 2 < 1; (b || c) && !c", 0, 1.0},
+    {"b = 1 < 2; b xor b", 0, 0.0},
+    {"b = 1 < 2; not b", 0, 0.0},
+    {"b = 1 < 2; if (!b) then r = 1; else r = 2; end; return r", 0, 2.0},
+    // Comparisons: numbers, NaN, strings, booleans.
+    {"2 <= 2", 0, 1.0},
+    {"x < 0", 0, 1.0},
+    {"x == -1.5", 0, 1.0},
+    {"nan == nan", 0, 0.0},
+    {"nan != nan", 0, 1.0},
+    {"nan <= 1", 0, 0.0},
+    {"\"a\" < \"b\"", 0, 1.0},
+    {"(1 < 2) > (2 < 1)", 0, 1.0},
+    // Bitwise operators, also feeding an assignment.
+    {"6 & 3", 0, 2.0},
+    {"~x", 0, 0.0},
+    {"x | 4", 0, -1.0},
+    {"6 <-> 3", 0, -6.0},
+    {"0 -> 0", 0, -1.0},
+    {"nan | 0", 0, kLeastInt64},
+    {"y = 6 \\ 3; return y", 0, 5.0},
+    // Loops, breaks, continues.
+    {"s = 0; i = 1; while (i <= 100) do s = s + i*i; i = i + 1; next; return s", 0, 338350.0},
+    {"i = 0; always do i = i + 1; if (i >= 10) then break; end; next; return i", 0, 10.0},
+    {"n = 0; i = 0; while (i < 10) do i = i + 1; if (i % 3 == 0) then continue; end; n = n + i; next; return n", 0,
+     37.0},
+    {"k = 0; until (k >= 3) do k = k + 1; next; return k", 0, 3.0},
+    {"k = 0; n = 0; until (k >= 3) do k = k + 1; if (k == 3) then continue; end; n = n + 1; next; return (k * 10 + n)",
+     0, 43.0},
+    {"b = 1 < 2; n = 0; i = 0; while (i < 5 && b) do i = i + 1; n = n + 2; next; return n", 0, 10.0},
+    {"s = 0; i = 0; while (i < 3) do j = 0; while (j < 4) do s = s + 1; j = j + 1; next; i = i + 1; next; return s", 0,
+     12.0},
+    // Selections, jumps, the end of a run.
+    {"select 2; case 1; a = 1; case 2; a = 2; case 3; a = 3; end; return a", 0, 3.0},
+    {"select 9; default; a = 0; break; case 1; a = 1; break; end; return a", 0, 0.0},
+    {"a = 0; goto s; a = 1; label s; return a", 0, 0.0},
+    {"i = 0; label t; i = i + 1; unless (i >= 4) then goto t; end; return i", 0, 4.0},
+    {"return 7; 8", 0, 7.0},
+    // Arithmetic that makes the assignment after it, and the failure of one.
+    {"m = 5; m = m - 2; m = m * 3; m = m / 2; return m", 0, 4.5},
+    {"q = 8; i = 2; while (i >= 0) do q = q / i; i = i - 1; next; return q", kErrorDivisionByZero, 0.0},
+    // Failures inside structures.
+    {"d = 0; i = 0; while (i < 3) do i = i + 1; d = d + 1/(2 - i); next; return d", kErrorDivisionByZero, 0.0},
+    {"i = 0; always do i = i + 1; if (i == 4) then seterror (10000 + i); end; next", 10004, 0.0},
+    {"seterror 200", kStatusResultNeedsComplex, 0.0},
+    {"b = 1 < 2; if (1 < 2); b = 2 < 1", kErrorInvocationFailed, 0.0},  // an if without then
+};
+
+TEST(LogicDifferential, TextParsedBaselineAndComplexRunsAgree)
+{
+    CTestContext context;
+    CTestContext forcing([](CQXExecutor& c) { c.SetForceComplexResults(true); });
+    for (CTestContext* pContext : {&context, &forcing}) {
+        (*pContext).AddNumber("x", -1.5);
+        (*pContext).AddNumber("nan", kNaN);
+    }
+    CQXResolver& baseline = *context->GetResolver(eQXRealBaselineResolver);
+    CQXResolver& complex = *context->GetResolver(eQXComplexBaselineResolver);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszText);
+        const SOutcome expected{c.lStatus, c.dValue};
+        double dText = context->EvaluateToNumber(c.pszText);
+        ExpectSame({context->GetLastErrorID(), dText}, expected, "text");
+        dText = forcing->EvaluateToNumber(c.pszText);
+        ExpectSame({forcing->GetLastErrorID(), dText}, expected, "text, forced complex");
+
+        for (CTestContext* pContext : {&context, &forcing}) {
+            CQXExpression* pParsed = pContext->Parse(c.pszText);
+            ASSERT_NE(pParsed, nullptr);
+            for (int nRun = 0; nRun < 2; ++nRun) {
+                double dParsed = (*pContext)->EvaluateToNumber(pParsed);
+                ExpectSame({(*pContext)->GetLastErrorID(), dParsed}, expected,
+                           pContext == &context ? "parsed" : "parsed, forced complex");
+            }
+            if (pContext == &context) {
+                ExpectSame(RunThrough(*pParsed, baseline), expected, "parsed, baseline resolver");
+                ExpectSame(RunThrough(*pParsed, complex), expected, "parsed, complex resolver");
+            }
+            (*pContext)->DeleteExpression(pParsed);
+        }
+        auto pBuilt = context.Build(context.Convert(c.pszText).c_str());
+        ASSERT_EQ(pBuilt->GetErrorState(), 0);
+        ExpectSame(RunThrough(*pBuilt, baseline), expected, "text, baseline resolver");
+
+        if (c.lStatus != 0) {
+            EXPECT_EQ(context->EvaluateToNumber("1+1"), 2.0);
+            EXPECT_EQ(context->GetLastErrorID(), 0);
+        }
+    }
+}
+
+// The inline steps move the counter themselves: built with stand-ins that only move
+// on in place of the keywords, the loop still loops through the optimized resolver,
+// while the baseline resolver, which calls the stand-ins, runs the body once.
+TEST(LogicDifferential, InlineStepsDoTheJumpsAndBranches)
+{
+    CTestContext context;
+    CStandInFactory factory(*context);
+    const char* pszLoop = "s = 0; i = 1; while (i <= 10) do s = s + i; i = i + 1; next; return s";
+    auto pExpression = context.Build(context.Convert(pszLoop).c_str(), false, &factory);
+    ASSERT_EQ(pExpression->GetErrorState(), 0);
+    ASSERT_EQ(pExpression->Resolve(), 0);
+    EXPECT_EQ(context->GetLastErrorID(), 0);
+    const CQXDatum* pSum = pExpression->GetSymbol("s");
+    double dSum = 0.0;
+    CQXOperator::ReadReal(pSum, &dSum);
+    EXPECT_EQ(dSum, 55.0);
+    ExpectSame(RunThrough(*pExpression, *context->GetResolver(eQXRealBaselineResolver)), {0, kNaN}, "baseline");
+    CQXOperator::ReadReal(pSum, &dSum);
+    EXPECT_EQ(dSum, 1.0);
+}
+
+}  // namespace

@@ -3,7 +3,6 @@
 
 #include "ApiHarness.h"
 
-
 #include <numbers>
 #include <string>
 

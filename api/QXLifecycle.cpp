@@ -19,7 +19,6 @@ namespace {
 constexpr double kKovraVersion = 2.5;
 
 std::atomic<bool> bInitialized{false};  // set by the first qxInitialize, never cleared
-std::atomic<bool> bUnloaded{false};     // set by qxUnloadKovra, never cleared
 // Keeps the live-object count above zero, so the data space and the handle list
 // outlive every context.
 CQXLinkedObject* pKovraPrimaryObject = nullptr;
@@ -134,7 +133,7 @@ bool uCleanUp()
 {
     if (IsCallingThreadInsideAContext())
         return false;
-    bUnloaded.store(true, std::memory_order_release);
+    bLibraryUnloaded.store(true, std::memory_order_release);
     ResetInterface();
     {
         CQXListHold tHold(&nThreadListMutex);
@@ -165,10 +164,7 @@ bool InitializeLibrary()
 
 }  // namespace
 
-bool uIsLibraryUnloaded()
-{
-    return bUnloaded.load(std::memory_order_acquire);
-}
+std::atomic<bool> bLibraryUnloaded{false};
 
 pthread_mutex_t* uGetThreadListMutex()
 {

@@ -263,8 +263,13 @@ CQXLinkedObject* CQXLinkedObject::UseObject(unsigned long long ullHandle)
 
 void CQXLinkedObject::WithdrawHandle()
 {
-    unsigned long long ullHandle = m_ullHandle.exchange(0, std::memory_order_acq_rel);
-    if (ullHandle != 0 && sm_pHandleList)
+    // Without a handle nothing found the object through one; most objects (the
+    // values of an evaluation) never get one.
+    unsigned long long ullHandle = m_ullHandle.load(std::memory_order_acquire);
+    if (ullHandle == 0)
+        return;
+    m_ullHandle.store(0, std::memory_order_release);
+    if (sm_pHandleList)
         sm_pHandleList->MarkHandleDeleted(ullHandle);
     // Uses begin under the handle list's mutex, which the retirement above took too:
     // none begins any more, and the ones counted are short calls.

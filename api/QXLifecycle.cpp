@@ -9,14 +9,13 @@
 #include "QXInterfaceGuard.h"
 #include "QXObjectChain.h"
 #include "QXThreadInfo.h"
+#include "QXVersion.h"
 
 #include <atomic>
 #include <new>
 #include <utility>
 
 namespace {
-
-constexpr double kKovraVersion = 2.5;
 
 std::atomic<bool> bInitialized{false};  // set by the first qxInitialize, never cleared
 // Keeps the live-object count above zero, so the data space and the handle list

@@ -360,6 +360,9 @@ QX_API long qxGetLastErrorID(void);
 QX_API char* qxGetLastErrorText(void);
 QX_API char* qxGetErrorText(long id);
 
+/* Information box: the library's name, version and credits; it waits up to 15 seconds for OK. */
+QX_API void qxShowInfoBox(void);
+
 #ifdef __cplusplus
 }
 #endif

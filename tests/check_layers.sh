@@ -1,7 +1,7 @@
 #!/bin/sh
 # Fails when a layer includes a header of a layer above it: core/ knows nothing above
 # it, engine/ knows core/, operators/ know engine/ and core/, api/ knows all three,
-# and demo/ includes only api/kovra.h.
+# and demo/ includes only api/kovra.h and its own headers.
 root="$1"
 status=0
 
@@ -22,8 +22,11 @@ check() {
 check core engine operators api
 check engine operators api
 check operators api
-stray=$(grep -h '#include "' "$root"/demo/*.cpp | grep -v '#include "kovra.h"' || true)
+stray=""
+for name in $(grep -ho '#include "[^"]*"' "$root"/demo/*.cpp "$root"/demo/*.h 2>/dev/null | cut -d'"' -f2 | sort -u); do
+  [ "$name" = kovra.h ] || [ -f "$root/demo/$name" ] || stray="$stray $name"
+done
 if [ -n "$stray" ]; then
-  echo "demo/ includes more than kovra.h:"; echo "$stray"; status=1
+  echo "demo/ includes more than kovra.h and its own headers:$stray"; status=1
 fi
 exit $status

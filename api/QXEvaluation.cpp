@@ -32,6 +32,7 @@ T UseParsedExpression(T tNeutral, QXHandle ullHandle, F fnUse)
 }
 
 // The reverted form of text that converts, else the text of the conversion's error.
+// The last error read is the calling thread's own, which the conversion just wrote.
 char* CheckText(CQXExecutor& executor, const char* pszText)
 {
     const char* pszPostfix = executor.ConvertExpression(pszText);

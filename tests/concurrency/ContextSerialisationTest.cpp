@@ -1,6 +1,7 @@
 // Threads that meet in one context take turns in it, call by call: threads that never
 // select a context all work in the primary one, threads select one public context
-// without taking its lock, threads run one parsed expression by its handle. Every
+// without taking its lock or are given it as the default, threads run one parsed
+// expression by its handle. Every
 // result is exact and no update is lost. A host callback that evaluates in the
 // context it runs in goes on.
 
@@ -90,6 +91,17 @@ TEST(ContextSerialisation, ThreadsInAPublicContextWithoutItsLockTakeTurns)
     ASSERT_NE(qxCreatePublicContext("Shared"), 0u);
     ASSERT_NE(qxSetContext("Shared", false), 0u);
     ExpectRoundsExact([] { qxSetContext("Shared", false); });
+    qxReset();
+}
+
+TEST(ContextSerialisation, ThreadsGivenAPublicDefaultContextTakeTurns)
+{
+    qxInitialize(nullptr);
+    ASSERT_NE(qxCreatePublicContext("Default"), 0u);
+    ASSERT_TRUE(qxSetDefaultContext("Default"));
+    ASSERT_NE(qxSetContext("Default", false), 0u);
+    // The threads attach to it at their first call.
+    ExpectRoundsExact([] {});
     qxReset();
 }
 

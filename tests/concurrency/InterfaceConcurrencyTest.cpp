@@ -117,7 +117,8 @@ TEST(InterfaceConcurrency, ThreadsUseVariablesByHandleAtOnce)
         UsePrivateContext(nThread);
         QXHandle ullHandle = qxCreateNumVar('G', "n", 0.0);
         sync.arrive_and_wait();
-        // Every thread records its failures in the primary context at once.
+        // Every thread records its failures in the primary context at once, each as
+        // its own outcome there.
         for (int i = 0; i < kRounds; ++i) {
             if (!qxSetNumVarByHandle(ullHandle, qxGetNumVarValueByHandle(ullHandle) + 1))
                 ++failures[nThread];

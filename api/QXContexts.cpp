@@ -218,7 +218,7 @@ bool uDropExecutor(const char* pszName)
     {
         CQXListHold tHold(&nExecutorListMutex);
         pExecutor = pszName ? FindPublicExecutor(pszName) : nullptr;
-        if (!pExecutor || pExecutor->GetOwner().IsHeldByCallingThread())
+        if (!pExecutor || !pExecutor->AllowsDeletion())
             return false;
         UnlinkFromChain(pExecutorListHead, pExecutorListTail, pExecutor);
         pExecutor->GetUsers().Retire();

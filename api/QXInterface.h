@@ -71,7 +71,8 @@ CQXContextPin uFindExecutor(const char* pszName);
 // Copies the name of 'pObject' into 'pszBuffer' when it is a public context.
 bool uCopyExecutorName(const CQXLinkedObject* pObject, char* pszBuffer, std::size_t cbCapacity);
 // Unlinks the public context named 'pszName' and retires it; false when none, or
-// when the calling thread runs inside it (a host callback of its evaluation).
+// when the calling thread runs inside it (a host callback of its evaluation), the
+// last error being 3440 then.
 bool uDropExecutor(const char* pszName);
 // Deletes every public context.
 void uDeleteExecutors();

@@ -383,7 +383,7 @@ CQXExecutor* CQXThreadInfo::AddExecutor(const char* pszName)
 bool CQXThreadInfo::DropExecutor(const char* pszName)
 {
     CQXExecutor* pExecutor = FindExecutor(pszName);
-    if (!pExecutor || pExecutor->GetOwner().IsHeldByCallingThread())
+    if (!pExecutor || !pExecutor->AllowsDeletion())
         return false;
     {
         CQXListHold tHold(uGetThreadListMutex());

@@ -117,7 +117,7 @@ public:
     CQXExecutor* AddExecutor(const char* pszName);
     // Deletes the private context named 'pszName', clearing the record first when it
     // is the current one; false when there is none, or when the thread runs inside
-    // it (a host callback of its evaluation).
+    // it (a host callback of its evaluation), the last error being 3440 then.
     bool DropExecutor(const char* pszName);
 
     // For the holder of the thread-list mutex.

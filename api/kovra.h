@@ -41,6 +41,8 @@
  *   evaluates the expression by handle.
  * - qxReset, qxRelease and qxUnloadKovra while other threads are inside the
  *   library.
+ * - The callback functions on any thread but the one running the host function
+ *   that was given the handle.
  * - Host callbacks that wait: one that waits for a context's lock, or two threads
  *   whose callbacks each call into the context the other runs in, wait for ever.
  *   A callback cannot destroy the context it runs in, nor reset the library: those
@@ -56,9 +58,9 @@
 extern "C" {
 #endif
 
-/* A process-wide object handle: a context, a variable or a parsed expression. 0
- * names nothing; a handle is never reused, and a destroyed object's handle names
- * nothing. */
+/* A process-wide object handle: a context, a variable, a parsed expression or,
+ * inside a host function, the callback operator that runs it. 0 names nothing; a
+ * handle is never reused, and a destroyed object's handle names nothing. */
 typedef unsigned long long QXHandle;
 
 /* Lifecycle: start-up, reset and shut-down. qxLoadKovra, qxVersion and the two
@@ -285,6 +287,75 @@ QX_API bool qxSetStrArrayElementByHandle(QXHandle handle, const char* text, long
 QX_API char qxGetVarTypeByHandle(QXHandle handle);
 QX_API bool qxIsVarHandle(QXHandle handle);
 QX_API bool qxIsArrayHandle(QXHandle handle);
+
+/* User operators: operators of the current context (attaching the thread) written
+ * in the language, read from an operator file or carried out by a host function,
+ * and their deletion. Scope 'C' puts the operator into the list every context
+ * shares, any other letter into the current context's own. name is its token (1 to
+ * 64 characters); fix is "prefix", "infix", "postfix" or "nofix"; returnType
+ * "number", "complex", "string", "boolean" or "void"; parameters a list such as
+ * "number first, string second, boolean third" (";" separates them in a context
+ * with radix mark 'C'; null for none); likeOperator the token whose precedence the
+ * operator takes (null or unknown: that of the functions). Each returns 0 or an
+ * error ID, also kept as the last error; 3010 without a context. */
+/* A null body declares the operator for a body given later by qxDefineExpOpStr;
+ * such an operator compiles its body at each call, so it may call itself. */
+QX_API long qxDefineExpOp(char scope, const char* name, const char* fix, const char* returnType,
+    const char* parameters, const char* likeOperator, const char* body);
+QX_API long qxDefineExpOpStr(char scope, const char* name, const char* body);
+/* The body is the whole of the file at path (at most 16 MiB); 3220 when it cannot
+ * be read. A null path declares the operator as a null body does. */
+QX_API long qxReadExpOp(char scope, const char* name, const char* fix, const char* returnType,
+    const char* parameters, const char* likeOperator, const char* path);
+QX_API long qxReadExpOpStr(char scope, const char* name, const char* path);
+/* A host function called while an expression runs the operator, with the handle
+ * through which it reads the operands and sets the result (the callback functions
+ * below). It returns 0, or an error ID that stops the evaluation (an ID above 9999
+ * takes its text from qxDefineError); 200 asks for the run to go on in complex
+ * mode, 1000 ends it with this operator's result. */
+typedef long (*QXCallbackFunction)(QXHandle handle);
+/* parameters may instead be an operand count ("2") or range ("1 3"), optionally
+ * after a type word ("number 3"); the operands are of any type without one. At
+ * most 32 operands. */
+QX_API long qxLinkCallbackOp(char scope, const char* name, const char* fix, const char* returnType,
+    const char* parameters, const char* likeOperator, QXCallbackFunction function);
+/* Only operators the host added can be deleted (3420 for the language's own; 3220
+ * for a name the list does not have). Expressions already built with the operator
+ * keep working. */
+QX_API long qxDeleteOp(char scope, const char* name);
+
+/* Callback functions: called by a host function while it runs, with the handle it
+ * was given, to read the operands of its operator (counted from 0 in the order
+ * written) and set its result. A handle that names no callback operator gives 0,
+ * null, 'X', 0.0 or false, and 3220 from the result functions. A bad index records
+ * 3190 and an operand of another kind 3090 as the last error of the context the
+ * operator runs in. A host function may evaluate text in its own context, which
+ * overwrites the context's buffers (the texts of qxEvalExpStrToStr, qxAnnotateExp
+ * and qxCheckExp) and its last result; it may not delete that context nor the
+ * parsed expression that runs it (3440). */
+QX_API long qxGetParmCount(QXHandle handle);
+/* One letter per operand: 'N' number, 'C' complex, 'S' string, 'B' boolean, 'D'
+ * date or time, 'K' object, 'P' opaque. The text belongs to the operator and lives
+ * as long as its expression. */
+QX_API char* qxGetParmSig(QXHandle handle);
+/* 'N', 'C', 'S', 'B'; 'X' for any other type and for an index outside the operands. */
+QX_API char qxGetParmType(QXHandle handle, long index);
+/* A number operand's value, its real or its imaginary part (0 for a real number). */
+QX_API double qxGetNumParm(QXHandle handle, long index);
+QX_API double qxGetRealParm(QXHandle handle, long index);
+QX_API double qxGetImagParm(QXHandle handle, long index);
+/* The string operand's own storage, valid until the host function returns. */
+QX_API char* qxGetStrParm(QXHandle handle, long index);
+/* True when the boolean operand holds exactly true. */
+QX_API bool qxGetBoolParm(QXHandle handle, long index);
+/* Each sets the result of the kind the operator was declared to return, and gives
+ * 0, or 3090 for a result of another kind. Setting the imaginary part of a number
+ * result makes it complex; a string result keeps at most 255 characters. */
+QX_API long qxSetNumResult(QXHandle handle, double value);
+QX_API long qxSetRealResult(QXHandle handle, double value);
+QX_API long qxSetImagResult(QXHandle handle, double value);
+QX_API long qxSetStrResult(QXHandle handle, const char* text);
+QX_API long qxSetBoolResult(QXHandle handle, bool value);
 
 /* Evaluation: text evaluated in the current context, the thread being attached to
  * the default context first when it has none. A failure records its error ID as

@@ -1,6 +1,6 @@
-// The arithmetic the benchmarks evaluate over the two variables x and y, and the
-// values x and y take in turn, so that no evaluation sees the same operands as the
-// one before.
+// The arithmetic and the functions the benchmarks evaluate over the two variables x
+// and y, and the values x and y take in turn, so that no evaluation sees the same
+// operands as the one before.
 #pragma once
 
 inline constexpr const char* kExpressions[] = {
@@ -13,6 +13,14 @@ inline constexpr const char* kExpressions[] = {
     "1 - ((x * y) + (y / x)) - 3",
     "(5.5 + x) + (2 * x - 2 / 3 * y) * (x / 3 + y / 4) + (y + 7.7)",
     "1.1*x^1 + 2.2*y^2 - 3.3*x^3 + 4.4*y^15 - 5.5*x^23 + 6.6*y^55",
+    // Functions (Kovra's circular functions take degrees here, muparser's radians).
+    "sin(2 * x) + cos(pi / y)",
+    "sqrt(x * x + y * y)",
+    "min(x, y) + max(x, y)",
+    "sin(x)^2 + cos(y)^2",
+    "max(sin(x), cos(y)) * sqrt(x + y)",
+    "abs(sin(x) - cos(y)) + tan(x / y)",
+    "sqrt(abs(sin(x * y))) / (1 + min(x, 2 * y))",
 };
 inline constexpr int kExpressionCount = static_cast<int>(sizeof(kExpressions) / sizeof(kExpressions[0]));
 

@@ -1,7 +1,7 @@
-// The real kernels of the square root, the absolute value and the circular functions
-// sin, cos and tan: result and status of each real form. The operator classes and
-// the optimized resolver's inline path both call these, so the two cannot drift
-// apart.
+// The real kernels of the square root, the absolute value, the circular functions
+// sin, cos and tan, and the steps of min and max: result and status of each real
+// form. The operator classes and the optimized resolver's inline path both call
+// these, so the two cannot drift apart.
 //
 // Each kernel writes '*pdResult' and returns 0, or kStatusResultNeedsComplex when
 // the real result does not exist (the result is then 0).
@@ -46,5 +46,20 @@ inline long QXK_Cosine(double a, double dToRadians, double* pdResult)
 inline long QXK_Tangent(double a, double dToRadians, double* pdResult)
 {
     *pdResult = std::tan(a * dToRadians);
+    return 0;
+}
+
+// One step of min and max over their values in order: the later value 'b' replaces
+// the value so far 'a' only when it is smaller (larger), so a NaN so far stays and a
+// later NaN is passed over.
+inline long QXK_Minimum(double a, double b, double* pdResult)
+{
+    *pdResult = b < a ? b : a;
+    return 0;
+}
+
+inline long QXK_Maximum(double a, double b, double* pdResult)
+{
+    *pdResult = b > a ? b : a;
     return 0;
 }

@@ -40,8 +40,8 @@ struct SDemonstration {
 
 // The demonstrations by menu number; a number without a row shows the menu again.
 constexpr SDemonstration kDemonstrations[] = {
-    {10, CommandLine},  {30, ExternalVariableTest}, {50, ContextDemo},
-    {70, TimingTest},   {80, ShowDataTypeSizes},
+    {10, CommandLine}, {20, CallbackDemo}, {30, ExternalVariableTest}, {40, RecursiveDemo}, {50, ContextDemo},
+    {60, SelectDemo},  {70, TimingTest},   {80, ShowDataTypeSizes},    {90, LifeDemo},
 };
 
 void RunDemonstration(long lChoice)

@@ -10,6 +10,7 @@
 #include "QXContextUsers.h"
 #include "QXLinkedObject.h"
 #include "QXNumberBase.h"
+#include "QXOpInfo.h"
 
 #include <semaphore.h>
 
@@ -18,7 +19,6 @@
 
 class CQXDatum;
 class CQXExpression;
-class CQXOpInfo;
 class CQXOperatorFactory;
 class CQXPostFixer;
 class CQXResolver;
@@ -155,6 +155,35 @@ public:
     // A new user operator ID, never given before in the process.
     static long GetNextExternalOperatorID();
 
+    // User operators (QXExecutorOperators.cpp): scope 'C' the cosmic list, any other
+    // letter this context's list. Each stores its result, 0 or an error ID, as the
+    // last error; one that converts a body also sets the last parse index.
+    // An operator written in the language; a null body declares it recursive, its
+    // body to be given later by the three-argument form.
+    long DefineOperator(char cScope, const char* pszName, const char* pszFix, const char* pszReturnType,
+                        const char* pszParameters, const char* pszLikeOperator, const char* pszBody);
+    long DefineOperator(char cScope, const char* pszName, const char* pszBody);
+    // The same with the body read from the operator file at 'pszPath'.
+    long ReadOperator(char cScope, const char* pszName, const char* pszFix, const char* pszReturnType,
+                      const char* pszParameters, const char* pszLikeOperator, const char* pszPath);
+    long ReadOperator(char cScope, const char* pszName, const char* pszPath);
+    // An operator whose operation calls 'pfnHost' with the operator's handle.
+    long AttachOperator(char cScope, const char* pszName, const char* pszFix, const char* pszReturnType,
+                        const char* pszParameters, const char* pszLikeOperator, QXHostFunction pfnHost);
+    // Takes a user operator's row out of its list at once; operators made from it
+    // keep its record until the last of them goes.
+    long DeleteOperator(char cScope, const char* pszName);
+    // The record of user operator 'lOperatorID' with one reference reserved for the
+    // caller, who gives it back with ReleaseUserOperator; null when no list has it.
+    CQXOpInfo* AcquireUserOperator(long lOperatorID);
+    static void ReleaseUserOperator(CQXOpInfo* pOpInfo);
+    // User-operator calls active at once in the context, bodies being built
+    // included: a bound well inside a thread's default stack.
+    static constexpr long kMaxUserOperatorDepth = 1000;
+    // One more active call: 0, or kErrorStackFull at the bound.
+    long EnterUserOperator();
+    void LeaveUserOperator() { --m_lUserOperatorDepth; }
+
     // Error table. Loading a text gives 0 or kErrorLoadErrorMessage (an empty text, a
     // name the table already knows, or no memory).
     long LoadCosmicErrorMessage(long lErrorID, const char* pszText);
@@ -218,8 +247,14 @@ public:
     double EvaluateToComplex(CQXExpression* pExpression, double* pdImaginary);
     bool EvaluateToBoolean(CQXExpression* pExpression);
     const char* EvaluateToString(CQXExpression* pExpression);
-    // Deletes a parsed expression the context keeps; any other is ignored.
+    // Deletes a parsed expression the context keeps; any other is ignored. One whose
+    // run is in progress (a host callback inside it) is kept, with the last error
+    // kErrorVariableInUse.
     void DeleteExpression(CQXExpression* pExpression);
+    // False, with the last error kErrorVariableInUse, while the calling thread is
+    // inside the context (a host callback of a call in it), whose call would lose its
+    // context: whoever would destroy it asks first.
+    bool AllowsDeletion();
     // The postfix text of a parsed expression in the conversion buffer; for none,
     // the empty buffer and kErrorObjectNotFound.
     const char* GetParsedExpression(CQXExpression* pExpression);
@@ -443,6 +478,10 @@ private:
     void StoreResultByType(const CQXDatum* pValue, EResultForm eForm, double* pdImaginary);
     // The error callback, when the last error is one and a callback is set.
     void NotifyError();
+    // A parsed expression's run in progress, for its length (QXExecutorEvaluation.cpp).
+    class CRunScope;
+    // Whether 'pExpression' is being run.
+    bool IsRunning(const CQXExpression* pExpression) const;
     // The outcome of an operation as the last error, whatever its value (a host
     // function may return any), and as the calling thread's own outcome here. A thread
     // outside the context leaves the context's last error alone.
@@ -516,6 +555,13 @@ private:
     bool m_bLastBooleanResult = false;
     char m_cLastResultType = 'X';
     char* m_pszPartBuffer = nullptr;  // kPartBufferCapacity bytes
+    // The innermost parsed expression being run; each names the one outside it.
+    struct SRunningExpression {
+        const CQXExpression* pExpression;
+        const SRunningExpression* pOuter;
+    };
+    const SRunningExpression* m_pRunningExpressions = nullptr;
+    long m_lUserOperatorDepth = 0;
     // The constructor leaves both at 1.0; every creator of a context applies an
     // angle unit through SetAngleUnit, which sets the letter and both factors.
     double m_dAngleToRadiansFactor = 1.0;

@@ -1,7 +1,9 @@
 // CQXExecutor's evaluation: converting text, evaluating text once through a
 // temporary expression, parsing text into an expression the context keeps and
 // evaluating it, storing each outcome as the last result, and the annotated listing
-// and reverted text of text and of parsed expressions.
+// and reverted text of text and of parsed expressions. A host callback may evaluate
+// in the context that runs it: the nested evaluation reuses the buffers and the
+// last result, and the runs in progress are kept from being deleted.
 
 #include "QXExecutor.h"
 
@@ -18,6 +20,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 enum CQXExecutor::EResultForm : int {
@@ -106,6 +109,44 @@ char TextResultLetter(EQXDataType eType)
 
 }  // namespace
 
+// A parsed expression's run in progress, for the length of a scope: the expression
+// is marked running, so that a host callback inside the run can neither delete it
+// nor run it again. Only the thread inside the context writes the marks.
+class CQXExecutor::CRunScope {
+public:
+    CRunScope(CQXExecutor& context, const CQXExpression* pExpression)
+        : m_context(context)
+        , m_tFrame{pExpression, context.m_pRunningExpressions}
+    {
+        m_context.m_pRunningExpressions = &m_tFrame;
+    }
+    ~CRunScope() { m_context.m_pRunningExpressions = m_tFrame.pOuter; }
+    CRunScope(const CRunScope&) = delete;
+    CRunScope& operator=(const CRunScope&) = delete;
+
+private:
+    CQXExecutor& m_context;
+    SRunningExpression m_tFrame;
+};
+
+bool CQXExecutor::IsRunning(const CQXExpression* pExpression) const
+{
+    for (const SRunningExpression* pFrame = m_pRunningExpressions; pFrame; pFrame = pFrame->pOuter)
+        if (pFrame->pExpression == pExpression)
+            return true;
+    return false;
+}
+
+// Only the thread inside can be running a call in the context; a destroyer on another
+// thread waits for the call instead.
+bool CQXExecutor::AllowsDeletion()
+{
+    if (!m_tOwner.IsHeldByCallingThread())
+        return true;
+    StoreLastError(kErrorVariableInUse);
+    return false;
+}
+
 bool CQXExecutor::GrowBuffer(char*& pszBuffer, long& lSize, long lNeeded)
 {
     if (pszBuffer && lSize >= lNeeded)
@@ -192,13 +233,13 @@ void CQXExecutor::EvaluateText(const char* pszText, EResultForm eForm, double* p
     if (pdImaginary)
         *pdImaginary = 0.0;
     if (ConvertText(pszText)) {
-        if (CQXExpression* pExpression = BuildExpression(false)) {
+        // Owned here so that a host function throwing through the run frees it too.
+        if (std::unique_ptr<CQXExpression> pExpression{BuildExpression(false)}) {
             CQXDatum* pResult = nullptr;
             long lStatus = pExpression->Resolve(&pResult);
             StoreLastError(lStatus);
             if (lStatus == 0)
                 StoreResult(pResult, eForm, pdImaginary);
-            delete pExpression;
         }
     }
     NotifyError();
@@ -210,7 +251,10 @@ void CQXExecutor::EvaluateParsed(CQXExpression* pExpression, EResultForm eForm, 
         *pdImaginary = 0.0;
     if (!pExpression || pExpression->GetParentObject() != this) {
         StoreLastError(kErrorObjectNotFound);
+    } else if (IsRunning(pExpression)) {
+        StoreLastError(kErrorVariableInUse);  // a host callback inside its run
     } else {
+        CRunScope tRun(*this, pExpression);
         long lStatus = pExpression->Resolve();
         StoreLastError(lStatus);
         if (lStatus == 0)
@@ -372,6 +416,10 @@ void CQXExecutor::DeleteExpression(CQXExpression* pExpression)
 {
     if (!pExpression || pExpression->GetParentObject() != this)
         return;
+    if (IsRunning(pExpression)) {
+        StoreLastError(kErrorVariableInUse);
+        return;
+    }
     ReleaseChildObject(pExpression);
     delete pExpression;
 }

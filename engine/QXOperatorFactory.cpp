@@ -1,10 +1,12 @@
 // CQXOperatorFactory: the built-in operators through the operator library's table,
-// and the user-defined operators above them.
+// and the user-defined operators above them, each bound to its record.
 
 #include "QXOperatorFactory.h"
 
+#include "QXExecutor.h"
 #include "QXOperator.h"
 #include "QXOperatorID.h"
+#include "QXUserOperators.h"
 
 CQXOperatorFactory::CQXOperatorFactory()
 {
@@ -26,9 +28,18 @@ CQXOperator* CQXOperatorFactory::GetOperator(long lOperatorID)
     return pOperator;
 }
 
-// A user-defined operator is bound to its record, which the context looks up; the
-// build has no user-defined operator classes, so every such ID gives null.
-CQXOperator* CQXOperatorFactory::CreateUserOperator(long)
+// A user-defined operator is bound to its record, which the context looks up and
+// keeps alive for it.
+CQXOperator* CQXOperatorFactory::CreateUserOperator(long lOperatorID)
 {
-    return nullptr;
+    CQXOpInfo* pOpInfo = m_pExecutor ? m_pExecutor->AcquireUserOperator(lOperatorID) : nullptr;
+    if (!pOpInfo)
+        return nullptr;
+    CQXUserOperator* pOperator = MakeUserOperator(*pOpInfo);
+    if (!pOperator) {
+        CQXExecutor::ReleaseUserOperator(pOpInfo);
+        return nullptr;
+    }
+    pOperator->SetOpInfo(pOpInfo);
+    return pOperator;
 }

@@ -33,12 +33,83 @@ constexpr long kOpPostIncrement = 2602;       // "++" postfix
 constexpr long kOpPreDecrement = 2603;        // "--" prefix
 constexpr long kOpPostDecrement = 2604;       // "--" postfix
 
-// Functions computed inline by the optimized resolver.
+// Complex constructors.
+constexpr long kOpRectangularComplex = 50;  // "|_"
+constexpr long kOpPolarComplex = 51;        // "|/"
+
+// String functions, besides "$+" and "$+=".
+constexpr long kOpLeft = 1201;
+constexpr long kOpRight = 1202;
+constexpr long kOpMid = 1203;
+constexpr long kOpInsert = 1901;
+constexpr long kOpReplace = 1902;
+constexpr long kOpLength = 2071;
+
+// The parts of complex numbers.
+constexpr long kOpComplexArgument = 1801;   // "arg"
+constexpr long kOpComplexConjugate = 1802;  // "conj"
+constexpr long kOpRealPart = 1803;          // "real"
+constexpr long kOpImaginaryPart = 1804;     // "imag"
+
+// Circular functions; the inverses have two tokens each ("arcsin" and "asin").
 constexpr long kOpSine = 2001;
 constexpr long kOpCosine = 2002;
 constexpr long kOpTangent = 2003;
+constexpr long kOpCotangent = 2004;
+constexpr long kOpSecant = 2005;
+constexpr long kOpCosecant = 2006;
+constexpr long kOpArcsine = 2011, kOpArcsineAlias = 2041;
+constexpr long kOpArccosine = 2012, kOpArccosineAlias = 2042;
+constexpr long kOpArctangent = 2013, kOpArctangentAlias = 2043;
+constexpr long kOpArccotangent = 2014, kOpArccotangentAlias = 2044;
+constexpr long kOpArcsecant = 2015, kOpArcsecantAlias = 2045;
+constexpr long kOpArccosecant = 2016, kOpArccosecantAlias = 2046;
+
+// Hyperbolic functions; the inverses have two tokens each ("arcsinh" and "asinh").
+constexpr long kOpHypersine = 2021;
+constexpr long kOpHypercosine = 2022;
+constexpr long kOpHypertangent = 2023;
+constexpr long kOpHypercotangent = 2024;
+constexpr long kOpHypersecant = 2025;
+constexpr long kOpHypercosecant = 2026;
+constexpr long kOpArchypersine = 2031, kOpArchypersineAlias = 2051;
+constexpr long kOpArchypercosine = 2032, kOpArchypercosineAlias = 2052;
+constexpr long kOpArchypertangent = 2033, kOpArchypertangentAlias = 2053;
+constexpr long kOpArchypercotangent = 2034, kOpArchypercotangentAlias = 2054;
+constexpr long kOpArchypersecant = 2035, kOpArchypersecantAlias = 2055;
+constexpr long kOpArchypercosecant = 2036, kOpArchypercosecantAlias = 2056;
+
+// Mathematical functions.
+constexpr long kOpCommonLog = 2061;   // "log"
+constexpr long kOpNaturalLog = 2062;  // "ln"
 constexpr long kOpSquareRoot = 2101;
+constexpr long kOpCubeRoot = 2102;
 constexpr long kOpAbsoluteValue = 2111;
+constexpr long kOpCeiling = 2112;
+constexpr long kOpFloor = 2113;
+constexpr long kOpIntegerPart = 2114;   // "int"
+constexpr long kOpFractionPart = 2115;  // "frac"
+constexpr long kOpNearestInteger = 2118;
+constexpr long kOpSign = 2123;
+constexpr long kOpRoot = 2124;
+
+// Statistics, random numbers and selection counts.
+constexpr long kOpMinimum = 2116;
+constexpr long kOpMaximum = 2117;
+constexpr long kOpRandom = 2121;
+constexpr long kOpRandomRange = 2122;
+constexpr long kOpRandomSeed = 2125;
+constexpr long kOpAverage = 2130, kOpArithmeticMean = 2137;  // "average", "amean"
+constexpr long kOpSum = 2131;
+constexpr long kOpStandardDeviation = 2132;
+constexpr long kOpVariance = 2133;
+constexpr long kOpRange = 2134;
+constexpr long kOpGeometricMean = 2135;
+constexpr long kOpHarmonicMean = 2136;
+constexpr long kOpRootMeanSquare = 2138;
+constexpr long kOpDiceRoll = 2139;
+constexpr long kOpCombinations = 2201;
+constexpr long kOpPermutations = 2202;
 
 // Arrays.
 constexpr long kOpArrayIndex = 2701;          // "["

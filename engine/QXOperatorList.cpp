@@ -481,6 +481,18 @@ long LoadLocalDialect(CQXTable* pList, bool bImpliedMult)
                            false, false, false, false);
 }
 
+bool DeleteOperatorRow(CQXTable* pList, const CQXOpInfo* pInfo)
+{
+    if (!pList || !pInfo)
+        return false;
+    // Positions of the row map are row numbers.
+    pList->SelectIndex(nullptr);
+    for (long lPosition = 1; lPosition <= pList->GetRowCount(); ++lPosition)
+        if (RecordAt(pList, lPosition) == pInfo)
+            return pList->DeleteRowByRowNumber(lPosition) == 0;
+    return false;
+}
+
 CQXOpInfo* FindOperatorRowByID(CQXTable* pList, long lOperatorID)
 {
     char szID[kIDTextCapacity];

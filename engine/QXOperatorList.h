@@ -61,6 +61,10 @@ long LoadStandardDialect(CQXTable* pList, bool bImpliedMult);
 // the implied-multiplication operator when 'bImpliedMult' is on.
 long LoadLocalDialect(CQXTable* pList, bool bImpliedMult);
 
+// Takes the row holding 'pInfo' out of the list and hands the record to the caller;
+// false, with the list unchanged, when no row holds it.
+bool DeleteOperatorRow(CQXTable* pList, const CQXOpInfo* pInfo);
+
 // The record in the list, owned by it; null when there is none.
 CQXOpInfo* FindOperatorRowByID(CQXTable* pList, long lOperatorID);
 // By the ID as its decimal text, 'lLength' bytes of 'pszID'.

@@ -64,7 +64,17 @@ double* BindableNumber(const CQXDatum* pValue)
 
 bool IsBinary(EQXInlineKind eKind)
 {
-    return eKind >= eQXInlineAdd && eKind <= eQXInlinePower;
+    return (eKind >= eQXInlineAdd && eKind <= eQXInlinePower) || eKind == eQXInlineMinimum ||
+           eKind == eQXInlineMaximum;
+}
+
+// Whether an operator with 'lCount' operands fits the inline kind: min and max take
+// any count but are inlined for two only; square ignores its second operand.
+bool FitsOperandCount(EQXInlineKind eKind, long lCount)
+{
+    if (eKind == eQXInlineMinimum || eKind == eQXInlineMaximum)
+        return lCount == 2;
+    return lCount >= (IsBinary(eKind) ? 2 : 1);
 }
 
 // Binds the step of operator 'i'; it stays a call when a value is not a plain number.
@@ -77,7 +87,8 @@ void BindStep(SQXRunProgram& tProgram, long i)
                                     : eQXInlineCall;
     CQXDatum** ppOperands = tProgram.pppOperandLists ? tProgram.pppOperandLists[i] : nullptr;
     long lArity = IsBinary(eKind) ? 2 : 1;
-    if (eKind == eQXInlineCall || !ppOperands || !tProgram.ppResults || pOperator->GetOperandCount() < lArity)
+    if (eKind == eQXInlineCall || !ppOperands || !tProgram.ppResults ||
+        !FitsOperandCount(eKind, pOperator->GetOperandCount()))
         return;
     const double* pdFirst = BindableNumber(ppOperands[0]);
     const double* pdSecond = lArity == 2 ? BindableNumber(ppOperands[1]) : nullptr;
@@ -100,6 +111,8 @@ void BindStep(SQXRunProgram& tProgram, long i)
     case eQXInlineNegate: *plStatus = QXK_Negate(*s.pdFirst, s.pdResult); return true;
     case eQXInlineAbsoluteValue: *plStatus = QXK_AbsoluteValue(*s.pdFirst, s.pdResult); return true;
     case eQXInlineSquare: *plStatus = QXK_Square(*s.pdFirst, s.pdResult); return true;
+    case eQXInlineMinimum: *plStatus = QXK_Minimum(*s.pdFirst, *s.pdSecond, s.pdResult); return true;
+    case eQXInlineMaximum: *plStatus = QXK_Maximum(*s.pdFirst, *s.pdSecond, s.pdResult); return true;
     default: return false;
     }
 }
@@ -184,6 +197,8 @@ EQXInlineKind CQXRealOptimizedResolver::GetInlineKind(long lOperatorID)
     case kOpSquareRoot: return eQXInlineSquareRoot;
     case kOpAbsoluteValue: return eQXInlineAbsoluteValue;
     case kOpSquare: return eQXInlineSquare;
+    case kOpMinimum: return eQXInlineMinimum;
+    case kOpMaximum: return eQXInlineMaximum;
     default: return eQXInlineCall;
     }
 }

@@ -34,6 +34,8 @@ enum EQXInlineKind : long {
     eQXInlineSquareRoot,
     eQXInlineAbsoluteValue,
     eQXInlineSquare,
+    eQXInlineMinimum,  // min and max of exactly two operands
+    eQXInlineMaximum,
 };
 
 // One operator as the inline path sees it: the addresses of its operands' and its

@@ -113,23 +113,6 @@ long RunComplexBinary(CQXOperator& op, long& pc)
     return lStatus != 0 ? lStatus : WriteComplexResult(op, tResult, pc);
 }
 
-// exp(b ln a) over the principal logarithm. A real exponent leaves out the terms of
-// its zero imaginary part: times the infinite logarithm of a zero base they are NaN.
-long PowerComplex(const SQXComplex& a, const SQXComplex& b, SQXComplex* pResult)
-{
-    double dLogAbs = QXU_ComplexLogAbs(a.dReal, a.dImaginary);
-    double dArg = QXU_ComplexArg(a.dReal, a.dImaginary);
-    double dLogModulus = dLogAbs * b.dReal;
-    double dAngle = dArg * b.dReal;
-    if (b.dImaginary != 0.0) {
-        dLogModulus -= dArg * b.dImaginary;
-        dAngle += dLogAbs * b.dImaginary;
-    }
-    double dModulus = std::exp(dLogModulus);
-    *pResult = {dModulus * std::cos(dAngle), dModulus * std::sin(dAngle)};
-    return 0;
-}
-
 // The complex form of an operator defined on real numbers only: the result becomes
 // a real 0 and the real form runs on the real parts (its write reports a failure).
 long RunOnRealParts(CQXOperator& op, long& pc)
@@ -284,7 +267,7 @@ long CQXExponentOperator::DoOperation(long& pc)
 // takes the complex path, as a complex base does.
 long CQXExponentOperator::DoComplexOperation(long& pc)
 {
-    return RunComplexBinary<QXK_Power, PowerComplex>(*this, pc);
+    return RunComplexBinary<QXK_Power, QXK_PowerComplex>(*this, pc);
 }
 
 // Only an exponent written as an integer literal is read: a folded exponent such as

@@ -394,8 +394,15 @@ long CQXCompoundAssignOperator<kForm>::VerifyOperands()
         }
         return kErrorNotANumber;
     }
-    if (!IsNumberValue(pTarget))
+    if (!IsNumberValue(pTarget)) {
+        // A string target appends too: its value may still become a text, as the
+        // addition in s += "a" + "b" does in a later pass.
+        if (kForm == eQXAddAssign && IsStringValue(pTarget)) {
+            m_lSubstituteID = kOpAppend;
+            return kVerifyUseSubstitute;
+        }
         return pTarget->GetDataType() == eQXTypeNone ? kErrorNotDefined : kErrorNotANumber;
+    }
     return RetypeResult(m_pResultOperand, pTarget, pValue);
 }
 

@@ -4,16 +4,7 @@
 #include "QXConstantOperators.h"
 
 #include "QXExecutor.h"
-
-namespace {
-
-// The context at the root of the operator's tree; null outside one.
-const CQXExecutor* ContextOf(const CQXOperator& op)
-{
-    return dynamic_cast<const CQXExecutor*>(op.GetRootObject());
-}
-
-}  // namespace
+#include "QXOperandChecks.h"
 
 template <bool kValue>
 long CQXBooleanConstantOperator<kValue>::DoOperation(long& pc)

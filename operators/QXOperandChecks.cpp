@@ -3,12 +3,18 @@
 #include "QXOperandChecks.h"
 
 #include "QXErrorID.h"
+#include "QXExecutor.h"
 #include "QXExpression.h"
 #include "QXOperator.h"
 
 CQXExpression* ExpressionOf(const CQXOperator& op)
 {
     return dynamic_cast<CQXExpression*>(op.GetParentObject());
+}
+
+CQXExecutor* ContextOf(const CQXOperator& op)
+{
+    return dynamic_cast<CQXExecutor*>(op.GetRootObject());
 }
 
 long DeclareName(const CQXOperator& op, CQXDatum* pName, EQXDataType eType)

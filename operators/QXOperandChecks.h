@@ -1,10 +1,11 @@
-// Operand tests and the declaring of new names, shared by the assignment, declaration
-// and array index operators.
+// Operand tests, the declaring of new names and the context an operator runs in,
+// shared by the operator families.
 #pragma once
 
 #include "QXDataType.h"
 #include "QXDatum.h"
 
+class CQXExecutor;
 class CQXExpression;
 class CQXOperator;
 
@@ -25,6 +26,9 @@ inline bool IsStringValue(const CQXDatum* pValue)
 
 // The expression that holds 'op'; null outside one.
 CQXExpression* ExpressionOf(const CQXOperator& op);
+
+// The context at the root of the operator's tree; null outside one.
+CQXExecutor* ContextOf(const CQXOperator& op);
 
 // Types the undefined name 'pName' as 'eType' and places it by the expression's
 // pending scope. 0; kErrorOutOfMemory when the typed cell got no storage;

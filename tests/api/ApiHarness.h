@@ -209,6 +209,41 @@ inline const SNeutralCall kErrorNeutrals[] = {
     {"qxGetErrorText", [] { return qxGetErrorText(3090) == nullptr; }},
 };
 
+inline long NeutralHost(QXHandle)
+{
+    return 0;
+}
+
+// Every operator call, with whether it gave 3010, the ID of no context (0 would read
+// as success).
+inline const SNeutralCall kOperatorNeutrals[] = {
+    {"qxDefineExpOp", [] { return qxDefineExpOp('G', "f", "prefix", "number", "number x", nullptr, "x") == 3010; }},
+    {"qxDefineExpOpStr", [] { return qxDefineExpOpStr('G', "f", "x") == 3010; }},
+    {"qxReadExpOp", [] { return qxReadExpOp('G', "f", "prefix", "number", nullptr, nullptr, "f.qxo") == 3010; }},
+    {"qxReadExpOpStr", [] { return qxReadExpOpStr('G', "f", "f.qxo") == 3010; }},
+    {"qxLinkCallbackOp",
+     [] { return qxLinkCallbackOp('G', "f", "prefix", "number", "1", nullptr, NeutralHost) == 3010; }},
+    {"qxDeleteOp", [] { return qxDeleteOp('G', "f") == 3010; }},
+};
+
+// The callback calls on 'ullHandle', which must name no callback operator.
+inline void ExpectNoCallbackOperator(QXHandle ullHandle)
+{
+    EXPECT_EQ(qxGetParmCount(ullHandle), 0);
+    EXPECT_EQ(qxGetParmSig(ullHandle), nullptr);
+    EXPECT_EQ(qxGetParmType(ullHandle, 0), 'X');
+    EXPECT_EQ(qxGetNumParm(ullHandle, 0), 0.0);
+    EXPECT_EQ(qxGetRealParm(ullHandle, 0), 0.0);
+    EXPECT_EQ(qxGetImagParm(ullHandle, 0), 0.0);
+    EXPECT_EQ(qxGetStrParm(ullHandle, 0), nullptr);
+    EXPECT_FALSE(qxGetBoolParm(ullHandle, 0));
+    EXPECT_EQ(qxSetNumResult(ullHandle, 1.0), 3220);
+    EXPECT_EQ(qxSetRealResult(ullHandle, 1.0), 3220);
+    EXPECT_EQ(qxSetImagResult(ullHandle, 1.0), 3220);
+    EXPECT_EQ(qxSetStrResult(ullHandle, "a"), 3220);
+    EXPECT_EQ(qxSetBoolResult(ullHandle, true), 3220);
+}
+
 // The parsed-expression calls on 'ullHandle', which must name no parsed expression.
 inline void ExpectNoParsedExpression(QXHandle ullHandle)
 {

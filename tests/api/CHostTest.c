@@ -7,6 +7,16 @@
 
 static int nFailures = 0;
 
+/* A host function: the sum of the squares of its two operands. */
+static long SumOfSquares(QXHandle handle)
+{
+    double dFirst = qxGetNumParm(handle, 0);
+    double dSecond = qxGetNumParm(handle, 1);
+    if (qxGetParmCount(handle) != 2 || strcmp(qxGetParmSig(handle), "NN") != 0)
+        return 10002;
+    return qxSetNumResult(handle, dFirst * dFirst + dSecond * dSecond);
+}
+
 static void Check(bool bHolds, const char* pszWhat)
 {
     if (!bHolds) {
@@ -61,6 +71,14 @@ int main(void)
     Check(qxCreateNumArray('G', "a", 2, 2, 3, 0, 0, 0, 0) != 0, "an array of 2 by 3");
     Check(qxSetNumArrayElement('G', "a", 5.0, 2, 1, 2, 0, 0, 0, 0), "its last element is set");
     Check(qxGetNumArrayElement('G', "a", 2, 1, 2, 0, 0, 0, 0) == 5.0, "and read back");
+
+    Check(qxLinkCallbackOp('G', "sumsq", "prefix", "number", "number a, number b", NULL, SumOfSquares) == 0,
+          "a host function becomes an operator");
+    Check(qxEvalExpStrToNum("sumsq(3, 4) + 1") == 26.0, "the expression calls it");
+    Check(qxDefineExpOp('G', "hyp", "prefix", "number", "number a, number b", NULL, "(sumsq(a, b))^0.5") == 0,
+          "an operator written in the language");
+    Check(qxEvalExpStrToNum("hyp(6, 8)") == 10.0, "calls the host's operator in its body");
+    Check(qxDeleteOp('G', "sumsq") == 0 && !qxIsOp('G', "sumsq"), "the host's operator is deleted");
 
     Check(qxUnloadKovra(), "qxUnloadKovra shuts the library down");
     Check(qxGetKovraObjectCount() == 0, "no live object after shut-down");

@@ -77,6 +77,14 @@ TEST(ApiFreshProcess, UnloadingIsFinalAndLeavesNothing)
     ASSERT_EQ(qxEvalExpHndlToNum(ullExpression), 14.0);
     QXHandle ullVariable = qxCreateNumVar('C', "cosmic", 1.5);
     ASSERT_EQ(qxGetNumVarValueByHandle(ullVariable), 1.5);
+    static QXHandle s_ullCallback = 0;
+    ASSERT_EQ(qxLinkCallbackOp('G', "hosted", "prefix", "number", "1", nullptr, [](QXHandle ullOperator) {
+        s_ullCallback = ullOperator;
+        return 0L;
+    }), 0);
+    QXHandle ullHosted = qxParseExp("hosted 1");
+    ASSERT_EQ(qxEvalExpHndlToNum(ullHosted), 0.0);
+    ASSERT_EQ(qxGetParmCount(s_ullCallback), 1) << "the kept expression keeps its operator";
     RunOnNewThread([] { qxCreatePrivateContext("Theirs"); });
 
     EXPECT_TRUE(qxUnloadKovra());
@@ -87,6 +95,7 @@ TEST(ApiFreshProcess, UnloadingIsFinalAndLeavesNothing)
     for (std::span<const SNeutralCall> calls : {std::span<const SNeutralCall>(kRefusedAfterUnload),
                                                 std::span<const SNeutralCall>(kEvaluationNeutrals),
                                                 std::span<const SNeutralCall>(kVariableNeutrals),
+                                                std::span<const SNeutralCall>(kOperatorNeutrals),
                                                 std::span<const SNeutralCall>(kErrorNeutrals)}) {
         for (const SNeutralCall& c : calls) {
             SCOPED_TRACE(c.pszCall);
@@ -95,6 +104,7 @@ TEST(ApiFreshProcess, UnloadingIsFinalAndLeavesNothing)
     }
     ExpectNoParsedExpression(ullExpression);
     ExpectNoVariableReached(ullVariable);
+    ExpectNoCallbackOperator(s_ullCallback);
     EXPECT_EQ(qxGetKovraObjectCount(), 0) << "the refused calls made nothing";
     EXPECT_EQ(CQXExecutor::GetExecutorCount(), 0);
     // A thread that starts and ends now finds nothing to remove.

@@ -105,6 +105,7 @@ TEST_F(AllocationFailure, AThreadWhoseRecordCannotBeMadeGetsNeutralValues)
         EXPECT_EQ(ullContext, 0u);
         for (std::span<const SNeutralCall> calls : {std::span<const SNeutralCall>(kEvaluationNeutrals),
                                                     std::span<const SNeutralCall>(kVariableNeutrals),
+                                                    std::span<const SNeutralCall>(kOperatorNeutrals),
                                                     std::span<const SNeutralCall>(kErrorNeutrals)}) {
             for (const SNeutralCall& c : calls) {
                 SCOPED_TRACE(c.pszCall);

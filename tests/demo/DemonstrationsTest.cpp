@@ -56,6 +56,14 @@ const SDemonstrationCase kDemonstrations[] = {
          "Postfixer: missing right parenthesis\n"
          "4\n",
      })},
+    {"external operators: host functions and an operator of the language",
+     "20",
+     {"yfunc(6, 3)", "zfunc(2, 10)", "xfunc(1, \"a\", true)", ""},
+     LineLoop({
+         "  2.000000000000\n",
+         "  1024.000000000000\n",
+         "  true\n",
+     })},
     {"external variables: linked and library storage",
      "30",
      {"fester", "hodaddy[0,1]", "hodaddy[1,0]", "hodaddy[1,1]", "oohbaby[1,2,1]", "oohbaby[2,2,2]", "frodo",

@@ -1,8 +1,9 @@
-// One table of arithmetic run every way that must agree: as text, as a parsed
-// expression run twice (optimized, so through square, cube and folded constants),
-// and with the real baseline resolver in place of the optimized one, for the text's
-// build and for the parsed one. Value and status agree to the bit, the sign of
-// zero and NaN included.
+// Tables of arithmetic and of functions run every way that must agree: as text, as a
+// parsed expression run twice (optimized, so through square, cube and folded
+// constants), and with the real baseline resolver in place of the optimized one
+// (whose inline steps it does not take), for the text's build and for the parsed
+// one; the functions also in complex mode. Value and status agree to the bit, the
+// sign of zero and NaN included.
 
 #include "ExpressionFixture.h"
 
@@ -11,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -73,6 +76,35 @@ struct Case {
     long lStatus;
     double dValue;
 };
+
+// The row through the text, its parse run twice, and the real baseline resolver on
+// the parsed expression and on the text's build; then the context still works.
+void ExpectSameOnEveryPath(CTestContext& context, const Case& c)
+{
+    SCOPED_TRACE(c.pszText);
+    CQXResolver& baseline = *context->GetResolver(eQXRealBaselineResolver);
+    const SOutcome expected{c.lStatus, c.dValue};
+    double dText = context->EvaluateToNumber(c.pszText);
+    ExpectSame({context->GetLastErrorID(), dText}, expected, "text");
+
+    CQXExpression* pParsed = context.Parse(c.pszText);
+    ASSERT_NE(pParsed, nullptr);
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        double dParsed = context->EvaluateToNumber(pParsed);
+        ExpectSame({context->GetLastErrorID(), dParsed}, expected, "parsed");
+    }
+    ExpectSame(RunThrough(*pParsed, baseline), expected, "parsed, baseline resolver");
+    auto pBuilt = context.Build(context.Convert(c.pszText).c_str());
+    ASSERT_EQ(pBuilt->GetErrorState(), 0);
+    ExpectSame(RunThrough(*pBuilt, baseline), expected, "text, baseline resolver");
+
+    // The context still works after an error.
+    if (c.lStatus != 0) {
+        EXPECT_EQ(context->EvaluateToNumber("1+1"), 2.0);
+        EXPECT_EQ(context->GetLastErrorID(), 0);
+    }
+    context->DeleteExpression(pParsed);
+}
 
 TEST(ArithmeticDifferential, TextParsedAndBaselineRunsAgree)
 {
@@ -140,30 +172,85 @@ TEST(ArithmeticDifferential, TextParsedAndBaselineRunsAgree)
         {"euler", 0, 0.5772156649015329},
         {"1+2+3", 0, 6.0},
     };
-    CQXResolver& baseline = *context->GetResolver(eQXRealBaselineResolver);
+    for (const Case& c : kCases)
+        ExpectSameOnEveryPath(context, c);
+}
+
+// A NaN from text.
+#define KOVRA_NAN_TEXT "(1E300*1E300 - 1E300*1E300)"
+
+// The functions the optimized resolver computes inline (sin, cos, tan, sqrt, abs,
+// min and max of two operands) beside their operator classes, and neighbours of
+// theirs, in degrees. A row with a real result gives the same real part, and an
+// imaginary part of 0, in a context that forces complex results.
+TEST(FunctionDifferential, InlineStepsOperatorsAndComplexFormsAgree)
+{
+    CTestContext context;
+    context.AddNumber("x", -1.5);
+    context.AddNumber("y", 2.25);
+    context.AddNumber("big", 1e300);
+    const double k = context->GetAngleToRadiansFactor();
+    const double kBack = context->GetRadiansToAngleFactor();
+    const Case kCases[] = {
+        {"sin(30)", 0, std::sin(30 * k)},
+        {"cos(60)", 0, std::cos(60 * k)},
+        {"tan(45)", 0, std::tan(45 * k)},
+        {"tan(90)", 0, std::tan(90 * k)},
+        {"sin(x)", 0, std::sin(-1.5 * k)},
+        {"cos(y * 100)", 0, std::cos(225 * k)},
+        {"sin(big)", 0, std::sin(1e300 * k)},
+        {"sin(x * 0)", 0, -0.0},
+        {"sin(" KOVRA_NAN_TEXT ")", 0, kNaN},
+        {"sqrt(2)", 0, std::sqrt(2.0)},
+        {"sqrt(x * 0)", 0, -0.0},
+        {"sqrt(1E300*1E300)", 0, kInf},
+        {"sqrt(" KOVRA_NAN_TEXT ")", 0, kNaN},
+        {"sqrt(x)", kErrorResultIsComplex, 0.0},
+        {"abs(x)", 0, 1.5},
+        {"abs(x * 0)", 0, 0.0},
+        {"min(x, y)", 0, -1.5},
+        {"min(y, x)", 0, -1.5},
+        {"max(x, y)", 0, 2.25},
+        {"max(3, 4, 9)", 0, 9.0},
+        {"min(x, y, -7)", 0, -7.0},
+        {"min(x)", 0, -1.5},
+        {"min(" KOVRA_NAN_TEXT ", 1)", 0, kNaN},
+        {"min(1, " KOVRA_NAN_TEXT ")", 0, 1.0},
+        {"max(" KOVRA_NAN_TEXT ", 1)", 0, kNaN},
+        {"max(1, " KOVRA_NAN_TEXT ")", 0, 1.0},
+        {"min(0, x * 0)", 0, 0.0},
+        {"min(x * 0, 0)", 0, -0.0},
+        {"max(x * 0, 0)", 0, -0.0},
+        {"sin(2 * x) + cos(pi / y)", 0, std::sin(2 * -1.5 * k) + std::cos(std::numbers::pi / 2.25 * k)},
+        {"sqrt(x * x + y * y)", 0, std::sqrt(2.25 + 5.0625)},
+        {"min(x, y) * max(x, y) + abs(x)", 0, -1.5 * 2.25 + 1.5},
+        {"max(sin(x), cos(y)) - min(sqrt(y), tan(x))", 0,
+         std::max(std::sin(-1.5 * k), std::cos(2.25 * k)) - std::min(std::sqrt(2.25), std::tan(-1.5 * k))},
+        {"arctan(1)", 0, std::atan(1.0) * kBack},
+        {"arcsin(2)", kErrorResultIsComplex, 0.0},
+        {"cot(0)", kErrorResultIsInfinite, 0.0},
+        {"csc(x * 0)", kErrorResultIsInfinite, 0.0},
+        {"sinh(1)", 0, std::sinh(1.0)},
+        {"log(1000)", 0, 3.0},
+        {"ln(x)", kErrorResultIsComplex, 0.0},
+        {"ln(0)", kErrorResultNotDefined, 0.0},
+        {"nint(2.5) + int(x) + frac(x)", 0, 2.0 - 1.0 - 0.5},
+        {"root(3, -8)", 0, -std::pow(8.0, 1.0 / 3.0)},
+        {"sum(x, y, 1) + average(x, y)", 0, 1.75 + 0.375},
+    };
+    CTestContext forcing([](CQXExecutor& e) { e.SetForceComplexResults(true); });
+    forcing.AddNumber("x", -1.5);
+    forcing.AddNumber("y", 2.25);
+    forcing.AddNumber("big", 1e300);
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.pszText);
-        const SOutcome expected{c.lStatus, c.dValue};
-        double dText = context->EvaluateToNumber(c.pszText);
-        ExpectSame({context->GetLastErrorID(), dText}, expected, "text");
-
-        CQXExpression* pParsed = context.Parse(c.pszText);
-        ASSERT_NE(pParsed, nullptr);
-        for (int nRun = 0; nRun < 2; ++nRun) {
-            double dParsed = context->EvaluateToNumber(pParsed);
-            ExpectSame({context->GetLastErrorID(), dParsed}, expected, "parsed");
-        }
-        ExpectSame(RunThrough(*pParsed, baseline), expected, "parsed, baseline resolver");
-        auto pBuilt = context.Build(context.Convert(c.pszText).c_str());
-        ASSERT_EQ(pBuilt->GetErrorState(), 0);
-        ExpectSame(RunThrough(*pBuilt, baseline), expected, "text, baseline resolver");
-
-        // The context still works after an error.
-        if (c.lStatus != 0) {
-            EXPECT_EQ(context->EvaluateToNumber("1+1"), 2.0);
-            EXPECT_EQ(context->GetLastErrorID(), 0);
-        }
-        context->DeleteExpression(pParsed);
+        ExpectSameOnEveryPath(context, c);
+        if (c.lStatus != 0)
+            continue;
+        SCOPED_TRACE(std::string("complex mode: ") + c.pszText);
+        double dImaginary = 1.0;
+        double dReal = forcing->EvaluateToComplex(c.pszText, &dImaginary);
+        ExpectSame({forcing->GetLastErrorID(), dReal}, {0, c.dValue}, "complex");
+        EXPECT_EQ(dImaginary, 0.0);
     }
 }
 

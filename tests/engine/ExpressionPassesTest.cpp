@@ -92,8 +92,10 @@ TEST(ExpressionPasses, SubstituteTakesOverTheOperandsAndTheResultValue)
     EXPECT_TRUE(pReplacement->OwnsResult());
     EXPECT_TRUE(pReplacement->IsVerified());
 
-    // A substitute no class serves: "abc" + 1 asks for the concatenation operator.
-    EXPECT_EQ(context.Build("$3:abc#d1!1101.2;")->GetErrorState(), kErrorUnimplementedOperator);
+    // "abc" + 1 asks for the concatenation operator, which takes no number.
+    auto pConcatenation = context.Build("$3:abc#d1!1101.2;");
+    EXPECT_EQ(OperatorIDs(*pConcatenation), (std::vector<long>{kOpConcatenation}));
+    EXPECT_EQ(pConcatenation->GetErrorState(), kErrorTypeMismatch);
 }
 
 TEST(ExpressionPasses, OperatorVerifiedOnBuildChecksTheOperatorsBeforeIt)

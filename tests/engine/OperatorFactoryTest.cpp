@@ -82,7 +82,7 @@ TEST(OperatorFactory, SynonymsShareAClassButKeepTheirIDs)
 }
 
 // The member operator "." has no class, nor do 0, negative IDs, IDs between the
-// bands and user IDs while no user-defined operator class is built.
+// bands and user IDs for a factory without a context, which has no records.
 TEST(OperatorFactory, IDsWithoutAClassGiveNone)
 {
     CQXOperatorFactory factory;

@@ -115,8 +115,8 @@ TEST_F(Resolver, ContextMakesEachResolverOnceAndMapsEveryClass)
     EXPECT_EQ(pOptimized->GetParentObject(), &*m_context);
 }
 
-// The square root and the absolute value have no operator class yet: a stand-in that
-// must not run takes their IDs, so the results come from the inline path alone.
+// A stand-in that must not run takes the IDs of the square root and the absolute
+// value, so the results come from the inline path alone.
 TEST_F(Resolver, InlineSquareRootAndAbsoluteValue)
 {
     struct Case {
@@ -141,6 +141,25 @@ TEST_F(Resolver, InlineSquareRootAndAbsoluteValue)
         EXPECT_EQ(lEnd, c.lStatus == 0 ? 1 : 0);  // a status leaves the counter on the operator
         EXPECT_EQ(NumberOf(pResult), c.dResult);
         EXPECT_FALSE(std::signbit(NumberOf(pResult)));
+    }
+}
+
+// min and max are inlined with two operands only; with one or three the operator
+// runs.
+TEST_F(Resolver, InlineMinimumAndMaximumTakeExactlyTwoOperands)
+{
+    for (long lOperatorID : {kOpMinimum, kOpMaximum}) {
+        SCOPED_TRACE(lOperatorID);
+        CHandProgram two(*m_context);
+        CQXDatum* pResult = two.Add(MustNotRun(), lOperatorID, {two.Number(-2.0), two.Number(5.0)});
+        EXPECT_EQ(two.Run(Optimized()), 0);
+        EXPECT_EQ(NumberOf(pResult), lOperatorID == kOpMinimum ? -2.0 : 5.0);
+        for (int nOperands : {1, 3}) {
+            CHandProgram other(*m_context);
+            std::vector<CQXDatum*> vOperands(nOperands, other.Number(1.0));
+            other.Add(MustNotRun(), lOperatorID, vOperands);
+            EXPECT_EQ(other.Run(Optimized()), kRanTheOperator) << nOperands << " operands";
+        }
     }
 }
 

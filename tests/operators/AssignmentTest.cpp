@@ -401,7 +401,7 @@ TEST(AssignmentOperators, TagsCountsAndReturnTypes)
         // Without a value "=" and "<=>" have no type yet; the compound forms give numbers.
         EXPECT_EQ(pOperator->GetReturnType(), c.bVerifiesOnBuild ? eQXTypeUndefined : eQXTypeNumber);
     }
-    EXPECT_EQ(MakeOperator(kOpAppend), nullptr) << "the append operator belongs to the strings";
+    EXPECT_STREQ(MakeOperator(kOpAppend)->GetObjectTag(), "__OLOAOD__") << "the append operator of the strings";
 }
 
 TEST(AssignOperator, ReturnsTheValuesTypeAndRetypesItsResultToTheTarget)

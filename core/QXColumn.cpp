@@ -336,6 +336,12 @@ long CQXColumn::SetColumnAttributes(const char* pszName, EQXDataType eType, long
     m_eDataType = eType;
     ShapeOf(eType, lLength, &m_lAtomSize, &m_eTypeClass);
     m_pRegion = new (std::nothrow) CQXDataSpaceRegion(m_lAtomSize, nullptr);
+    // A region without its first chunk would make the column look usable until its
+    // first append fails; it is refused at once instead.
+    if (m_pRegion && m_pRegion->GetChunksInUse() == 0) {
+        delete m_pRegion;
+        m_pRegion = nullptr;
+    }
     return m_lAtomSize;
 }
 
@@ -619,6 +625,28 @@ long CQXColumn::DeleteValue(long lRow)
     m_pRegion->DeleteAtom(lRow);
     NoteChange();
     return 0;
+}
+
+long CQXColumn::ResetValue(long lRow)
+{
+    if (!IsValidRow(lRow))
+        return -2;
+    if (m_eDataType == eQXTypeHeapString)
+        std::free(HeapText(lRow));
+    std::memset(m_pRegion->GetAtomPtr(lRow), 0, static_cast<std::size_t>(m_lAtomSize));
+    m_pRegion->ClearAtomFlags(lRow, CQXDataSpaceRegion::kAtomEmpty | CQXDataSpaceRegion::kAtomDeleted);
+    NoteChange();
+    return 0;
+}
+
+void CQXColumn::TruncateColumn(long lRows)
+{
+    if (!m_pRegion)
+        return;
+    if (m_eDataType == eQXTypeHeapString)
+        for (long lRow = std::max(lRows + 1, 1L); lRow <= m_pRegion->GetAtomCount(); ++lRow)
+            std::free(HeapText(lRow));
+    m_pRegion->TruncateRegion(lRows);
 }
 
 long CQXColumn::StartRefill()

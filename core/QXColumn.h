@@ -3,8 +3,8 @@
 // text and read back, how two values compare, and how texts are joined.
 //
 // Rows are atom numbers counted from 1. A value pointer handed out by a getter stays
-// valid until the column is refilled, or, for a heap-string row, until that row's
-// text is replaced or deleted.
+// valid until the column is refilled or cut below its row, or, for a heap-string row,
+// until that row's text is replaced or deleted.
 #pragma once
 
 #include "QXDataType.h"
@@ -85,6 +85,12 @@ public:
     long AppendValue(const char* pszText);
     // Marks the row deleted (its atom keeps its place) and frees a heap text.
     long DeleteValue(long lRow);
+    // Gives 'lRow' the default value again and clears its flags, for a new row that
+    // takes a deleted row's atom. -2 for an invalid row.
+    long ResetValue(long lRow);
+    // Drops the rows above 'lRows', freeing their heap texts, and gives back the
+    // chunks that then hold none.
+    void TruncateColumn(long lRows);
 
     // Refills the column with exactly 'lCount' atoms numbered from 1: the numbers 1 to
     // 'lCount' (or 'lCount' down to 1) in a 64-bit integer column, copies of a value

@@ -7,12 +7,18 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 CQXDataSpaceRegion::CQXDataSpaceRegion(long lAtomSize, CQXDataSpace* pSpace)
 {
     SetObjectTag("__ODASPREG__");
     SetRegionAttributes(lAtomSize, pSpace);
     ExtendRegion(0);
+}
+
+CQXDataSpaceRegion::CQXDataSpaceRegion()
+{
+    SetObjectTag("__ODASPREG__");
 }
 
 CQXDataSpaceRegion::~CQXDataSpaceRegion()
@@ -55,9 +61,10 @@ long CQXDataSpaceRegion::ExtendRegion(long lAtoms)
 {
     if (!m_pDataSpace || m_lAtomSize <= 0)
         return -1;
-    // Integer division truncates toward zero, so an empty region compares 0 with 0.
-    if (lAtoms > 0 && m_lCurrentSlot >= 0 &&
-        (m_lAtomCount - 1) / m_lAtomsPerChunk == (m_lAtomCount - 1 + lAtoms) / m_lAtomsPerChunk)
+    // The chunks held may already have room: the last atom asked for lies in one of
+    // them. (A room test on the atom count alone would add a second chunk for a
+    // reservation followed by its append.)
+    if (lAtoms > 0 && m_lCurrentSlot >= 0 && (m_lAtomCount - 1 + lAtoms) / m_lAtomsPerChunk <= m_lCurrentSlot)
         return 0;
 
     long lSlot = m_lCurrentSlot + 1;
@@ -66,8 +73,15 @@ long CQXDataSpaceRegion::ExtendRegion(long lAtoms)
     long lChunk = m_pDataSpace->AssignChunk(m_lChunkBytes);
     if (lChunk < 0)
         return -1;
+    // Kept in memory, so that the atoms' addresses hold even in a data space that pages.
+    m_pDataSpace->SetKeepInRAM(lChunk, true);
+    unsigned char* pBuffer = m_pDataSpace->FindChunk(lChunk);
+    if (!pBuffer) {
+        m_pDataSpace->FreeChunk(lChunk);
+        return -1;
+    }
     m_plChunkTable[lSlot] = lChunk;
-    m_ppChunkBuffers[lSlot] = m_pDataSpace->FindChunk(lChunk);
+    m_ppChunkBuffers[lSlot] = pBuffer;
     m_lCurrentSlot = lSlot;
     return 0;
 }
@@ -103,6 +117,26 @@ long CQXDataSpaceRegion::ReleaseRegion()
     m_lSlotCapacity = 0;
     m_lCurrentSlot = -1;
     return 0;
+}
+
+void CQXDataSpaceRegion::TruncateRegion(long lAtoms)
+{
+    if (lAtoms < 0 || lAtoms >= m_lAtomCount)
+        return;
+    long lKeptSlots = std::max(1L, (lAtoms + m_lAtomsPerChunk - 1) / m_lAtomsPerChunk);
+    for (long lSlot = lKeptSlots; lSlot <= m_lCurrentSlot; ++lSlot) {
+        if (m_plChunkTable[lSlot] >= 0)
+            m_pDataSpace->FreeChunk(m_plChunkTable[lSlot]);
+        m_plChunkTable[lSlot] = -1;
+        m_ppChunkBuffers[lSlot] = nullptr;
+    }
+    m_lCurrentSlot = std::min(m_lCurrentSlot, lKeptSlots - 1);
+    long lKeptAtoms = std::min(m_lAtomCount, lKeptSlots * m_lAtomsPerChunk);
+    for (long lAtom = lAtoms + 1; lAtom <= lKeptAtoms; ++lAtom) {
+        std::memset(GetAtomPtr(lAtom), 0, static_cast<std::size_t>(m_lAtomSize));
+        *FlagPtr(lAtom) = 0;
+    }
+    m_lAtomCount = lAtoms;
 }
 
 long CQXDataSpaceRegion::GetChunkIndex(long lSlot) const

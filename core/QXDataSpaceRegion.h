@@ -1,6 +1,7 @@
 // CQXDataSpaceRegion: the storage of one column: fixed-size atoms numbered from 1,
 // laid out in equal chunks of a data space. Each chunk holds a block of atoms
-// followed by one flag byte per atom. Atom addresses stay valid as the region grows.
+// followed by one flag byte per atom. The region keeps its chunks in memory, so atom
+// addresses stay valid as it grows, also in a data space that pages.
 #pragma once
 
 #include "QXObject.h"
@@ -18,6 +19,9 @@ public:
     // A null 'pSpace' means the process-wide data space. The region has its first
     // chunk from construction.
     CQXDataSpaceRegion(long lAtomSize, CQXDataSpace* pSpace);
+    // A region without atom size or chunk: SetRegionAttributes gives it its atom size
+    // and data space, the first append its first chunk.
+    CQXDataSpaceRegion();
     ~CQXDataSpaceRegion() override;
 
     // Takes effect once, while the atom size is still 0.
@@ -42,6 +46,10 @@ public:
     long ExtendRegion(long lAtoms);
     // Gives every chunk back; atom size and data space stay. Returns 0.
     long ReleaseRegion();
+    // Drops the atoms above 'lAtoms' and gives back the chunks that then hold none;
+    // the first chunk stays. The dropped atoms of the last chunk kept are zeroed, as
+    // in a new chunk. A count at or above the atom count changes nothing.
+    void TruncateRegion(long lAtoms);
 
     long GetAtomCount() const { return m_lAtomCount; }
     long GetAtomSize() const { return m_lAtomSize; }

@@ -571,3 +571,10 @@ double CQXDatum::ConvertToDouble(const CQXDatum* pSource)
     SValueView tValue = pSource->ViewCurrentValue();
     return ReadReal(tValue.eType, tValue.pBytes);
 }
+
+long CQXDatum::GetDatumTypeSize(EQXDataType eType)
+{
+    bool bSized = (eType >= eQXTypeChar && eType <= eQXTypeComplex) || eType == eQXTypeBoolean ||
+                  (eType >= eQXTypeDate && eType <= eQXTypeObject);
+    return bSized ? DescribeType(eType).lAtomSize : 0;
+}

@@ -156,6 +156,16 @@ public:
     {
         return SetIsArray(FitCount(lCount, sizeof...(sizes)), MakeList(sizes...).data());
     }
+    // Whether the cell has the shape SetIsArray would give it from these sizes: the
+    // same dimensions in stored order and, for a string, the last size as its
+    // capacity (no dimension left: a scalar string of that capacity).
+    bool HasArrayShape(long lCount, const double* pdSizes) const;
+    // Replaces the storage by zeroed room for 'lElements' elements and keeps the
+    // shape: owned storage is freed first, linked storage given up, and the cell owns
+    // the new room. An element beyond the room is refused by every access. 0;
+    // kErrorIndexOutOfBounds, the cell unchanged, for a proxy or fewer than one
+    // element; kErrorOutOfMemory, the cell unchanged, without memory.
+    long SetIsArray(long lElements);
     long GetDimensionCount() const;
     bool IsArray() const { return GetDimensionCount() > 0; }
     // The number of elements; 0 for a scalar.
@@ -230,6 +240,10 @@ public:
     // The value as a double: integers of their width, float, double, the real part
     // of a complex number, 1.0 or 0.0 for a boolean, 0.0 for the rest.
     static double ConvertToDouble(const CQXDatum* pSource);
+    // The bytes of one value of the types whose size the type tells: 1 for 0-5 and
+    // 20, 2 for 6-8, 4 for 9-11 and 15, 6 for 22 and 23, 8 for 12-14, 16 and 25, 16
+    // for 17 and 24; 0 for every other type, the strings among them.
+    static long GetDatumTypeSize(EQXDataType eType);
 
     EQXDataType GetDataType() const { return m_eDataType; }
     EQXDataType GetTypeClass() const { return m_eTypeClass; }

@@ -109,6 +109,39 @@ long CQXDatum::SetIsArray(long lCount, const double* pdSizes)
     return SetIsArray(lCount, alSizes);
 }
 
+long CQXDatum::SetIsArray(long lElements)
+{
+    if (m_bProxy || lElements < 1)
+        return kErrorIndexOutOfBounds;
+    void* pStorage = nullptr;
+    long cbStorage = 0;
+    if (!AllocateElements(lElements, m_lAtomSize, &pStorage, &cbStorage))
+        return kErrorOutOfMemory;
+    ReleaseStorage();
+    m_pValue = pStorage;
+    m_cbValue = cbStorage;
+    m_bOwnsValue = true;
+    UpdateProxyDatums();
+    return 0;
+}
+
+bool CQXDatum::HasArrayShape(long lCount, const double* pdSizes) const
+{
+    long alSizes[kMaxDimensions + 1];
+    const CQXDatum* pCell = StorageCell();
+    if (!pCell || lCount < 1 || !TruncateList(lCount, pdSizes, alSizes, kMaxDimensions + 1))
+        return false;
+    long lDimensions = lCount;
+    if (pCell->m_eDataType == eQXTypeString && pCell->m_lAtomSize != alSizes[--lDimensions])
+        return false;
+    if (lDimensions != pCell->m_lDimensionCount)
+        return false;
+    for (long i = 0; i < lDimensions; ++i)
+        if (pCell->m_plDimensions[i] != alSizes[pCell->m_bInvertArrayIndices ? lDimensions - 1 - i : i])
+            return false;
+    return true;
+}
+
 long CQXDatum::GetDimensionCount() const
 {
     const CQXDatum* pCell = StorageCell();

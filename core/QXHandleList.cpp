@@ -118,6 +118,19 @@ bool CQXHandleList::MarkHandleDeleted(unsigned long long ullHandle)
     return true;
 }
 
+bool CQXHandleList::ValidateHandle(unsigned long long ullHandle) const
+{
+    std::lock_guard<std::mutex> tGuard(m_tMutex);
+    unsigned int uBlock = 0;
+    unsigned int uSlot = 0;
+    return DecodeHandle(ullHandle, &uBlock, &uSlot);
+}
+
+bool CQXHandleList::ValidateHandle(unsigned int uBlock, unsigned int uSlot) const
+{
+    return ValidateHandle(EncodeHandle(uBlock, uSlot));
+}
+
 bool CQXHandleList::DecodeHandle(unsigned long long ullHandle, unsigned int* puBlock,
                                  unsigned int* puSlot) const
 {

@@ -29,6 +29,15 @@ public:
     CQXLinkedObject* UseObjectFromHandle(unsigned long long ullHandle);
     // Clears the handle's slot; returns whether the handle was valid.
     bool MarkHandleDeleted(unsigned long long ullHandle);
+    // Whether a handle, or its block and slot, was handed out: a slot of an earlier
+    // block, or one already given in the current block. A destroyed object's handle
+    // stays valid and names nothing.
+    bool ValidateHandle(unsigned long long ullHandle) const;
+    bool ValidateHandle(unsigned int uBlock, unsigned int uSlot) const;
+    // Hold the list: no handle is assigned, retired or validated meanwhile (lookups
+    // go on). The holder must not call those itself; the mutex is not recursive.
+    void AcquireHandleList() const { m_tMutex.lock(); }
+    void ReleaseHandleList() const { m_tMutex.unlock(); }
 
     static unsigned long long EncodeHandle(unsigned int uBlock, unsigned int uSlot)
     {

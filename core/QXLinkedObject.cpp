@@ -43,6 +43,19 @@ bool DecrementUnlessLast(std::atomic<long>& lCount)
     return false;
 }
 
+// Deletes the service at '*ppService' unless a linked object lives ('lLive' above 0);
+// whether it did.
+template <typename T>
+bool FreeWhileNoObjectLives(T** ppService, const std::atomic<long>& lLive)
+{
+    std::lock_guard<std::mutex> tGuard(ServicesMutex());
+    if (lLive.load(std::memory_order_acquire) != 0)
+        return false;
+    delete *ppService;
+    *ppService = nullptr;
+    return true;
+}
+
 }  // namespace
 
 CQXLinkedObject::CQXLinkedObject()
@@ -55,8 +68,10 @@ CQXLinkedObject::CQXLinkedObject()
     // The services are built before the count leaves 0, so that an object counted
     // on the lock-free path above always finds them.
     std::lock_guard<std::mutex> tGuard(ServicesMutex());
-    if (sm_lQXObjectCount.load(std::memory_order_acquire) == 0)
-        CreateServices();
+    if (sm_lQXObjectCount.load(std::memory_order_acquire) == 0) {
+        MakeDataSpace(nullptr);
+        MakeHandleList();
+    }
     sm_lQXObjectCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -70,25 +85,62 @@ CQXLinkedObject::~CQXLinkedObject()
         return;
     std::lock_guard<std::mutex> tGuard(ServicesMutex());
     if (sm_lQXObjectCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        DestroyServices();
+        FreeServices();
 }
 
 // Without memory the services stay null: regions then get no chunks and objects no
 // handles, which their callers report as failures.
-void CQXLinkedObject::CreateServices()
+void CQXLinkedObject::MakeDataSpace(const char* pszDirectory)
 {
     if (!sm_pDataSpace)
-        sm_pDataSpace = new (std::nothrow) CQXDataSpace();
+        sm_pDataSpace = pszDirectory ? new (std::nothrow) CQXDataSpace(pszDirectory) : new (std::nothrow) CQXDataSpace();
+}
+
+void CQXLinkedObject::MakeHandleList()
+{
     if (!sm_pHandleList)
         sm_pHandleList = new (std::nothrow) CQXHandleList();
 }
 
-void CQXLinkedObject::DestroyServices()
+void CQXLinkedObject::FreeServices()
 {
     delete sm_pDataSpace;
     sm_pDataSpace = nullptr;
     delete sm_pHandleList;
     sm_pHandleList = nullptr;
+}
+
+void CQXLinkedObject::CreateDataSpace(const char* pszDirectory)
+{
+    std::lock_guard<std::mutex> tGuard(ServicesMutex());
+    MakeDataSpace(pszDirectory);
+}
+
+void CQXLinkedObject::CreateHandleList()
+{
+    std::lock_guard<std::mutex> tGuard(ServicesMutex());
+    MakeHandleList();
+}
+
+bool CQXLinkedObject::DestroyDataSpace()
+{
+    return FreeWhileNoObjectLives(&sm_pDataSpace, sm_lQXObjectCount);
+}
+
+bool CQXLinkedObject::DestroyHandleList()
+{
+    return FreeWhileNoObjectLives(&sm_pHandleList, sm_lQXObjectCount);
+}
+
+long CQXLinkedObject::GetDataSpaceSize()
+{
+    return sm_pDataSpace ? sm_pDataSpace->GetFileEnd() : 0;
+}
+
+void CQXLinkedObject::CacheDataSpace()
+{
+    if (sm_pDataSpace)
+        sm_pDataSpace->ScramRAM();
 }
 
 void CQXLinkedObject::SetParentObject(CQXLinkedObject* pParent)

@@ -59,6 +59,10 @@ public:
     // The object's handle, assigned on the first request; 0 when none could be
     // assigned. A request reserves no reference on the object.
     unsigned long long GetObjectHandle();
+    // Gives back what a handle request took: a request takes no reference (so the
+    // variables handed to a host stay deletable), and nothing is released, since the
+    // references the object holds are others'. True when the object has a handle.
+    bool ReleaseObjectHandle() { return m_ullHandle.load(std::memory_order_acquire) != 0; }
     // The live object named by 'ullHandle', null for 0, a stale or an invalid handle.
     static CQXLinkedObject* GetObject(unsigned long long ullHandle);
     // The same, kept from destruction until EndUse: a call that works on an object
@@ -73,11 +77,26 @@ public:
     static CQXDataSpace* GetDataSpace() { return sm_pDataSpace; }
     static CQXHandleList* GetHandleList() { return sm_pHandleList; }
 
+    // The process-wide services, made by the first live linked object (a data space
+    // without paging) and freed by the last one. Made beforehand, they are taken as
+    // they are: a data space made with a swap directory pages. Freed only while no
+    // linked object lives, whose storage or handles would dangle; false otherwise.
+    static void CreateDataSpace(const char* pszDirectory);
+    static void CreateHandleList();
+    static bool DestroyDataSpace();
+    static bool DestroyHandleList();
+    // Where the data space's swap file ends; 0 without paging or data space.
+    static long GetDataSpaceSize();
+    // Pages out every chunk of the data space that it need not keep in memory.
+    static void CacheDataSpace();
+
 private:
     friend class CQXHandleList;  // assigns m_ullHandle and counts users under its own mutex
 
-    static void CreateServices();
-    static void DestroyServices();
+    // The same, with the services' mutex held.
+    static void MakeDataSpace(const char* pszDirectory);
+    static void MakeHandleList();
+    static void FreeServices();
 
     bool m_bDestroyChildren = true;
     long m_lChildCount = 0;

@@ -176,6 +176,16 @@ long CQXSymbolTable::DeleteSymbol(long lSerial, bool bDeleteObject)
 
 long CQXSymbolTable::AddVariableSymbol(const char* pszName, EQXDataType eType, const void* pValue)
 {
+    return AddValueSymbol(pszName, eType, pValue, false);
+}
+
+long CQXSymbolTable::AddConstantSymbol(const char* pszName, EQXDataType eType, const void* pValue)
+{
+    return AddValueSymbol(pszName, eType, pValue, true);
+}
+
+long CQXSymbolTable::AddValueSymbol(const char* pszName, EQXDataType eType, const void* pValue, bool bConstant)
+{
     if (IsSymbol(pszName, false))
         return kErrorAlreadyExists;
     CQXDatum* pDatum = new (std::nothrow) CQXDatum();
@@ -185,6 +195,7 @@ long CQXSymbolTable::AddVariableSymbol(const char* pszName, EQXDataType eType, c
     pDatum->SetDatumType(eType);
     if (pValue)
         pDatum->SetValue(0, pValue);
+    pDatum->SetConstant(bConstant);
     long lResult = AddSymbol(pDatum);
     if (lResult != 0)
         delete pDatum;

@@ -50,6 +50,8 @@ public:
     // Adds a new value named 'pszName' of 'eType' holding 'pValue' (when given).
     // kErrorAlreadyExists when a table already has the name.
     long AddVariableSymbol(const char* pszName, EQXDataType eType, const void* pValue);
+    // The same for a constant, which no assignment may change.
+    long AddConstantSymbol(const char* pszName, EQXDataType eType, const void* pValue);
 
     long GetSymbolCount() const;
 
@@ -64,6 +66,7 @@ private:
     CQXObject* VisibleSymbol(const char* pszIndex, const void* pKey, bool bLocalOnly);
     long TypeOf(CQXObject* pObject) const;
     long RemoveSymbol(const char* pszIndex, const void* pKey, bool bDeleteObject);
+    long AddValueSymbol(const char* pszName, EQXDataType eType, const void* pValue, bool bConstant);
 
     CQXTable* m_pTable = nullptr;
 };

@@ -1,5 +1,5 @@
-// CQXTable: columns in a sibling list, rows through the row map, indexes sorted
-// lazily by a Shell sort and searched by a bounded binary search.
+// CQXTable: columns in a sibling list, rows in the atoms of the columns, and the row
+// map and indexes as rank trees over those atoms, kept in order as rows change.
 
 #include "QXTable.h"
 
@@ -25,23 +25,9 @@ constexpr double kSearchBoundDivisor = 0.301029995664;
 constexpr std::size_t kDumpValueCapacity = 256;
 // The longest path a dump file may have.
 constexpr std::size_t kDumpPathCapacity = 4096;
-
-// Entry 'lAtom' of a row-map column (a row number or a serial); 0 when there is none.
-long ReadEntry(const CQXColumn* pColumn, long lAtom)
-{
-    const void* pEntry = pColumn ? pColumn->GetColumnValueLocation(lAtom) : nullptr;
-    if (!pEntry)
-        return 0;
-    std::int64_t iEntry;
-    std::memcpy(&iEntry, pEntry, sizeof iEntry);
-    return static_cast<long>(iEntry);
-}
-
-void WriteEntry(CQXColumn* pColumn, long lAtom, long lEntry)
-{
-    std::int64_t iEntry = lEntry;
-    pColumn->SetColumnValue(lAtom, static_cast<const void*>(&iEntry), CQXColumn::kReplace);
-}
+// Stale entries the free-atom heap may hold beyond twice its live ones before it is
+// swept.
+constexpr std::size_t kFreeHeapSlack = 16;
 
 // Whether a stored (lower-case) name equals 'pszRequested' in any case.
 bool NameMatches(const char* pszStored, const char* pszRequested)
@@ -62,6 +48,34 @@ CQXColumn* PreviousColumn(const CQXColumn* pColumn)
     return static_cast<CQXColumn*>(pColumn->GetPreviousObject());
 }
 
+bool HasKey(const SQXTableIndex* pIndex, const CQXColumn* pColumn)
+{
+    return std::find(pIndex->ppKeyColumns, pIndex->ppKeyColumns + pIndex->lKeyCount, pColumn) !=
+           pIndex->ppKeyColumns + pIndex->lKeyCount;
+}
+
+// The order of the free-atom heap: the lowest atom on top. A lambda, like every
+// comparator here, so that the algorithms' instances stay inside the library.
+constexpr auto kLowerAtomFirst = [](long lAtomA, long lAtomB) { return lAtomA > lAtomB; };
+
+// Cuts 'pVector' to 'cSize' entries and gives its room back once most of it is unused.
+void ShrinkVector(std::vector<long>* pVector, std::size_t cSize)
+{
+    pVector->resize(cSize);
+    if (pVector->size() < pVector->capacity() / 4) {
+        try {
+            pVector->shrink_to_fit();
+        } catch (const std::bad_alloc&) {
+        }
+    }
+}
+
+// 'lOrder' of key 'lKey' as the index orders it.
+long Directed(const SQXTableIndex* pIndex, long lKey, long lOrder)
+{
+    return pIndex->pcDirections[lKey] == SQXTableIndex::kDescending ? -lOrder : lOrder;
+}
+
 }  // namespace
 
 SQXTableIndex::SQXTableIndex()
@@ -70,8 +84,7 @@ SQXTableIndex::SQXTableIndex()
     , ppKeyColumns(nullptr)
     , pcDirections(nullptr)
     , pRowMapColumn(nullptr)
-    , lRowsAtLastUpdate(-1)
-    , lChangeCountAtLastUpdate(0)
+    , bBuilt(false)
     , plKeySnapshot(nullptr)
 {
 }
@@ -95,8 +108,6 @@ CQXTable::~CQXTable()
 {
     for (long lSlot = kRowMapSlot + 1; lSlot < kIndexSlots; ++lSlot)
         delete m_apIndexes[lSlot];
-    delete m_tRowMap.pRowMapColumn;
-    m_tRowMap.pRowMapColumn = nullptr;
     CQXColumn* pColumn = m_pFirstColumn;
     while (pColumn) {
         CQXColumn* pNext = NextColumn(pColumn);
@@ -107,15 +118,8 @@ CQXTable::~CQXTable()
 
 long CQXTable::DefineRowMap()
 {
-    if (!m_tRowMap.pRowMapColumn) {
-        CopyTextBounded(m_tRowMap.szName, SQXTableIndex::kNameCapacity, kRowMapName);
-        CQXColumn* pColumn = new (std::nothrow) CQXColumn(kRowMapName, eQXTypeLong, 0);
-        if (!pColumn || !pColumn->HasStorage()) {
-            delete pColumn;
-            return -3;
-        }
-        m_tRowMap.pRowMapColumn = pColumn;
-    }
+    CopyTextBounded(m_tRowMap.szName, SQXTableIndex::kNameCapacity, kRowMapName);
+    m_tRowMap.bBuilt = true;  // the row order is always right
     m_apIndexes[kRowMapSlot] = &m_tRowMap;
     m_lIndexCount = std::max(m_lIndexCount, 1L);
     SwitchIndex(kRowMapSlot);
@@ -134,23 +138,38 @@ long CQXTable::AppendColumn(const char* pszName, EQXDataType eType, long lLength
 }
 
 // Gives a made column its default values: the pending rows when the table has made
-// none yet, else one for every serial issued, so that atoms stay aligned with serials
-// even after rows were deleted.
+// none yet, else one for every atom of the rows, so that atoms stay aligned.
 long CQXTable::FillNewColumn(CQXColumn* pColumn)
 {
     if (m_lNextSerial > 1 || m_lPendingRows == 0)
-        return pColumn->InflateColumn(m_lNextSerial - 1);
-    if (!RowMapColumn() || RowMapColumn()->InflateIndex(m_lPendingRows, false) != 0 ||
-        pColumn->InflateColumn(m_lPendingRows) != 0) {
-        if (RowMapColumn())
-            RowMapColumn()->InflateIndex(0, false);
+        return pColumn->InflateColumn(m_lAtomCount);
+    if (pColumn->InflateColumn(m_lPendingRows) != 0 || !MakeRows(m_lPendingRows))
         return -1;
-    }
-    m_lRowCount = m_lPendingRows;
-    m_lNextSerial = m_lPendingRows + 1;
     m_lPendingRows = 0;
-    ++m_lChangeCount;
     return 0;
+}
+
+bool CQXTable::MakeRows(long lRows)
+{
+    try {
+        m_alSerials.assign(static_cast<std::size_t>(lRows) + 1, 0L);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    RowOrder().Clear();
+    if (!RowOrder().Reserve(lRows))
+        return false;
+    for (long lAtom = 1; lAtom <= lRows; ++lAtom) {
+        m_alSerials[lAtom] = lAtom;
+        RowOrder().InsertAt(lAtom, lAtom);
+    }
+    m_alFreeAtoms.clear();
+    m_lAtomCount = lRows;
+    m_lRowCount = lRows;
+    m_lNextSerial = lRows + 1;
+    m_lCurrentRow = 0;
+    ++m_lChangeCount;
+    return true;
 }
 
 long CQXTable::AppendColumn(CQXColumn* pColumn)
@@ -159,17 +178,14 @@ long CQXTable::AppendColumn(CQXColumn* pColumn)
         return -3;
     long lAtoms = pColumn->GetAtomsInColumn();
     if (m_lColumnCount == 0) {
-        if (!RowMapColumn() || RowMapColumn()->InflateIndex(lAtoms, false) != 0)
+        if (!MakeRows(lAtoms))
             return -3;
-        m_lRowCount = lAtoms;
         m_lPendingRows = 0;
-        m_lNextSerial = lAtoms + 1;
-        ++m_lChangeCount;
     } else {
-        // Atoms beyond the serials issued would hold values of rows the table never made.
-        if (lAtoms > m_lNextSerial - 1)
+        // Atoms beyond the rows' would hold values of rows the table never made.
+        if (lAtoms > m_lAtomCount)
             return -3;
-        for (; lAtoms < m_lNextSerial - 1; ++lAtoms)
+        for (; lAtoms < m_lAtomCount; ++lAtoms)
             if (pColumn->AppendValue() != 0)
                 return -3;
     }
@@ -231,7 +247,7 @@ CQXColumn* CQXTable::GetColumn(const char* pszName)
     if (!pszName)
         return nullptr;
     if (NameMatches(kIndexColumnName, pszName))
-        return CurrentIndex()->pRowMapColumn;
+        return FillIndexColumn(CurrentIndex());
     if (const char* pszDot = std::strchr(pszName, '.'))
         pszName = pszDot + 1;
     long lNumber = 0;
@@ -333,10 +349,11 @@ bool CQXTable::InitializeColumn(long lColumn, const char* pszText)
     return bDone;
 }
 
+// A key column refilled leaves its indexes stale; the next use sorts them again.
 bool CQXTable::InitializeColumn(long lColumn, const void* pValue)
 {
     CQXColumn* pColumn = GetColumn(lColumn);
-    if (!pColumn || pColumn->InflateColumn(m_lNextSerial - 1, pValue) != 0)
+    if (!pColumn || pColumn->InflateColumn(m_lAtomCount, pValue) != 0)
         return false;
     ++m_lChangeCount;
     return true;
@@ -360,37 +377,106 @@ long CQXTable::GetTableSize() const
     return lBytes;
 }
 
-// Gives every column its default value for a new row and makes sure the row map has
-// an atom for it. Room is reserved everywhere first, so a failure leaves the table as
-// it was.
-long CQXTable::GrowByOneRow()
+// The lowest free atom first, so that the atoms at the end are the first to fall free
+// and go back.
+long CQXTable::TakeAtom()
 {
-    CQXColumn* pRowMap = RowMapColumn();
-    if (!pRowMap)
-        return -1;
-    bool bRowMapGrows = pRowMap->GetAtomsInColumn() <= m_lRowCount;
-    if (bRowMapGrows && pRowMap->ReserveAtom() != 0)
-        return -1;
+    while (!m_alFreeAtoms.empty()) {
+        std::pop_heap(m_alFreeAtoms.begin(), m_alFreeAtoms.end(), kLowerAtomFirst);
+        long lAtom = m_alFreeAtoms.back();
+        m_alFreeAtoms.pop_back();
+        if (lAtom > m_lAtomCount || m_alSerials[lAtom] != 0)
+            continue;  // given back at the end, or taken again since
+        for (CQXColumn* pColumn = m_pFirstColumn; pColumn; pColumn = NextColumn(pColumn))
+            pColumn->ResetValue(lAtom);
+        return lAtom;
+    }
+    return GrowAtoms();
+}
+
+// Room is reserved everywhere first, so a failure leaves the table as it was.
+long CQXTable::GrowAtoms()
+{
+    long lAtom = m_lAtomCount + 1;
+    try {
+        if (m_alSerials.size() <= static_cast<std::size_t>(lAtom))
+            m_alSerials.resize(static_cast<std::size_t>(lAtom) + 1, 0L);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    for (long lSlot = kRowMapSlot; lSlot < kIndexSlots; ++lSlot)
+        if (m_apIndexes[lSlot] && m_apIndexes[lSlot]->bBuilt && !m_apIndexes[lSlot]->tOrder.Reserve(lAtom))
+            return 0;
     for (CQXColumn* pColumn = m_pFirstColumn; pColumn; pColumn = NextColumn(pColumn))
         if (pColumn->ReserveAtom() != 0)
-            return -1;
-    if (bRowMapGrows)
-        pRowMap->AppendValue();
+            return 0;
     for (CQXColumn* pColumn = m_pFirstColumn; pColumn; pColumn = NextColumn(pColumn))
         pColumn->AppendValue();
-    return 0;
+    m_lAtomCount = lAtom;
+    return lAtom;
+}
+
+void CQXTable::FreeAtom(long lAtom)
+{
+    m_alSerials[lAtom] = 0;
+    try {
+        m_alFreeAtoms.push_back(lAtom);
+        std::push_heap(m_alFreeAtoms.begin(), m_alFreeAtoms.end(), kLowerAtomFirst);
+    } catch (const std::bad_alloc&) {
+        // Unlisted, the atom waits for the end of the columns to fall free.
+    }
+    TrimAtoms();
+}
+
+// Gives back the free atoms at the end of every column, and sweeps the heap once
+// most of its entries have gone stale.
+void CQXTable::TrimAtoms()
+{
+    long lAtoms = m_lAtomCount;
+    while (lAtoms > 0 && m_alSerials[lAtoms] == 0)
+        --lAtoms;
+    if (lAtoms < m_lAtomCount) {
+        m_lAtomCount = lAtoms;
+        for (CQXColumn* pColumn = m_pFirstColumn; pColumn; pColumn = NextColumn(pColumn))
+            pColumn->TruncateColumn(lAtoms);
+        for (long lSlot = kRowMapSlot; lSlot < kIndexSlots; ++lSlot)
+            if (m_apIndexes[lSlot])
+                m_apIndexes[lSlot]->tOrder.Truncate(lAtoms);
+        ShrinkVector(&m_alSerials, static_cast<std::size_t>(lAtoms) + 1);
+    }
+    std::size_t cFree = static_cast<std::size_t>(m_lAtomCount - m_lRowCount);
+    if (m_alFreeAtoms.size() <= 2 * cFree + kFreeHeapSlack)
+        return;
+    std::erase_if(m_alFreeAtoms, [this](long lAtom) { return lAtom > m_lAtomCount || m_alSerials[lAtom] != 0; });
+    std::sort(m_alFreeAtoms.begin(), m_alFreeAtoms.end(), kLowerAtomFirst);
+    m_alFreeAtoms.erase(std::unique(m_alFreeAtoms.begin(), m_alFreeAtoms.end()), m_alFreeAtoms.end());
+    std::make_heap(m_alFreeAtoms.begin(), m_alFreeAtoms.end(), kLowerAtomFirst);
+    ShrinkVector(&m_alFreeAtoms, m_alFreeAtoms.size());
+}
+
+long CQXTable::AddRow(long lRowNumber)
+{
+    std::uint32_t uFresh = FreshIndexes();
+    long lAtom = TakeAtom();
+    if (lAtom == 0) {
+        KeepFresh(uFresh);
+        return -1;
+    }
+    long lSerial = m_lNextSerial++;
+    m_alSerials[lAtom] = lSerial;
+    RowOrder().InsertAt(lAtom, lRowNumber);
+    ++m_lRowCount;
+    PlaceInIndexes(lAtom);
+    KeepFresh(uFresh);
+    m_lCurrentRow = lRowNumber;
+    ++m_lChangeCount;
+    return lSerial;
 }
 
 long CQXTable::AppendRow()
 {
     SwitchIndex(kRowMapSlot);
-    if (GrowByOneRow() != 0)
-        return -1;
-    long lSerial = m_lNextSerial++;
-    WriteEntry(RowMapColumn(), ++m_lRowCount, lSerial);
-    m_lCurrentRow = m_lRowCount;
-    ++m_lChangeCount;
-    return lSerial;
+    return AddRow(m_lRowCount + 1);
 }
 
 long CQXTable::InsertRow(long lRow)
@@ -398,16 +484,7 @@ long CQXTable::InsertRow(long lRow)
     if (lRow < 1 || lRow > m_lRowCount)
         return -2;
     SwitchIndex(kRowMapSlot);
-    if (GrowByOneRow() != 0)
-        return -1;
-    CQXColumn* pRowMap = RowMapColumn();
-    for (long r = m_lRowCount; r >= lRow; --r)
-        WriteEntry(pRowMap, r + 1, ReadEntry(pRowMap, r));
-    WriteEntry(pRowMap, lRow, m_lNextSerial++);
-    ++m_lRowCount;
-    m_lCurrentRow = lRow;
-    ++m_lChangeCount;
-    return 0;
+    return AddRow(lRow) < 0 ? -1 : 0;
 }
 
 // 'lPosition', or the current row for 0, with the current index made fresh; -2 for
@@ -428,17 +505,19 @@ long CQXTable::DeleteRowByRowNumber(long lPosition)
     lPosition = ResolvePosition(lPosition);
     if (lPosition < 0)
         return lPosition;
-    long lRow = RowAtPosition(lPosition);
-    if (lRow < 1 || lRow > m_lRowCount)
+    long lAtom = AtomAtPosition(lPosition);
+    if (lAtom == 0)
         return -2;
-    CQXColumn* pRowMap = RowMapColumn();
-    for (long r = lRow; r < m_lRowCount; ++r)
-        WriteEntry(pRowMap, r, ReadEntry(pRowMap, r + 1));
+    std::uint32_t uFresh = FreshIndexes();
+    RemoveFromIndexes(lAtom);
+    RowOrder().Erase(lAtom);
+    for (CQXColumn* pColumn = m_pFirstColumn; pColumn; pColumn = NextColumn(pColumn))
+        pColumn->DeleteValue(lAtom);
     --m_lRowCount;
+    FreeAtom(lAtom);
+    KeepFresh(uFresh);
     m_lCurrentRow = std::min(lPosition, m_lRowCount);
     ++m_lChangeCount;
-    for (CQXColumn* pColumn = m_pFirstColumn; pColumn; pColumn = NextColumn(pColumn))
-        pColumn->NoteChange();
     return 0;
 }
 
@@ -447,23 +526,15 @@ long CQXTable::DeleteRow()
     return DeleteRowByRowNumber(0);
 }
 
-// The row number at 'lPosition' of the current index, which must be fresh.
-long CQXTable::RowAtPosition(long lPosition) const
+// The atom at 'lPosition' of the current index, which must be fresh; 0 for none.
+long CQXTable::AtomAtPosition(long lPosition) const
 {
-    return m_lCurrentSlot == kRowMapSlot ? lPosition : ReadEntry(CurrentIndex()->pRowMapColumn, lPosition);
+    return CurrentIndex()->tOrder.AtomAt(lPosition);
 }
 
-long CQXTable::SerialOfRow(long lRow) const
+long CQXTable::SerialOf(long lAtom) const
 {
-    return (lRow >= 1 && lRow <= m_lRowCount) ? ReadEntry(RowMapColumn(), lRow) : 0;
-}
-
-// The serial at 'lPosition' of the current index, which must be fresh; 0 for none.
-long CQXTable::SerialAtPosition(long lPosition) const
-{
-    if (lPosition < 1 || lPosition > m_lRowCount)
-        return 0;
-    return SerialOfRow(RowAtPosition(lPosition));
+    return lAtom > 0 && lAtom <= m_lAtomCount ? m_alSerials[lAtom] : 0;
 }
 
 long CQXTable::GetColumnRowNumber(long lPosition)
@@ -471,26 +542,26 @@ long CQXTable::GetColumnRowNumber(long lPosition)
     lPosition = ResolvePosition(lPosition);
     if (lPosition < 0)
         return lPosition;
-    long lSerial = SerialAtPosition(lPosition);
+    long lSerial = SerialOf(AtomAtPosition(lPosition));
     return lSerial > 0 ? lSerial : -2;
 }
 
-// The serial at 'lPosition' (0: the current row), which becomes the current row; 0
-// for a bad position, which leaves the current row as it was.
+// The atom at 'lPosition' (0: the current row), which becomes the current row; 0 for
+// a bad position, which leaves the current row as it was.
 long CQXTable::TakePosition(long lPosition)
 {
     lPosition = ResolvePosition(lPosition);
     if (lPosition < 0)
         return 0;
     m_lCurrentRow = lPosition;
-    return SerialAtPosition(lPosition);
+    return AtomAtPosition(lPosition);
 }
 
 void* CQXTable::GetValueByRowNumber(long lColumn, long lPosition)
 {
-    long lSerial = TakePosition(lPosition);
-    CQXColumn* pColumn = lSerial > 0 ? GetColumn(lColumn) : nullptr;
-    return pColumn ? pColumn->GetColumnValue(lSerial) : nullptr;
+    long lAtom = TakePosition(lPosition);
+    CQXColumn* pColumn = lAtom > 0 ? GetColumn(lColumn) : nullptr;
+    return pColumn ? pColumn->GetColumnValue(lAtom) : nullptr;
 }
 
 void* CQXTable::GetValueByRowNumber(const char* pszColumn, long lPosition)
@@ -510,10 +581,10 @@ void* CQXTable::GetValue(const char* pszColumn)
 
 char* CQXTable::FormattedValueAt(CQXColumn* pColumn, char* pszText, std::size_t cbCapacity, long lPosition)
 {
-    long lSerial = TakePosition(lPosition);
-    if (lSerial <= 0)
+    long lAtom = TakePosition(lPosition);
+    if (lAtom <= 0)
         return nullptr;
-    return pColumn ? pColumn->GetFormatedColumnValue(lSerial, pszText, cbCapacity) : pszText;
+    return pColumn ? pColumn->GetFormatedColumnValue(lAtom, pszText, cbCapacity) : pszText;
 }
 
 char* CQXTable::GetFormattedValueByRowNumber(long lColumn, char* pszText, std::size_t cbCapacity, long lPosition)
@@ -539,14 +610,17 @@ char* CQXTable::GetFormattedValue(const char* pszColumn, char* pszText, std::siz
 
 long CQXTable::SetValueAt(long lColumn, const char* pszText, const void* pValue, long lPosition)
 {
-    long lSerial = TakePosition(lPosition);
-    if (lSerial <= 0)
+    long lAtom = TakePosition(lPosition);
+    if (lAtom <= 0)
         return -2;
     CQXColumn* pColumn = GetColumn(lColumn);
     if (!pColumn)
         return -3;
-    long lResult = pszText ? pColumn->SetColumnValue(lSerial, pszText, CQXColumn::kReplace)
-                           : pColumn->SetColumnValue(lSerial, pValue, CQXColumn::kReplace);
+    std::uint32_t uFresh = FreshIndexes();
+    long lResult = pszText ? pColumn->SetColumnValue(lAtom, pszText, CQXColumn::kReplace)
+                           : pColumn->SetColumnValue(lAtom, pValue, CQXColumn::kReplace);
+    ReplaceInIndexesKeyedOn(pColumn, lAtom);
+    KeepFresh(uFresh);
     ++m_lChangeCount;
     return lResult;
 }
@@ -627,24 +701,15 @@ long CQXTable::GetPreviousRow()
     return --m_lCurrentRow;
 }
 
-bool CQXTable::KeysEqualAt(long lPositionA, long lPositionB) const
-{
-    const SQXTableIndex* pIndex = CurrentIndex();
-    long lSerialA = SerialAtPosition(lPositionA);
-    long lSerialB = SerialAtPosition(lPositionB);
-    for (long k = 0; k < pIndex->lKeyCount; ++k)
-        if (pIndex->ppKeyColumns[k]->CompareValue(lSerialA, lSerialB) != 0)
-            return false;
-    return true;
-}
-
 long CQXTable::GetNextEqualRow()
 {
     if (m_lCurrentRow < 1 || m_lCurrentRow >= m_lRowCount)
         return -4;
     if (RefreshCurrentIndex() != 0)
         return -1;
-    if (!KeysEqualAt(m_lCurrentRow, m_lCurrentRow + 1)) {
+    const SQXTableIndex* pIndex = CurrentIndex();
+    long lAtom = pIndex->tOrder.AtomAt(m_lCurrentRow);
+    if (KeyOrder(pIndex, lAtom, pIndex->tOrder.Next(lAtom)) != 0) {
         m_lCurrentRow = 0;
         return -4;
     }
@@ -688,16 +753,14 @@ long CQXTable::BuildIndex(const char* pszName, long lKeyCount, const char* const
     pIndex->ppKeyColumns = new (std::nothrow) CQXColumn*[lKeyCount];
     pIndex->pcDirections = new (std::nothrow) char[lKeyCount];
     pIndex->plKeySnapshot = new (std::nothrow) long[lKeyCount]();
-    pIndex->pRowMapColumn = new (std::nothrow) CQXColumn(pszName, eQXTypeLong, 0);
-    if (!pIndex->ppKeyColumns || !pIndex->pcDirections || !pIndex->plKeySnapshot || !pIndex->pRowMapColumn ||
-        !pIndex->pRowMapColumn->HasStorage()) {
+    if (!pIndex->ppKeyColumns || !pIndex->pcDirections || !pIndex->plKeySnapshot) {
         delete pIndex;
         return -1;
     }
     for (long k = 0; k < lKeyCount; ++k) {
         const char* pszColumn = ppszPairs[2 * k];
         const char* pszDirection = ppszPairs[2 * k + 1];
-        // An index's own row-map column is no key: it is rebuilt under the index.
+        // An index's own column is no key: it is written from the index.
         CQXColumn* pColumn = (pszColumn && !NameMatches(kIndexColumnName, pszColumn)) ? GetColumn(pszColumn) : nullptr;
         if (!pColumn) {
             delete pIndex;
@@ -751,14 +814,37 @@ void CQXTable::SwitchIndex(long lSlot)
         m_lCurrentSlot = lSlot;
 }
 
+long CQXTable::KeyOrder(const SQXTableIndex* pIndex, long lAtomA, long lAtomB)
+{
+    for (long k = 0; k < pIndex->lKeyCount; ++k)
+        if (long lOrder = pIndex->ppKeyColumns[k]->CompareValue(lAtomA, lAtomB))
+            return Directed(pIndex, k, lOrder);
+    return 0;
+}
+
+long CQXTable::SearchOrder(const SQXTableIndex* pIndex, const void* const* ppKeys, long lAtom)
+{
+    for (long k = 0; k < pIndex->lKeyCount; ++k)
+        if (long lOrder = pIndex->ppKeyColumns[k]->CompareValue(ppKeys[k], lAtom))
+            return Directed(pIndex, k, lOrder);
+    return 0;
+}
+
+// Rows with equal keys keep the order of their row numbers.
+bool CQXTable::GoesBefore(const SQXTableIndex* pIndex, long lAtomA, long lAtomB) const
+{
+    long lOrder = KeyOrder(pIndex, lAtomA, lAtomB);
+    if (lOrder != 0)
+        return lOrder < 0;
+    return RowOrder().RankOf(lAtomA) < RowOrder().RankOf(lAtomB);
+}
+
 bool CQXTable::IsIndexStale(const SQXTableIndex* pIndex) const
 {
     if (pIndex == &m_tRowMap)
         return false;
-    if (pIndex->lRowsAtLastUpdate != m_lRowCount)
+    if (!pIndex->bBuilt)
         return true;
-    if (pIndex->lChangeCountAtLastUpdate == m_lChangeCount)
-        return false;
     for (long k = 0; k < pIndex->lKeyCount; ++k)
         if (pIndex->ppKeyColumns[k]->GetChangeCount() != pIndex->plKeySnapshot[k])
             return true;
@@ -770,19 +856,34 @@ bool CQXTable::IndexIsStale() const
     return IsIndexStale(CurrentIndex());
 }
 
-long CQXTable::RebuildIndex(SQXTableIndex* pIndex)
+void CQXTable::TakeSnapshot(SQXTableIndex* pIndex) const
 {
-    pIndex->lRowsAtLastUpdate = m_lRowCount;
-    pIndex->lChangeCountAtLastUpdate = m_lChangeCount;
-    if (pIndex == &m_tRowMap)
-        return 0;
     for (long k = 0; k < pIndex->lKeyCount; ++k)
         pIndex->plKeySnapshot[k] = pIndex->ppKeyColumns[k]->GetChangeCount();
-    if (pIndex->pRowMapColumn->InflateIndex(m_lRowCount, false) != 0) {
-        pIndex->lRowsAtLastUpdate = -1;  // stays stale, so the next access tries again
+}
+
+// Sorts the rows by their keys, and rows with equal keys by row number.
+long CQXTable::RebuildIndex(SQXTableIndex* pIndex)
+{
+    if (pIndex == &m_tRowMap)
+        return 0;
+    std::vector<long> alAtoms;
+    try {
+        alAtoms.reserve(static_cast<std::size_t>(m_lRowCount));
+    } catch (const std::bad_alloc&) {
         return -1;
     }
-    SortTable(pIndex);
+    if (!pIndex->tOrder.Reserve(m_lAtomCount))
+        return -1;
+    RowOrder().Collect(&alAtoms);
+    std::sort(alAtoms.begin(), alAtoms.end(),
+              [this, pIndex](long lAtomA, long lAtomB) { return GoesBefore(pIndex, lAtomA, lAtomB); });
+    pIndex->tOrder.Clear();
+    long lRank = 0;
+    for (long lAtom : alAtoms)
+        pIndex->tOrder.InsertAt(lAtom, ++lRank);
+    pIndex->bBuilt = true;
+    TakeSnapshot(pIndex);
     return 0;
 }
 
@@ -796,48 +897,74 @@ long CQXTable::RefreshCurrentIndex()
     return IsIndexStale(CurrentIndex()) ? RebuildIndex(CurrentIndex()) : 0;
 }
 
-// Whether row 'lRowT' goes before row 'lRowO' under the index's keys; rows with
-// equal keys keep the order of their row numbers.
-bool CQXTable::RowMoves(const SQXTableIndex* pIndex, long lRowT, long lRowO) const
+std::uint32_t CQXTable::FreshIndexes() const
 {
-    long lSerialT = SerialOfRow(lRowT);
-    long lSerialO = SerialOfRow(lRowO);
-    for (long k = 0; k < pIndex->lKeyCount; ++k) {
-        long lOrder = pIndex->ppKeyColumns[k]->CompareValue(lSerialT, lSerialO);
-        if (lOrder != 0)
-            return pIndex->pcDirections[k] == SQXTableIndex::kDescending ? lOrder > 0 : lOrder < 0;
-    }
-    return lRowO > lRowT;
+    std::uint32_t uFresh = 0;
+    for (long lSlot = kRowMapSlot + 1; lSlot < kIndexSlots; ++lSlot)
+        if (m_apIndexes[lSlot] && !IsIndexStale(m_apIndexes[lSlot]))
+            uFresh |= 1u << lSlot;
+    return uFresh;
 }
 
-// Shell sort of the index's row-map column over positions 1 to the row count, with
-// the gaps 1, 4, 13, 40, ...
-void CQXTable::SortTable(SQXTableIndex* pIndex)
+void CQXTable::KeepFresh(std::uint32_t uFresh)
 {
-    long n = m_lRowCount;
-    if (n < 1)
-        return;
-    CQXColumn* pMap = pIndex->pRowMapColumn;
-    long h = 1;
-    while (h <= n)
-        h = 3 * h + 1;
-    do {
-        h /= 3;
-        for (long i = h + 1; i <= n; ++i) {
-            long lRowT = ReadEntry(pMap, i);
-            long j = i;
-            for (;;) {
-                long lRowO = ReadEntry(pMap, j - h);
-                if (!RowMoves(pIndex, lRowT, lRowO))
-                    break;
-                WriteEntry(pMap, j, lRowO);
-                j -= h;
-                if (j <= h)
-                    break;
-            }
-            WriteEntry(pMap, j, lRowT);
+    for (long lSlot = kRowMapSlot + 1; lSlot < kIndexSlots; ++lSlot)
+        if (uFresh & (1u << lSlot))
+            TakeSnapshot(m_apIndexes[lSlot]);
+}
+
+// A stale index is kept in step too: its tree holds every row, in whatever order,
+// until it is sorted again.
+void CQXTable::PlaceInIndexes(long lAtom)
+{
+    for (long lSlot = kRowMapSlot + 1; lSlot < kIndexSlots; ++lSlot) {
+        SQXTableIndex* pIndex = m_apIndexes[lSlot];
+        if (pIndex && pIndex->bBuilt)
+            pIndex->tOrder.InsertOrdered(
+                lAtom, [this, pIndex](long lAtomA, long lAtomB) { return GoesBefore(pIndex, lAtomA, lAtomB); });
+    }
+}
+
+void CQXTable::RemoveFromIndexes(long lAtom)
+{
+    for (long lSlot = kRowMapSlot + 1; lSlot < kIndexSlots; ++lSlot)
+        if (m_apIndexes[lSlot])
+            m_apIndexes[lSlot]->tOrder.Erase(lAtom);
+}
+
+void CQXTable::ReplaceInIndexesKeyedOn(const CQXColumn* pColumn, long lAtom)
+{
+    for (long lSlot = kRowMapSlot + 1; lSlot < kIndexSlots; ++lSlot) {
+        SQXTableIndex* pIndex = m_apIndexes[lSlot];
+        if (pIndex && pIndex->bBuilt && HasKey(pIndex, pColumn)) {
+            pIndex->tOrder.Erase(lAtom);
+            pIndex->tOrder.InsertOrdered(
+                lAtom, [this, pIndex](long lAtomA, long lAtomB) { return GoesBefore(pIndex, lAtomA, lAtomB); });
         }
-    } while (h > 1);
+    }
+}
+
+// Writes the index into its column: the serials by row number for the row map, the
+// row numbers by position for any other index. Null without memory.
+CQXColumn* CQXTable::FillIndexColumn(SQXTableIndex* pIndex)
+{
+    if (!pIndex->pRowMapColumn) {
+        pIndex->pRowMapColumn = new (std::nothrow) CQXColumn(pIndex->szName, eQXTypeLong, 0);
+        if (pIndex->pRowMapColumn && !pIndex->pRowMapColumn->HasStorage()) {
+            delete pIndex->pRowMapColumn;
+            pIndex->pRowMapColumn = nullptr;
+        }
+    }
+    CQXColumn* pColumn = pIndex->pRowMapColumn;
+    if (!pColumn || (IsIndexStale(pIndex) && RebuildIndex(pIndex) != 0) || pColumn->InflateColumn(0) != 0)
+        return pColumn;
+    for (long lPosition = 1; lPosition <= m_lRowCount; ++lPosition) {
+        long lAtom = pIndex->tOrder.AtomAt(lPosition);
+        std::int64_t iEntry = pIndex == &m_tRowMap ? SerialOf(lAtom) : RowOrder().RankOf(lAtom);
+        if (pColumn->AppendValue(static_cast<const void*>(&iEntry)) != 0)
+            break;
+    }
+    return pColumn;
 }
 
 long CQXTable::GetSearchBound(long lRows)
@@ -848,22 +975,8 @@ long CQXTable::GetSearchBound(long lRows)
     return static_cast<long>(std::log(static_cast<double>(lRows)) / kSearchBoundDivisor + 1.0);
 }
 
-// Compares the keys with the row at 'lPosition' key by key; the first order that is
-// not 0, with the number of its key in 'plKey'; 0 when every key is equal.
-long CQXTable::KeyOrderAt(const void* const* ppKeys, long lPosition, long* plKey) const
-{
-    const SQXTableIndex* pIndex = CurrentIndex();
-    long lSerial = SerialAtPosition(lPosition);
-    for (long k = 0; k < pIndex->lKeyCount; ++k) {
-        long lOrder = pIndex->ppKeyColumns[k]->CompareValue(ppKeys[k], lSerial);
-        if (lOrder != 0) {
-            *plKey = k;
-            return lOrder;
-        }
-    }
-    return 0;
-}
-
+// The first position whose keys all equal the search keys: the index is in key
+// order, so that is the first row not below the keys, when it matches them.
 long CQXTable::GetRowNumberByKey(const void* const* ppKeys, long lKeyCount)
 {
     const SQXTableIndex* pIndex = CurrentIndex();
@@ -871,34 +984,14 @@ long CQXTable::GetRowNumberByKey(const void* const* ppKeys, long lKeyCount)
         return -3;
     if (RefreshCurrentIndex() != 0)
         return -1;
-    long n = m_lRowCount;
-    long lBound = GetSearchBound(n);
-    long lLow = 1;
-    long lHigh = n;
-    long lMiddle = std::max((n + 1) / 2, 1L);
-    bool bLastStep = false;
-    for (long lIteration = 0; n > 0 && (lIteration < lBound || bLastStep); ++lIteration) {
-        long lKey = 0;
-        long lOrder = KeyOrderAt(ppKeys, lMiddle, &lKey);
-        if (lOrder == 0) {
-            while (lMiddle > 1 && KeyOrderAt(ppKeys, lMiddle - 1, &lKey) == 0)
-                --lMiddle;
-            m_lCurrentRow = lMiddle;
-            return lMiddle;
-        }
-        if (bLastStep)
-            break;
-        bool bUpward = pIndex->pcDirections[lKey] == SQXTableIndex::kDescending ? lOrder < 0 : lOrder > 0;
-        (bUpward ? lLow : lHigh) = lMiddle;
-        long lNext = std::max((lLow + lHigh) / 2, 1L);
-        if (lNext == lMiddle && lMiddle < n) {
-            lNext = lMiddle + 1;
-            bLastStep = true;
-        }
-        lMiddle = lNext;
+    long lAtom = pIndex->tOrder.FindFirstNotBelow(
+        [pIndex, ppKeys](long lRow) { return SearchOrder(pIndex, ppKeys, lRow) > 0; });
+    if (lAtom == 0 || SearchOrder(pIndex, ppKeys, lAtom) != 0) {
+        m_lCurrentRow = 0;
+        return -4;
     }
-    m_lCurrentRow = 0;
-    return -4;
+    m_lCurrentRow = pIndex->tOrder.RankOf(lAtom);
+    return m_lCurrentRow;
 }
 
 void* CQXTable::ValueByKeys(long lColumn, const void* const* ppKeys, long lKeyCount)
@@ -907,7 +1000,7 @@ void* CQXTable::ValueByKeys(long lColumn, const void* const* ppKeys, long lKeyCo
     if (!pColumn)
         return nullptr;
     long lPosition = GetRowNumberByKey(ppKeys, lKeyCount);
-    return lPosition > 0 ? pColumn->GetColumnValue(SerialAtPosition(lPosition)) : nullptr;
+    return lPosition > 0 ? pColumn->GetColumnValue(AtomAtPosition(lPosition)) : nullptr;
 }
 
 char* CQXTable::FormattedValueByKeys(CQXColumn* pColumn, char* pszText, std::size_t cbCapacity,
@@ -918,7 +1011,7 @@ char* CQXTable::FormattedValueByKeys(CQXColumn* pColumn, char* pszText, std::siz
     long lPosition = GetRowNumberByKey(ppKeys, lKeyCount);
     if (lPosition <= 0)
         return pszText;
-    return pColumn->GetFormatedColumnValue(SerialAtPosition(lPosition), pszText, cbCapacity);
+    return pColumn->GetFormatedColumnValue(AtomAtPosition(lPosition), pszText, cbCapacity);
 }
 
 long CQXTable::SetValueByKeys(long lColumn, const char* pszText, const void* pValue, const void* const* ppKeys,
@@ -955,7 +1048,7 @@ bool CQXTable::DumpTable(const char* pszSuffix)
     std::fprintf(pFile, "Binary chops: %ld\n", GetSearchBound(m_lRowCount));
 
     // The current index's row-map column leads when an index other than the row map is current.
-    CQXColumn* pLead = m_lCurrentSlot != kRowMapSlot ? CurrentIndex()->pRowMapColumn : nullptr;
+    CQXColumn* pLead = m_lCurrentSlot != kRowMapSlot ? FillIndexColumn(CurrentIndex()) : nullptr;
     long lAtoms = pLead ? pLead->GetAtomsInColumn() : 0;
     if (pLead)
         std::fprintf(pFile, "%s\t", pLead->GetObjectName());

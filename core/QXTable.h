@@ -1,31 +1,43 @@
 // CQXTable: an in-memory table of named, typed columns with a row map and up to 31
-// named indexes over key columns, rebuilt lazily by a Shell sort and searched by a
-// bounded binary search. SQXTableIndex: one index of a table.
+// named indexes over key columns, each kept in order as rows come, change and go.
+// SQXTableIndex: one index of a table.
 //
 // Three numberings meet here. A row's serial is given when it is made (1, 2, ...,
-// never reused) and is the atom number of its values in every column. Its row number
-// is its place in the row map (deleting a row moves the later ones down). Its
-// position is its place in the current index; with the row map selected position and
-// row number agree. The current row is a position (0: none), and every access by row
-// means a position in the current index, rebuilt first when stale.
+// never reused). Its row number is its place in the row map (deleting a row moves
+// the later ones down). Its position is its place in the current index; with the row
+// map selected position and row number agree. The current row is a position (0:
+// none), and every access by row means a position in the current index. A row's
+// values lie at one atom number in every column, its serial as long as no row was
+// deleted; a deleted row's atom is taken by a later row, and atoms freed at the end
+// are given back, so the columns hold what the live rows need.
+//
+// Every index is sorted once, at its first use, and then follows each row appended,
+// inserted, deleted or set through the table at once, in O(log n): rows in key order
+// with each key's direction, rows with equal keys in row-number order. A key column
+// changed behind the table's back (through the column itself) leaves its indexes
+// stale, and the next use sorts them again.
 //
 // Results: 0 success, -1 storage could not be allocated, -2 no such row, -3 no such
 // column or index, -4 no row with that key. Lookups change the current index and the
 // current row; each operation is complete in itself, so a guard may wrap any one call.
-// A value pointer from a getter stays valid until its column is refilled or, for a
-// heap-string row, until that row's text is replaced; rows never move in storage.
+// A value pointer from a getter stays valid until its row is deleted or its column
+// refilled or, for a heap-string row, until that row's text is replaced; live rows
+// never move in storage.
 #pragma once
 
 #include "QXColumn.h"
 #include "QXDataType.h"
 #include "QXObject.h"
+#include "QXRankTree.h"
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
+#include <vector>
 
-// One index: its key columns with their directions, and its own row-map column
-// (for the row map row number to serial, for any other index position to row number).
+// One index: its key columns with their directions and its rows in order (for the
+// row map the row order itself).
 struct SQXTableIndex {
     static constexpr std::size_t kNameCapacity = 64;  // at most 63 characters
     static constexpr char kAscending = 'A';
@@ -40,10 +52,12 @@ struct SQXTableIndex {
     long lKeyCount;
     CQXColumn** ppKeyColumns;  // not owned
     char* pcDirections;        // kDescending, or anything else for ascending
-    CQXColumn* pRowMapColumn;  // owned
-    long lRowsAtLastUpdate;    // -1 when never built
-    long lChangeCountAtLastUpdate;
-    long* plKeySnapshot;  // each key column's change count at the last update
+    // The index as a column, made when asked for ("**INDEX", dumps): for the row map
+    // row number to serial, for any other index position to row number. Owned.
+    CQXColumn* pRowMapColumn;
+    CQXRankTree tOrder;  // the atoms of the rows, in index order
+    bool bBuilt;         // sorted once; from then on kept in order
+    long* plKeySnapshot;  // each key column's change count when the order was last right
 };
 
 template <typename T>
@@ -60,16 +74,17 @@ public:
     explicit CQXTable(long lPendingRows);
     ~CQXTable() override;
 
-    // Makes the row map in slot 0 and selects it; 0, or -3 when its column cannot be made.
+    // Makes the row map in slot 0 and selects it; 0.
     long DefineRowMap();
 
     // Columns, numbered from 1 in list order. Names are stored and looked up in lower
-    // case. A new column is filled with default values up to the largest serial
-    // issued. Appending returns the new column count, or -3.
+    // case. A new column is filled with default values for every atom of the rows.
+    // Appending returns the new column count, or -3.
     long AppendColumn(const char* pszName, EQXDataType eType, long lLength);
     long AppendColumn(CQXColumn* pColumn);
     CQXColumn* GetColumn(long lColumn);
-    // Also finds "**INDEX" (the current index's row-map column) and "table.column".
+    // Also finds "**INDEX" (the current index as a column, filled by this call) and
+    // "table.column".
     CQXColumn* GetColumn(const char* pszName);
     // The whole name only; -3 when no column has it.
     long GetColumnNumber(const char* pszName);
@@ -82,8 +97,8 @@ public:
     CQXColumn* ExtractColumn(const char* pszName);
     long DeleteColumn(long lColumn);
     long DeleteColumn(const char* pszName);
-    // Refills a column with copies of a value for every serial issued; false when
-    // there is no such column.
+    // Refills a column with copies of a value for every row; false when there is no
+    // such column.
     bool InitializeColumn(long lColumn, const char* pszText);
     bool InitializeColumn(long lColumn, const void* pValue);
     bool InitializeColumn(const char* pszName, const char* pszText);
@@ -95,7 +110,7 @@ public:
     // others return 0 or an error. Appending and inserting select the row map.
     long AppendRow();
     long InsertRow(long lRow);
-    // 'lPosition' 0 means the current row. The row's values stay in the columns.
+    // 'lPosition' 0 means the current row. The row's atom is freed for a later row.
     long DeleteRowByRowNumber(long lPosition);
     long DeleteRow();
     // The serial of the row at 'lPosition' (0: the current row); -2 for a bad position.
@@ -150,7 +165,9 @@ public:
     long SelectIndex(const char* pszName);
     void DeleteIndex(const char* pszName);
     void SwitchIndex(long lSlot);
+    // Stale: never sorted yet, or a key column changed other than through the table.
     bool IndexIsStale() const;
+    // Sorts the current index again; 0, or -1 without memory.
     long UpdateIndex();
     long GetIndexCount() const { return m_lIndexCount; }
 
@@ -235,11 +252,12 @@ public:
         return GetRowNumberByKey(apKeys, KeyCount(apKeys));
     }
 
-    // The most iterations the binary search takes over 'lRows' rows.
+    // The search bound dumps report for 'lRows' rows: the whole part of ln(n) /
+    // log10(2) + 1, 0 for none.
     static long GetSearchBound(long lRows);
 
     // Writes "table_<serial>_<dump>[_<suffix>].txt": the row count, the search bound,
-    // the column names and every atom of the columns, by serial. False when the file
+    // the column names and every atom of the columns, by atom. False when the file
     // cannot be created.
     bool DumpTable(const char* pszSuffix);
 
@@ -255,20 +273,42 @@ private:
     long FindIndexSlot(const char* pszName) const;
     void DeleteIndexesKeyedOn(const CQXColumn* pColumn);
     SQXTableIndex* CurrentIndex() const { return m_apIndexes[m_lCurrentSlot]; }
-    CQXColumn* RowMapColumn() const { return m_tRowMap.pRowMapColumn; }
+    CQXRankTree& RowOrder() { return m_tRowMap.tOrder; }
+    const CQXRankTree& RowOrder() const { return m_tRowMap.tOrder; }
+
+    // Index order: the first order that is not 0 between the keys of two rows' atoms,
+    // or between search keys and a row's atom, turned by its key's direction.
+    static long KeyOrder(const SQXTableIndex* pIndex, long lAtomA, long lAtomB);
+    static long SearchOrder(const SQXTableIndex* pIndex, const void* const* ppKeys, long lAtom);
+    bool GoesBefore(const SQXTableIndex* pIndex, long lAtomA, long lAtomB) const;
     bool IsIndexStale(const SQXTableIndex* pIndex) const;
+    void TakeSnapshot(SQXTableIndex* pIndex) const;
     long RebuildIndex(SQXTableIndex* pIndex);
     long RefreshCurrentIndex();
-    void SortTable(SQXTableIndex* pIndex);
-    bool RowMoves(const SQXTableIndex* pIndex, long lRowT, long lRowO) const;
+    // The slots of the indexes that are in order now, as bits.
+    std::uint32_t FreshIndexes() const;
+    // After a change the table made itself: the indexes of 'uFresh' are in order.
+    void KeepFresh(std::uint32_t uFresh);
+    void PlaceInIndexes(long lAtom);
+    void RemoveFromIndexes(long lAtom);
+    void ReplaceInIndexesKeyedOn(const CQXColumn* pColumn, long lAtom);
+    CQXColumn* FillIndexColumn(SQXTableIndex* pIndex);
+
+    // Atoms: a free atom of a deleted row, or a new one at the end of every column,
+    // holding default values; 0 without memory, the table unchanged.
+    long TakeAtom();
+    long GrowAtoms();
+    void FreeAtom(long lAtom);
+    void TrimAtoms();
+    // Makes the rows 1 to 'lRows' in atoms 1 to 'lRows'; false without memory.
+    bool MakeRows(long lRows);
+    // Makes a new row at 'lRowNumber' of the row map; its serial, or -1.
+    long AddRow(long lRowNumber);
+
     long ResolvePosition(long lPosition);
-    long RowAtPosition(long lPosition) const;
-    long SerialOfRow(long lRow) const;
-    long SerialAtPosition(long lPosition) const;
-    long KeyOrderAt(const void* const* ppKeys, long lPosition, long* plKey) const;
-    bool KeysEqualAt(long lPositionA, long lPositionB) const;
+    long AtomAtPosition(long lPosition) const;
+    long SerialOf(long lAtom) const;
     long TakePosition(long lPosition);
-    long GrowByOneRow();
     long FillNewColumn(CQXColumn* pColumn);
     void LinkColumn(CQXColumn* pColumn);
     CQXColumn* FindColumn(const char* pszName, long* plNumber) const;
@@ -294,6 +334,10 @@ private:
     long m_lCurrentRow = 0;
     long m_lNextSerial = 1;
     long m_lChangeCount = 0;
+    // Atoms every column holds: those of the live rows and the free ones among them.
+    long m_lAtomCount = 0;
+    std::vector<long> m_alSerials;    // by atom; 0 for a free atom
+    std::vector<long> m_alFreeAtoms;  // a min-heap of free atoms, perhaps with some gone stale
     SQXTableIndex m_tRowMap;  // always in slot 0
     SQXTableIndex* m_apIndexes[kIndexSlots] = {};
     long m_lIndexCount = 0;

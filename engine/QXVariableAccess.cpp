@@ -87,6 +87,18 @@ long StoreValue(CQXDatum* pDatum, EQXValueKind eKind, const SQXValue& tValue, lo
     }
 }
 
+// Zeroes the capacity of a scalar string behind its text's terminator.
+void ClearBehindText(CQXDatum* pDatum)
+{
+    auto* pszText = static_cast<char*>(pDatum->GetValue(0, false));
+    auto cbCapacity = static_cast<std::size_t>(std::max(pDatum->GetAtomSize(), 0L));
+    if (!pszText || cbCapacity == 0)
+        return;
+    std::size_t cchText = strnlen(pszText, cbCapacity);
+    if (cchText < cbCapacity)
+        std::memset(pszText + cchText, 0, cbCapacity - cchText);
+}
+
 // Reads element 'lFlat' (the only element of a scalar) into 'pValue'.
 long LoadValue(CQXDatum* pDatum, EQXValueKind eKind, long lFlat, SQXValue* pValue)
 {
@@ -289,15 +301,18 @@ long ReadScalar(CQXDatum* pDatum, EQXValueKind eKind, SQXValue* pValue)
     return lResult != 0 ? lResult : LoadValue(pDatum, eKind, 0, pValue);
 }
 
+// The text is stored first and the rest of the capacity cleared after it, so that a
+// text taken from the variable's own storage is read before anything is overwritten,
+// and no tail of the old text stays behind the new one.
 long WriteScalar(CQXDatum* pDatum, EQXValueKind eKind, const SQXValue& tValue)
 {
     long lResult = CheckScalar(pDatum, eKind);
     if (lResult != 0)
         return lResult;
-    // The whole capacity, so that no tail of the old text stays behind the new one.
-    if (eKind == EQXValueKind::String)
-        pDatum->ClearValue();
-    return StoreValue(pDatum, eKind, tValue, 0);
+    lResult = StoreValue(pDatum, eKind, tValue, 0);
+    if (lResult == 0 && eKind == EQXValueKind::String)
+        ClearBehindText(pDatum);
+    return lResult;
 }
 
 long ReadElement(CQXDatum* pDatum, EQXValueKind eKind, long lCount, const long* plIndices, SQXValue* pValue)

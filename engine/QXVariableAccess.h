@@ -72,8 +72,9 @@ struct SQXValue {
 // one of another type kErrorTypeMismatch, a shape that does not fit (an array for
 // the scalar forms; a scalar, or an index list that names no element, for the
 // element forms) kErrorIndexOutOfBounds; a failing call changes nothing and
-// leaves 'pValue' as it was. A scalar string is cleared before the text is stored;
-// a text keeps at most capacity - 1 characters. The element form of Number also
+// leaves 'pValue' as it was. A scalar string keeps nothing of its old text, and a
+// text may come from the variable's own storage; a text keeps at most capacity - 1
+// characters. The element form of Number also
 // writes the real part of a complex element.
 long ReadScalar(CQXDatum* pDatum, EQXValueKind eKind, SQXValue* pValue);
 long WriteScalar(CQXDatum* pDatum, EQXValueKind eKind, const SQXValue& tValue);

@@ -47,8 +47,10 @@ long CQXArrayIndexOperator::VerifyOperands()
     if (!pArray->IsUndefined())
         return 0;
     EQXDataType eResultType = m_pResultOperand ? m_pResultOperand->GetDataType() : eQXTypeUndefined;
-    if (eResultType == eQXTypeNone || eResultType == eQXTypeUndefined)
+    if (eResultType == eQXTypeNone || eResultType == eQXTypeUndefined) {
+        m_bDeclaresArray = true;
         return 0;
+    }
     return DeclareName(*this, pArray, eResultType);
 }
 
@@ -84,7 +86,10 @@ long CQXArrayIndexOperator::DoOperation(long& pc)
             return lStatus;
     }
     long lFlat = 0;
-    if (pArray->IsArray()) {
+    if (m_bDeclaresArray && pArray->HasArrayShape(lIndexCount, adIndices)) {
+        // An earlier run made it; the declaration views its last element again.
+        lFlat = pArray->IsArray() ? pArray->GetArraySize() - 1 : 0;
+    } else if (pArray->IsArray()) {
         lFlat = pArray->GetFlatIndex(lIndexCount, adIndices);
         if (lFlat < 0)
             return kErrorIndexOutOfBounds;

@@ -1,7 +1,9 @@
 // CQXArrayIndexOperator: "[". Operand 0 is the array, the others its indices. Run on
 // a variable that is no array yet it dimensions it, taking the indices as the sizes
 // (for a string the last one is the capacity); on an array it selects the element
-// the indices name. Its result is an element reference (a proxy) that later
+// the indices name. The index of a declaration (number a[10]) that runs again in a
+// parsed expression finds the array its first run made and takes it as it is. Its
+// result is an element reference (a proxy) that later
 // operators read and assign like any value.
 #pragma once
 
@@ -26,4 +28,7 @@ public:
 
 private:
     long m_lArrayBase;
+    // Built on a name no symbol defined, which a declaration then typed: the array
+    // is this expression's own, dimensioned by this index.
+    bool m_bDeclaresArray = false;
 };

@@ -64,11 +64,18 @@ TEST(DataSpaceChunks, BestFitTakesTheSmallestLargerRecord)
     EXPECT_EQ(space.GetChunkSize(lBig), 3000);
 }
 
-TEST(DataSpaceChunks, MasterListGrowsBy128)
+// The list grows by 128 entries as the record that fills it is made: the first
+// record makes 128 entries, the 128th makes 256.
+TEST(DataSpaceChunks, MasterListGrowsWhenThe128thRecordIsMade)
 {
     CQXDataSpace space;
-    for (int i = 0; i < 129; ++i)
+    for (int i = 0; i < 127; ++i)
         ASSERT_EQ(space.AssignChunk(16), i);
+    EXPECT_EQ(space.GetExtensionCount(), 1);
+    ASSERT_EQ(space.AssignChunk(16), 127);
+    EXPECT_EQ(space.GetChunkCount(), 128);
+    EXPECT_EQ(space.GetExtensionCount(), 2);
+    ASSERT_EQ(space.AssignChunk(16), 128);
     EXPECT_EQ(space.GetExtensionCount(), 2);
 }
 
@@ -173,6 +180,28 @@ TEST_F(RegionTest, ReleaseGivesChunksBackForReuse)
     for (int i = 0; i < 2000; ++i)
         region.AppendAtom();
     EXPECT_EQ(pSpace->GetChunkCount(), lChunks);
+}
+
+TEST_F(RegionTest, TruncatingGivesBackTheChunksBeyondTheAtomsKept)
+{
+    CQXDataSpace* pSpace = CQXLinkedObject::GetDataSpace();
+    CQXDataSpaceRegion region(8, nullptr);
+    for (int i = 0; i < 3000; ++i)
+        std::memset(region.GetAtomPtr(region.AppendAtom()), 0xAB, 8);
+    long lThirdChunk = region.GetChunkIndex(2);
+    region.TruncateRegion(1025);
+    EXPECT_EQ(region.GetAtomCount(), 1025);
+    EXPECT_EQ(region.GetChunksInUse(), 2);
+    EXPECT_TRUE(pSpace->IsChunkFree(lThirdChunk));
+    // The atoms dropped from the chunk kept come back zeroed.
+    EXPECT_EQ(region.AppendAtom(), 1026);
+    EXPECT_EQ(*region.GetAtomPtr(1026), 0);
+    EXPECT_EQ(*region.GetAtomPtr(1025), 0xAB);
+    region.TruncateRegion(0);
+    EXPECT_EQ(region.GetChunksInUse(), 1);
+    EXPECT_EQ(region.AppendAtom(), 1);
+    region.TruncateRegion(5);  // more than there are: nothing changes
+    EXPECT_EQ(region.GetAtomCount(), 1);
 }
 
 TEST_F(RegionTest, AppendAfterReleaseWithoutExtendStillHasAChunk)

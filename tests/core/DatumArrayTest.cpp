@@ -287,6 +287,67 @@ TEST(DatumShape, ZeroSizeAfterTheFirstGivesNoElements)
     EXPECT_EQ(pArray->ClearValue(), 0);
 }
 
+// A count alone renews the storage for that many elements and leaves the shape.
+TEST(DatumShape, AnElementCountAloneGivesFreshRoomUnderTheSameShape)
+{
+    auto pArray = MakeCountingArray(6);
+    ASSERT_EQ(pArray->SetIsArray(4L), 0);
+    EXPECT_EQ(pArray->GetArraySize(), 6);
+    EXPECT_EQ(ReadNumber(*pArray, 3), 0.0);
+    double dValue = 2.5;
+    EXPECT_EQ(pArray->SetValue(0, &dValue, 3L), 0);
+    EXPECT_EQ(ReadNumber(*pArray, 3), 2.5);
+    EXPECT_NE(pArray->SetValue(0, &dValue, 4L), 0);  // beyond the room
+    EXPECT_EQ(pArray->GetValue(0, false, 5L), nullptr);
+    EXPECT_EQ(pArray->SetIsArray(0L), kErrorIndexOutOfBounds);
+
+    // Host memory is given up, never written or freed.
+    double adHost[2] = {7.0, 8.0};
+    auto pLinked = MakeCell(eQXTypeNumber);
+    pLinked->SetOwnsValue(false);
+    pLinked->SetValuePointer(adHost);
+    ASSERT_EQ(pLinked->SetIsArray(2L), 0);
+    EXPECT_TRUE(pLinked->OwnsValue());
+    EXPECT_NE(pLinked->GetValue(), static_cast<void*>(adHost));
+    EXPECT_EQ(adHost[0], 7.0);
+
+    CQXDatum proxy(*pArray);
+    EXPECT_EQ(proxy.SetIsArray(2L), kErrorIndexOutOfBounds);
+}
+
+TEST(DatumShape, HasArrayShapeTellsWhatSetIsArrayWouldMake)
+{
+    auto pGrid = MakeCell(eQXTypeNumber);
+    ASSERT_EQ(pGrid->SetIsArray(2, 3, 4), 0);
+    auto pInverted = MakeCell(eQXTypeNumber);
+    pInverted->SetInvertArrayIndices(true);
+    ASSERT_EQ(pInverted->SetIsArray(2, 3, 4), 0);
+    auto pTexts = MakeCell(eQXTypeString);
+    ASSERT_EQ(pTexts->SetIsArray(2, 5, 21), 0);
+    auto pText = MakeCell(eQXTypeString);
+    ASSERT_EQ(pText->SetIsArray(1, 40), 0);
+    auto pScalar = MakeCell(eQXTypeNumber);
+    struct Case { const char* pszName; CQXDatum* pCell; std::vector<double> adSizes; bool bShape; };
+    const Case kCases[] = {
+        {"grid", pGrid.get(), {3, 4}, true},
+        {"grid turned", pGrid.get(), {4, 3}, false},
+        {"grid flat", pGrid.get(), {12}, false},
+        {"grid, sizes truncated", pGrid.get(), {3.9, 4.2}, true},
+        {"inverted grid", pInverted.get(), {3, 4}, true},
+        {"inverted grid turned", pInverted.get(), {4, 3}, false},
+        {"texts", pTexts.get(), {5, 21}, true},
+        {"texts of another capacity", pTexts.get(), {5, 20}, false},
+        {"scalar text", pText.get(), {40}, true},
+        {"scalar text of another capacity", pText.get(), {41}, false},
+        {"scalar number", pScalar.get(), {1}, false},
+        {"no sizes", pGrid.get(), {}, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        EXPECT_EQ(c.pCell->HasArrayShape(static_cast<long>(c.adSizes.size()), c.adSizes.data()), c.bShape);
+    }
+}
+
 TEST(DatumElements, FlatIndexIsCheckedOnArraysAndIgnoredOnScalars)
 {
     auto pArray = MakeCountingArray(4);

@@ -481,4 +481,21 @@ TEST(DatumConvertToDouble, ValuesOfEachNumericKind)
     }
 }
 
+// The sizes of the types a size belongs to; the host 32-bit integers and the number
+// are as wide as their values, 4 and 8 bytes.
+TEST(DatumTypeSize, TypesWithASizeOfTheirOwn)
+{
+    struct Case { int nFirst, nLast; long lSize; };
+    const Case kCases[] = {
+        {0, 5, 1}, {6, 8, 2}, {9, 11, 4}, {12, 14, 8}, {15, 15, 4}, {16, 16, 8}, {17, 17, 16}, {18, 19, 0},
+        {20, 20, 1}, {21, 21, 0}, {22, 23, 6}, {24, 24, 16}, {25, 25, 8}, {26, 40, 0}, {-1, -1, 0},
+    };
+    for (const Case& c : kCases) {
+        for (int nType = c.nFirst; nType <= c.nLast; ++nType) {
+            SCOPED_TRACE(nType);
+            EXPECT_EQ(CQXDatum::GetDatumTypeSize(static_cast<EQXDataType>(nType)), c.lSize);
+        }
+    }
+}
+
 }  // namespace

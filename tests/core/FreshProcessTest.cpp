@@ -1,6 +1,7 @@
 // What a process sees from its very first object: serial numbers from 0, the first
 // handles, the growth of the block list, and the services' lifetime.
 
+#include "QXColumn.h"
 #include "QXDataSpace.h"
 #include "QXHandleList.h"
 #include "QXLinkedObject.h"
@@ -8,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -60,6 +65,58 @@ TEST(FreshProcess, SerialsHandlesAndServices)
     EXPECT_NE(CQXLinkedObject::GetHandleList(), nullptr);
     EXPECT_EQ(CQXLinkedObject::GetObject(4294967297ull), nullptr);
     EXPECT_EQ(later.GetObjectHandle(), 1ull);
+}
+
+// Services made before the first linked object are taken as they are (a data space
+// with a swap directory pages); they are freed only while no linked object lives.
+TEST(FreshProcess, ServicesMadeAheadAreTakenAndFreedOnlyWithoutObjects)
+{
+    ASSERT_EQ(qxGetKovraObjectCount(), 0);
+    std::string strDirectory = (std::filesystem::temp_directory_path() / "kovra_services_XXXXXX").string();
+    ASSERT_NE(mkdtemp(strDirectory.data()), nullptr);
+    CQXLinkedObject::CreateDataSpace(strDirectory.c_str());
+    CQXLinkedObject::CreateHandleList();
+    CQXDataSpace* pSpace = CQXLinkedObject::GetDataSpace();
+    CQXHandleList* pList = CQXLinkedObject::GetHandleList();
+    ASSERT_NE(pSpace, nullptr);
+    ASSERT_NE(pList, nullptr);
+    ASSERT_TRUE(pSpace->IsPaging());
+    std::string strSwapFile = pSpace->GetSwapFilePath();
+    {
+        CQXLinkedObject object;
+        EXPECT_EQ(CQXLinkedObject::GetDataSpace(), pSpace);
+        EXPECT_EQ(CQXLinkedObject::GetHandleList(), pList);
+        CQXLinkedObject::CreateDataSpace(nullptr);  // one exists
+        EXPECT_EQ(CQXLinkedObject::GetDataSpace(), pSpace);
+        EXPECT_FALSE(CQXLinkedObject::DestroyDataSpace());
+        EXPECT_FALSE(CQXLinkedObject::DestroyHandleList());
+
+        CQXColumn column("c", eQXTypeLong, 0);
+        for (long i = 0; i < 3000; ++i)
+            column.AppendValue(&i);
+        long lPageable = pSpace->AssignChunk(64);
+        EXPECT_GT(CQXLinkedObject::GetDataSpaceSize(), 3 * 9216);  // the column's chunks and the one above
+        CQXLinkedObject::CacheDataSpace();
+        EXPECT_FALSE(pSpace->IsChunkInMemory(lPageable));
+        for (long i = 0; i < 3000; ++i)
+            ASSERT_EQ(*static_cast<const long*>(column.GetColumnValue(i + 1)), i);
+    }
+    EXPECT_EQ(CQXLinkedObject::GetDataSpace(), nullptr);
+    EXPECT_EQ(CQXLinkedObject::GetHandleList(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(strSwapFile));
+    EXPECT_EQ(CQXLinkedObject::GetDataSpaceSize(), 0);
+    CQXLinkedObject::CacheDataSpace();  // nothing to page
+
+    CQXLinkedObject::CreateDataSpace(nullptr);
+    ASSERT_NE(CQXLinkedObject::GetDataSpace(), nullptr);
+    EXPECT_FALSE(CQXLinkedObject::GetDataSpace()->IsPaging());
+    EXPECT_EQ(CQXLinkedObject::GetDataSpaceSize(), 0);
+    EXPECT_TRUE(CQXLinkedObject::DestroyDataSpace());
+    EXPECT_EQ(CQXLinkedObject::GetDataSpace(), nullptr);
+    CQXLinkedObject::CreateHandleList();
+    EXPECT_TRUE(CQXLinkedObject::DestroyHandleList());
+    EXPECT_EQ(CQXLinkedObject::GetHandleList(), nullptr);
+    std::filesystem::remove_all(strDirectory);
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -36,12 +39,19 @@ TEST(HandleLookup, SameHandleTwiceAndTheObjectFound)
     EXPECT_EQ(CQXLinkedObject::GetObject(0), nullptr);
 }
 
-TEST(HandleLookup, HandleRequestReservesNoReference)
+// A request takes no reference, so releasing the handle gives none back: the
+// references the object holds belong to others (a parsed expression that uses it).
+TEST(HandleLookup, HandleRequestAndReleaseLeaveTheReferencesAlone)
 {
     CQXLinkedObject object;
+    EXPECT_FALSE(object.ReleaseObjectHandle());  // no handle yet
     object.GetObjectHandle();
     object.GetObjectHandle();
     EXPECT_EQ(object.GetRefCount(), 0);
+    object.ReserveRef();
+    EXPECT_TRUE(object.ReleaseObjectHandle());
+    EXPECT_TRUE(object.ReleaseObjectHandle());
+    EXPECT_EQ(object.GetRefCount(), 1);
 }
 
 TEST(HandleLookup, DestroyedObjectResolvesToNull)
@@ -72,6 +82,54 @@ TEST(HandleLookup, HandlesNotYetAssignedResolveToNull)
         SCOPED_TRACE(c.pszWhat);
         EXPECT_EQ(CQXLinkedObject::GetObject(c.ullHandle), nullptr);
     }
+}
+
+// The validity rule: slots handed out are valid, also once their object is gone.
+TEST(HandleValidation, HandlesHandedOutAreValid)
+{
+    CQXLinkedObject keeper;
+    auto pObject = std::make_unique<CQXLinkedObject>();
+    CQXHandleList* pList = CQXLinkedObject::GetHandleList();
+    unsigned long long ullHandle = pObject->GetObjectHandle();
+    unsigned int uBlock = CQXHandleList::DecodeLeft(ullHandle);
+    unsigned int uSlot = CQXHandleList::DecodeRight(ullHandle);
+    pObject.reset();
+    struct Case { const char* pszWhat; unsigned int uBlock, uSlot; bool bValid; };
+    const Case kCases[] = {
+        {"the handle of a destroyed object", uBlock, uSlot, true},
+        {"next slot of the current block", uBlock, uSlot + 1, false},
+        {"a block beyond the current one", uBlock + 1, 0, false},
+        {"a slot of 1024 in an earlier block", 0, 1024, false},
+        {"block 0, below the current one", 0, 5, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszWhat);
+        EXPECT_EQ(pList->ValidateHandle(c.uBlock, c.uSlot), c.bValid);
+        EXPECT_EQ(pList->ValidateHandle(CQXHandleList::EncodeHandle(c.uBlock, c.uSlot)), c.bValid);
+    }
+    EXPECT_EQ(CQXLinkedObject::GetObject(ullHandle), nullptr);
+}
+
+// A held list lets no handle be assigned until it is released; lookups go on.
+TEST(HandleValidation, AHeldListHoldsBackAssignment)
+{
+    CQXLinkedObject known;
+    CQXLinkedObject fresh;
+    CQXHandleList* pList = CQXLinkedObject::GetHandleList();
+    unsigned long long ullKnown = known.GetObjectHandle();
+    std::atomic<bool> bAssigned{false};
+    pList->AcquireHandleList();
+    std::thread assigner([&] {
+        fresh.GetObjectHandle();
+        bAssigned = true;
+    });
+    EXPECT_EQ(CQXLinkedObject::GetObject(ullKnown), &known);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(bAssigned);
+    pList->ReleaseHandleList();
+    assigner.join();
+    EXPECT_TRUE(bAssigned);
+    EXPECT_TRUE(pList->ValidateHandle(fresh.GetObjectHandle()));
 }
 
 TEST(HandleRetirement, OnlyValidHandlesAreRetired)

@@ -181,6 +181,20 @@ TEST_F(SymbolTableTest, AddVariableSymbolRefusesANameInUse)
     EXPECT_EQ(m_context.AddVariableSymbol("fresh", eQXTypeNumber, nullptr), kErrorAlreadyExists);
 }
 
+TEST_F(SymbolTableTest, AddConstantSymbolAddsAValueNoAssignmentMayChange)
+{
+    m_cosmic.AddSymbol(NewNumber("taken", 1.0));
+    double dValue = 2.5;
+    EXPECT_EQ(m_context.AddConstantSymbol("taken", eQXTypeNumber, &dValue), kErrorAlreadyExists);
+    ASSERT_EQ(m_context.AddConstantSymbol("limit", eQXTypeNumber, &dValue), 0);
+    auto* pConstant = dynamic_cast<CQXDatum*>(m_context.GetSymbol("limit", true));
+    ASSERT_NE(pConstant, nullptr);
+    EXPECT_TRUE(pConstant->IsConstant());
+    EXPECT_EQ(NumberOf(pConstant), 2.5);
+    ASSERT_EQ(m_context.AddVariableSymbol("free", eQXTypeNumber, &dValue), 0);
+    EXPECT_FALSE(dynamic_cast<CQXDatum*>(m_context.GetSymbol("free", true))->IsConstant());
+}
+
 TEST(SymbolTableOwnership, DestroyingTheTableDeletesItsObjects)
 {
     long lLive = CQXObject::GetLiveObjectCount();

@@ -180,33 +180,43 @@ TEST(TableSearch, FindsEveryKeyWithinTheBound)
     }
 }
 
-TEST_F(TableTest, IndexIsStaleAfterKeyChangesOnly)
+// An index is sorted at its first use and from then on follows every change made
+// through the table at once; only a key column changed through the column itself,
+// or refilled, leaves it stale until the next use sorts it again.
+TEST_F(TableTest, AnIndexIsSortedOnceThenFollowsEveryChange)
 {
     AddRow("b", 1);
     AddRow("a", 2);
     ASSERT_EQ(m_table.DefineIndex("name", 1, "name", "A"), 0);
     ASSERT_EQ(m_table.SelectIndex("name"), 0);
-    EXPECT_TRUE(m_table.IndexIsStale());  // never built
+    EXPECT_TRUE(m_table.IndexIsStale());  // never sorted
     EXPECT_EQ(ValueOf("a"), 2);
     EXPECT_FALSE(m_table.IndexIsStale());
 
     long lValue = 20;
     EXPECT_EQ(m_table.SetValueByRowNumber("value", &lValue, 1), 0);
-    EXPECT_FALSE(m_table.IndexIsStale());  // not a key of the index
-
     EXPECT_EQ(m_table.SetValueByRowNumber("name", "c", 1), 0);  // position 1 holds "a"
-    EXPECT_TRUE(m_table.IndexIsStale());
+    EXPECT_FALSE(m_table.IndexIsStale());
     EXPECT_EQ(ValueOf("a"), -1);
     EXPECT_EQ(ValueOf("c"), 20);
-    EXPECT_FALSE(m_table.IndexIsStale());
-    EXPECT_EQ(NameAt(1), "b");
+    EXPECT_EQ(NameAt(1) + NameAt(2), "bc");
 
     m_table.SelectIndex(nullptr);
-    AddRow("d", 4);
+    AddRow("a", 4);
+    m_table.DeleteRowByRowNumber(1);  // "b"
     ASSERT_EQ(m_table.SelectIndex("name"), 0);
-    EXPECT_TRUE(m_table.IndexIsStale());  // the row count changed
-    EXPECT_EQ(ValueOf("d"), 4);
     EXPECT_FALSE(m_table.IndexIsStale());
+    EXPECT_EQ(NameAt(1) + NameAt(2), "ac");
+
+    // Behind the table's back: position 1 is the row of atom 3.
+    CQXColumn* pName = m_table.GetColumn("name");
+    pName->SetColumnValue(3, static_cast<const void*>("z"), CQXColumn::kReplace);
+    EXPECT_TRUE(m_table.IndexIsStale());
+    EXPECT_EQ(NameAt(1) + NameAt(2), "cz");
+    EXPECT_FALSE(m_table.IndexIsStale());
+    EXPECT_TRUE(m_table.InitializeColumn("name", "same"));
+    EXPECT_TRUE(m_table.IndexIsStale());
+    EXPECT_EQ(m_table.GetEqualRowCount("same"), 2);
     m_table.SelectIndex(nullptr);
     EXPECT_FALSE(m_table.IndexIsStale());  // the row map never is
 }
@@ -251,7 +261,8 @@ TEST_F(TableTest, DeleteThroughAnIndexDeletesTheRowAtThatPosition)
     EXPECT_EQ(NameAt(1) + NameAt(2), "ac");  // the row map: row 1 was "b"
 }
 
-TEST_F(TableTest, AColumnAddedAfterDeletesIsFilledUpToTheLastSerial)
+// A deleted row's atom waits for the next row; a column added meanwhile covers it.
+TEST_F(TableTest, ANewRowTakesADeletedRowsAtom)
 {
     for (long i = 1; i <= 5; ++i)
         AddRow("r", i);
@@ -260,14 +271,16 @@ TEST_F(TableTest, AColumnAddedAfterDeletesIsFilledUpToTheLastSerial)
     EXPECT_EQ(m_table.GetColumn("extra")->GetAtomsInColumn(), 5);
     EXPECT_EQ(AddRow("new", 6), 6);
     EXPECT_EQ(m_table.SetValue("extra", "six"), 0);
-    EXPECT_EQ(m_table.GetColumn("extra")->GetAtomsInColumn(), 6);
+    EXPECT_EQ(m_table.GetColumn("extra")->GetAtomsInColumn(), 5);
+    EXPECT_EQ(m_table.GetColumn("name")->GetAtomsInColumn(), 5);
     char szText[16];
     EXPECT_STREQ(m_table.GetFormattedValueByRowNumber("extra", szText, sizeof szText, 5), "six");
     EXPECT_STREQ(m_table.GetFormattedValueByRowNumber("name", szText, sizeof szText, 5), "new");
+    // The atom came back with default values, not the deleted row's.
+    EXPECT_STREQ(m_table.GetFormattedValueByRowNumber("value", szText, sizeof szText, 1), "1");
 
-    // Refilling a column also covers every serial.
     EXPECT_TRUE(m_table.InitializeColumn("extra", "all"));
-    EXPECT_EQ(m_table.GetColumn("extra")->GetAtomsInColumn(), 6);
+    EXPECT_EQ(m_table.GetColumn("extra")->GetAtomsInColumn(), 5);
     EXPECT_STREQ(m_table.GetFormattedValueByRowNumber("extra", szText, sizeof szText, 5), "all");
     EXPECT_FALSE(m_table.InitializeColumn("missing", "all"));
 }

@@ -1,6 +1,7 @@
 // The two ways an exported body reaches a context, each inside the guard: the
-// calling thread's current context (attaching the thread first), and the primary
-// context, which serves the calls that name their object by handle.
+// calling thread's current context (attaching the thread first), held for the call
+// and entered, so that the call runs alone in it; and the primary context, which
+// serves the calls that name a variable by handle from any thread at once.
 #pragma once
 
 #include "QXExecutor.h"
@@ -14,20 +15,28 @@ template <typename T, typename F>
 T UseCurrentContext(T tNeutral, F fnUse)
 {
     return GuardCall(tNeutral, [&] {
-        CQXThreadInfo* pInfo = uGetThreadInfo(true);
-        CQXExecutor* pExecutor = pInfo ? pInfo->GetExecutor() : nullptr;
-        return pExecutor ? fnUse(*pExecutor) : tNeutral;
+        CQXContextPin tContext;
+        if (!uGetThreadInfo(true, &tContext) || !tContext)
+            return tNeutral;
+        CQXContextEntry tEntry(tContext->GetOwner());
+        return fnUse(*tContext);
     });
 }
 
-// Runs 'fnUse' on the primary context without looking at a thread record;
-// 'tNeutral' until the primary context exists.
+// Runs 'fnUse' on the primary context for a call on the variable 'ullHandle' names,
+// without looking at a thread record; 'tNeutral' until the primary context exists.
+// The variable cannot be deleted while the call uses it. The call does not enter
+// the primary context: its errors are the calling thread's own outcome there.
 template <typename T, typename F>
-T UsePrimaryContext(T tNeutral, F fnUse)
+T UseVariableHandle(T tNeutral, unsigned long long ullHandle, F fnUse)
 {
     return GuardCall(tNeutral, [&] {
         CQXExecutor* pPrimary = uGetPrimaryExecutor();
-        return pPrimary ? fnUse(*pPrimary) : tNeutral;
+        if (!pPrimary)
+            return tNeutral;
+        CQXHandleUse tVariable(ullHandle);
+        CQXOutsideCall tOutside(pPrimary);
+        return fnUse(*pPrimary);
     });
 }
 

@@ -69,45 +69,43 @@ unsigned long long CreatePrivateContext(const char* pszName)
 
 // The search of qxSetContext and qxGetContextHandle: the primary context by its
 // name; else the thread's private context, which hides a public one of the name.
-CQXExecutor* FindContextForThread(const CQXThreadInfo& info, const char* pszName)
+CQXContextPin FindContextForThread(const CQXThreadInfo& info, const char* pszName)
 {
     if (!pszName)
-        return nullptr;
+        return CQXContextPin();
+    // The primary context lives until unload.
     if (std::strcmp(pszName, kPrimaryContextName) == 0)
-        return uGetPrimaryExecutor();
+        return CQXContextPin(uGetPrimaryExecutor());
     if (CQXExecutor* pExecutor = info.FindExecutor(pszName))
-        return pExecutor;
+        return CQXContextPin(pExecutor);
     return uFindExecutor(pszName);
 }
 
 unsigned long long SetContext(const char* pszName, bool bLock)
 {
     CQXThreadInfo* pInfo = uGetThreadInfo(false);
-    CQXExecutor* pExecutor = pInfo ? FindContextForThread(*pInfo, pszName) : nullptr;
-    if (!pExecutor)
-        return 0;
+    CQXContextPin tContext = pInfo ? FindContextForThread(*pInfo, pszName) : CQXContextPin();
     // The primary context is never locked.
-    pInfo->SetExecutor(pExecutor, bLock && !IsPrimaryExecutor(pExecutor));
-    return pExecutor->GetObjectHandle();
+    if (!tContext || !pInfo->SetExecutor(tContext, bLock && !IsPrimaryExecutor(tContext.Get())))
+        return 0;
+    return tContext->GetObjectHandle();
 }
 
 unsigned long long GetContextHandle(const char* pszName)
 {
     CQXThreadInfo* pInfo = uGetThreadInfo(false);
-    CQXExecutor* pExecutor = pInfo ? FindContextForThread(*pInfo, pszName) : nullptr;
-    return pExecutor ? pExecutor->GetObjectHandle() : 0;
+    CQXContextPin tContext = pInfo ? FindContextForThread(*pInfo, pszName) : CQXContextPin();
+    return tContext ? tContext->GetObjectHandle() : 0;
 }
 
 bool SetDefaultContext(const char* pszName)
 {
     if (!uGetThreadInfo(false) || !pszName)
         return false;
-    CQXExecutor* pExecutor = std::strcmp(pszName, kPrimaryContextName) == 0 ? uGetPrimaryExecutor()
-                                                                             : uFindExecutor(pszName);
-    if (!pExecutor)
-        return false;
-    uSetDefaultExecutor(pExecutor);
-    return true;
+    CQXContextPin tContext = std::strcmp(pszName, kPrimaryContextName) == 0
+                                 ? CQXContextPin(uGetPrimaryExecutor())
+                                 : uFindExecutor(pszName);
+    return tContext && uSetDefaultExecutor(tContext);
 }
 
 bool DestroyPrivateContext(const char* pszName)
@@ -129,10 +127,9 @@ bool ClearContext()
 // is not the primary context.
 CQXThreadInfo* GetLockableThreadInfo()
 {
-    CQXThreadInfo* pInfo = uGetThreadInfo(false);
-    if (!pInfo || !pInfo->GetExecutor() || IsPrimaryExecutor(pInfo->GetExecutor()))
-        return nullptr;
-    return pInfo;
+    CQXContextPin tContext;
+    CQXThreadInfo* pInfo = uGetThreadInfo(false, &tContext);
+    return tContext && !IsPrimaryExecutor(tContext.Get()) ? pInfo : nullptr;
 }
 
 bool LockContext()
@@ -147,18 +144,22 @@ bool ReleaseContext()
     return pInfo && pInfo->UnlockExecutor();
 }
 
+// The current context is read once and held for the call: another thread may
+// destroy it meanwhile.
 char* GetCurrentContextName()
 {
-    CQXThreadInfo* pInfo = uGetThreadInfo(false);
-    if (pInfo && pInfo->GetExecutor())
-        CopyTextBounded(szCurrentContextName, kContextNameCapacity, pInfo->GetExecutor()->GetObjectName());
+    CQXContextPin tContext;
+    uGetThreadInfo(false, &tContext);
+    if (tContext)
+        CopyTextBounded(szCurrentContextName, kContextNameCapacity, tContext->GetObjectName());
     return szCurrentContextName;
 }
 
 unsigned long long GetCurrentContextHandle()
 {
-    CQXThreadInfo* pInfo = uGetThreadInfo(false);
-    return pInfo && pInfo->GetExecutor() ? pInfo->GetExecutor()->GetObjectHandle() : 0;
+    CQXContextPin tContext;
+    uGetThreadInfo(false, &tContext);
+    return tContext ? tContext->GetObjectHandle() : 0;
 }
 
 // Names only the primary context, the caller's private contexts and the public
@@ -191,10 +192,10 @@ bool IsPrimaryExecutor(const CQXExecutor* pExecutor)
     return std::strcmp(pExecutor->GetObjectName(), kPrimaryContextName) == 0;
 }
 
-CQXExecutor* uFindExecutor(const char* pszName)
+CQXContextPin uFindExecutor(const char* pszName)
 {
     CQXListHold tHold(&nExecutorListMutex);
-    return FindPublicExecutor(pszName);
+    return CQXContextPin(FindPublicExecutor(pszName));
 }
 
 bool uCopyExecutorName(const CQXLinkedObject* pObject, char* pszBuffer, std::size_t cbCapacity)
@@ -209,6 +210,8 @@ bool uCopyExecutorName(const CQXLinkedObject* pObject, char* pszBuffer, std::siz
     return false;
 }
 
+// Retired under the list's mutex, before any record lets go of it: a lookup either
+// finds it in the list, and holds it, or finds it no more.
 bool uDropExecutor(const char* pszName)
 {
     CQXExecutor* pExecutor = nullptr;
@@ -218,6 +221,7 @@ bool uDropExecutor(const char* pszName)
         if (!pExecutor || !pExecutor->AllowsDeletion())
             return false;
         UnlinkFromChain(pExecutorListHead, pExecutorListTail, pExecutor);
+        pExecutor->GetUsers().Retire();
     }
     uRetireExecutor(pExecutor);
     return true;
@@ -225,8 +229,13 @@ bool uDropExecutor(const char* pszName)
 
 void uDeleteExecutors()
 {
-    CQXListHold tHold(&nExecutorListMutex);
-    DeleteChain(pExecutorListHead, pExecutorListTail);
+    CQXExecutor* pFirst = nullptr;
+    {
+        CQXListHold tHold(&nExecutorListMutex);
+        pFirst = DetachChain(pExecutorListHead, pExecutorListTail);
+        ForEachInChain(pFirst, [](CQXExecutor* pExecutor) { pExecutor->GetUsers().Retire(); });
+    }
+    ForEachInChain(pFirst, uRetireExecutor);
 }
 
 void uDestroyExecutorListMutex()

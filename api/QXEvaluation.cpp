@@ -10,9 +10,11 @@
 
 namespace {
 
-// Runs 'fnUse' on the parsed expression 'ullHandle' names and the context that owns
-// it, whatever the calling thread's context is; 'tNeutral' when the handle names no
-// parsed expression. No thread record is looked at.
+// Runs 'fnUse' on the parsed expression 'ullHandle' names, inside the context that
+// owns it, whatever the calling thread's context is; 'tNeutral' when the handle
+// names no parsed expression. No thread record is looked at, and the context is
+// held by no pin: deleting the expression or its context meanwhile is the host's to
+// order.
 template <typename T, typename F>
 T UseParsedExpression(T tNeutral, QXHandle ullHandle, F fnUse)
 {
@@ -23,11 +25,14 @@ T UseParsedExpression(T tNeutral, QXHandle ullHandle, F fnUse)
         CQXLinkedObject* pParent = pObject->GetParentObject();
         if (!pParent || !pParent->HasObjectTag("__OLOE__"))
             return tNeutral;
-        return fnUse(*static_cast<CQXExecutor*>(pParent), static_cast<CQXExpression*>(pObject));
+        auto& executor = *static_cast<CQXExecutor*>(pParent);
+        CQXContextEntry tEntry(executor.GetOwner());
+        return fnUse(executor, static_cast<CQXExpression*>(pObject));
     });
 }
 
 // The reverted form of text that converts, else the text of the conversion's error.
+// The last error read is the calling thread's own, which the conversion just wrote.
 char* CheckText(CQXExecutor& executor, const char* pszText)
 {
     const char* pszPostfix = executor.ConvertExpression(pszText);

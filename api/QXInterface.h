@@ -2,6 +2,8 @@
 // thread records, the primary and default contexts, and the public contexts.
 #pragma once
 
+#include "QXContextPin.h"
+
 #include <pthread.h>
 
 #include <cstddef>
@@ -35,31 +37,42 @@ private:
 };
 
 // Thread records (the lifecycle unit). The thread-list mutex and the public-context
-// mutex are never held together.
+// mutex are never held together, and neither is held while a thread waits for a
+// context (its owner word, its lock, its last users).
 //
+// Guards the thread list, the default context, and in every record the fields a
+// destroyer clears on another thread: the current context, its lock flag and the
+// settings mirror.
+pthread_mutex_t* uGetThreadListMutex();
 // The calling thread's record, created when absent; with 'bAttach' a record without
 // a current context is given the default context, the primary context being
 // created first when there is none. Null when the record cannot be made.
-CQXThreadInfo* uGetThreadInfo(bool bAttach);
+// 'pCurrent', when given, receives the current context pinned in the same step, so
+// a destroyer cannot take it between the two.
+CQXThreadInfo* uGetThreadInfo(bool bAttach, CQXContextPin* pCurrent = nullptr);
 // Removes and deletes the calling thread's record; false when it has none.
 bool uDropThreadInfo();
-// The primary context (null until the first attachment) and the default context,
-// both read and written under the thread-list mutex.
+// The primary context, null until the first attachment; it lives until unload, so
+// its readers need no mutex.
 CQXExecutor* uGetPrimaryExecutor();
-void uSetDefaultExecutor(CQXExecutor* pExecutor);
-// Under the thread-list mutex: every record whose current context is 'pExecutor' is
-// cleared (its lock released), the primary context replaces it as the default, and
-// it is deleted.
+// Makes the pinned context the default, in one step with the test that it has not
+// been destroyed meanwhile; false when it has.
+bool uSetDefaultExecutor(const CQXContextPin& tContext);
+void uResetDefaultExecutor();
+// For a context already out of the public list: every record whose current context
+// it is gets cleared (its lock released), the primary context replaces it as the
+// default, and it is deleted once nothing holds it.
 void uRetireExecutor(CQXExecutor* pExecutor);
 
 // Public contexts (the contexts unit), each call under the public-context mutex.
 //
-// The public context named 'pszName', null if none.
-CQXExecutor* uFindExecutor(const char* pszName);
+// The public context named 'pszName', pinned; empty if none.
+CQXContextPin uFindExecutor(const char* pszName);
 // Copies the name of 'pObject' into 'pszBuffer' when it is a public context.
 bool uCopyExecutorName(const CQXLinkedObject* pObject, char* pszBuffer, std::size_t cbCapacity);
 // Unlinks the public context named 'pszName' and retires it; false when none, or
-// while an evaluation runs in it.
+// when the calling thread runs inside it (a host callback of its evaluation), the
+// last error being 3440 then.
 bool uDropExecutor(const char* pszName);
 // Deletes every public context.
 void uDeleteExecutors();

@@ -5,8 +5,16 @@
 
 #include <cxxabi.h>
 
-// True once qxUnloadKovra has run; the library's state is gone for good then.
-bool uIsLibraryUnloaded();
+#include <atomic>
+
+// Set by qxUnloadKovra and never cleared: the library's state is gone for good then.
+// Read inline, since every exported call tests it.
+extern std::atomic<bool> bLibraryUnloaded;
+
+inline bool uIsLibraryUnloaded()
+{
+    return bLibraryUnloaded.load(std::memory_order_acquire);
+}
 
 // A thread cancelled while it waits for a context lock unwinds through here: that
 // unwinding is not an exception the body failed with, and must go on. It carries

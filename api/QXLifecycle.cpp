@@ -13,17 +13,19 @@
 
 #include <atomic>
 #include <new>
+#include <utility>
 
 namespace {
 
 std::atomic<bool> bInitialized{false};  // set by the first qxInitialize, never cleared
-std::atomic<bool> bUnloaded{false};     // set by qxUnloadKovra, never cleared
 // Keeps the live-object count above zero, so the data space and the handle list
 // outlive every context.
 CQXLinkedObject* pKovraPrimaryObject = nullptr;
 
+// Made under nThreadListMutex by the first attachment; read without it, since it
+// lives until unload.
+std::atomic<CQXExecutor*> pPrimaryExecutor{nullptr};
 // Guarded by nThreadListMutex.
-CQXExecutor* pPrimaryExecutor = nullptr;
 CQXExecutor* pDefaultExecutor = nullptr;
 CQXThreadInfo* pThreadListHead = nullptr;
 CQXThreadInfo* pThreadListTail = nullptr;
@@ -70,55 +72,83 @@ CQXThreadInfo* AddThreadInfo(pthread_t tThreadID)
     return pInfo;
 }
 
-// The first attachment in the process makes the primary context, configured by the
-// attaching thread's settings.
-void AttachToDefault(CQXThreadInfo* pInfo)
+// The default context, pinned; the first attachment in the process makes the
+// primary context, configured by the attaching thread's settings. The mutex is held.
+CQXContextPin PinDefaultExecutor(const CQXThreadInfo& info)
 {
-    if (!pDefaultExecutor) {
-        pPrimaryExecutor = CreateExecutor(kPrimaryContextName, pInfo->GetSettings(), EQXContextKind::Primary);
-        pDefaultExecutor = pPrimaryExecutor;
+    if (!pDefaultExecutor && !uIsLibraryUnloaded()) {
+        CQXExecutor* pPrimary = CreateExecutor(kPrimaryContextName, info.GetMirrorLocked(), EQXContextKind::Primary);
+        pPrimaryExecutor.store(pPrimary, std::memory_order_release);
+        pDefaultExecutor = pPrimary;
     }
-    pInfo->SetExecutor(pDefaultExecutor, false);
+    return CQXContextPin(pDefaultExecutor);
+}
+
+// Makes the default context current and returns it pinned; empty when there is
+// none. The default is read under the mutex, but its settings only inside it; one
+// destroyed meanwhile gives way to its successor.
+CQXContextPin AttachToDefault(CQXThreadInfo* pInfo)
+{
+    for (;;) {
+        CQXContextPin tDefault;
+        {
+            CQXListHold tHold(&nThreadListMutex);
+            tDefault = PinDefaultExecutor(*pInfo);
+        }
+        if (!tDefault || pInfo->SetExecutor(tDefault, false))
+            return tDefault;
+    }
 }
 
 // Deletes every record with its private contexts (releasing the locks they held)
-// and makes the primary context the default again.
+// and makes the primary context the default again. The contexts go outside the
+// mutex, each once the calls that hold it are done.
 void DeleteThreadInfos()
 {
-    CQXListHold tHold(&nThreadListMutex);
-    DeleteChain(pThreadListHead, pThreadListTail);
-    pDefaultExecutor = pPrimaryExecutor;
+    CQXThreadInfo* pFirst = nullptr;
+    {
+        CQXListHold tHold(&nThreadListMutex);
+        pFirst = DetachChain(pThreadListHead, pThreadListTail);
+        ForEachInChain(pFirst, [](CQXThreadInfo* pInfo) { pInfo->ClearExecutorLocked(); });
+        pDefaultExecutor = pPrimaryExecutor.load(std::memory_order_relaxed);
+    }
+    ForEachInChain(pFirst, [](CQXThreadInfo* pInfo) { delete pInfo; });
 }
 
 // qxReset and qxRelease: records first, so that no record is left on a public
-// context when the public contexts go.
+// context when the public contexts go. A host callback cannot reset: the context
+// it runs in would go under its feet.
 bool ResetInterface()
 {
+    if (IsCallingThreadInsideAContext())
+        return false;
     DeleteThreadInfos();
     uDeleteExecutors();
     return true;
 }
 
 // The body of qxUnloadKovra. Nothing of the library's state is used afterwards.
-void uCleanUp()
+bool uCleanUp()
 {
-    bUnloaded.store(true, std::memory_order_release);
+    if (IsCallingThreadInsideAContext())
+        return false;
+    bLibraryUnloaded.store(true, std::memory_order_release);
     ResetInterface();
     {
         CQXListHold tHold(&nThreadListMutex);
         if (bThreadExitKeyReady)
             pthread_key_delete(tThreadExitKey);
         bThreadExitKeyReady = false;
-        // The last context takes the cosmic tables with it.
-        delete pPrimaryExecutor;
-        pPrimaryExecutor = nullptr;
         pDefaultExecutor = nullptr;
     }
+    // The last context takes the cosmic tables with it.
+    DeleteExecutor(pPrimaryExecutor.exchange(nullptr, std::memory_order_acq_rel));
     // The last linked object frees the data space and the handle list.
     delete pKovraPrimaryObject;
     pKovraPrimaryObject = nullptr;
     pthread_mutex_destroy(&nThreadListMutex);
     uDestroyExecutorListMutex();
+    return true;
 }
 
 bool InitializeLibrary()
@@ -127,61 +157,90 @@ bool InitializeLibrary()
     if (!bInitialized.compare_exchange_strong(bWasInitialized, true))
         return false;
     pKovraPrimaryObject = new (std::nothrow) CQXLinkedObject();
-    CQXThreadInfo* pInfo = uGetThreadInfo(true);
-    return pKovraPrimaryObject && pInfo && pInfo->GetExecutor();
+    CQXContextPin tCurrent;
+    return uGetThreadInfo(true, &tCurrent) && pKovraPrimaryObject && tCurrent;
 }
 
 }  // namespace
 
-bool uIsLibraryUnloaded()
+std::atomic<bool> bLibraryUnloaded{false};
+
+pthread_mutex_t* uGetThreadListMutex()
 {
-    return bUnloaded.load(std::memory_order_acquire);
+    return &nThreadListMutex;
 }
 
-CQXThreadInfo* uGetThreadInfo(bool bAttach)
+CQXThreadInfo* uGetThreadInfo(bool bAttach, CQXContextPin* pCurrent)
 {
-    CQXListHold tHold(&nThreadListMutex);
-    pthread_t tSelf = pthread_self();
-    CQXThreadInfo* pInfo = FindThreadInfo(tSelf);
-    if (!pInfo)
-        pInfo = AddThreadInfo(tSelf);
-    if (pInfo && bAttach && !pInfo->GetExecutor())
-        AttachToDefault(pInfo);
+    CQXThreadInfo* pInfo = nullptr;
+    {
+        CQXListHold tHold(&nThreadListMutex);
+        pthread_t tSelf = pthread_self();
+        pInfo = FindThreadInfo(tSelf);
+        if (!pInfo)
+            pInfo = AddThreadInfo(tSelf);
+        CQXExecutor* pExecutor = pInfo ? pInfo->GetExecutorLocked() : nullptr;
+        if (pExecutor && pCurrent)
+            *pCurrent = CQXContextPin(pExecutor);
+        if (!pInfo || !bAttach || pExecutor)
+            return pInfo;
+    }
+    CQXContextPin tAttached = AttachToDefault(pInfo);
+    if (pCurrent)
+        *pCurrent = std::move(tAttached);
     return pInfo;
 }
 
+// The record leaves the list cleared, so no destroyer reaches it any more; its
+// private contexts go outside the mutex.
 bool uDropThreadInfo()
 {
-    CQXListHold tHold(&nThreadListMutex);
-    CQXThreadInfo* pInfo = FindThreadInfo(pthread_self());
-    if (!pInfo)
-        return false;
-    UnlinkFromChain(pThreadListHead, pThreadListTail, pInfo);
+    CQXThreadInfo* pInfo = nullptr;
+    {
+        CQXListHold tHold(&nThreadListMutex);
+        pInfo = FindThreadInfo(pthread_self());
+        if (!pInfo)
+            return false;
+        UnlinkFromChain(pThreadListHead, pThreadListTail, pInfo);
+        pInfo->ClearExecutorLocked();
+    }
     delete pInfo;
     return true;
 }
 
 CQXExecutor* uGetPrimaryExecutor()
 {
-    CQXListHold tHold(&nThreadListMutex);
-    return pPrimaryExecutor;
+    return pPrimaryExecutor.load(std::memory_order_acquire);
 }
 
-void uSetDefaultExecutor(CQXExecutor* pExecutor)
+bool uSetDefaultExecutor(const CQXContextPin& tContext)
 {
     CQXListHold tHold(&nThreadListMutex);
-    pDefaultExecutor = pExecutor;
+    // A destroyer retires the context before it takes this mutex to put the primary
+    // context in its place; a destroyed context is never the default.
+    if (tContext->GetUsers().IsRetired())
+        return false;
+    pDefaultExecutor = tContext.Get();
+    return true;
+}
+
+void uResetDefaultExecutor()
+{
+    CQXListHold tHold(&nThreadListMutex);
+    pDefaultExecutor = pPrimaryExecutor.load(std::memory_order_relaxed);
 }
 
 void uRetireExecutor(CQXExecutor* pExecutor)
 {
-    CQXListHold tHold(&nThreadListMutex);
-    for (CQXThreadInfo* pInfo = pThreadListHead; pInfo; pInfo = NextInChain(pInfo))
-        if (pInfo->GetExecutor() == pExecutor)
-            pInfo->ClearExecutor();
-    if (pDefaultExecutor == pExecutor)
-        pDefaultExecutor = pPrimaryExecutor;
-    delete pExecutor;
+    {
+        CQXListHold tHold(&nThreadListMutex);
+        for (CQXThreadInfo* pInfo = pThreadListHead; pInfo; pInfo = NextInChain(pInfo))
+            if (pInfo->GetExecutorLocked() == pExecutor)
+                pInfo->ClearExecutorLocked();
+        if (pDefaultExecutor == pExecutor)
+            pDefaultExecutor = pPrimaryExecutor.load(std::memory_order_relaxed);
+    }
+    DeleteExecutor(pExecutor);
 }
 
 // Allowed at any time, also after qxUnloadKovra; nothing here can throw.
@@ -222,16 +281,13 @@ bool qxRelease(void)
 
 bool qxUnloadKovra(void)
 {
-    return GuardCall(false, [] {
-        uCleanUp();
-        return true;
-    });
+    return GuardCall(false, uCleanUp);
 }
 
 bool qxResetDefaultContext(void)
 {
     return GuardCall(false, [] {
-        uSetDefaultExecutor(uGetPrimaryExecutor());
+        uResetDefaultExecutor();
         return true;
     });
 }

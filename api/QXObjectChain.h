@@ -40,16 +40,25 @@ void UnlinkFromChain(T*& pHead, T*& pTail, T* pObject)
     pObject->SetNextObject(nullptr);
 }
 
-// Deletes every object of the chain, head to tail, and empties it.
+// Empties the chain and returns its first object; the objects stay linked to each
+// other.
 template <typename T>
-void DeleteChain(T*& pHead, T*& pTail)
+T* DetachChain(T*& pHead, T*& pTail)
 {
-    T* pObject = pHead;
+    T* pFirst = pHead;
     pHead = nullptr;
     pTail = nullptr;
-    while (pObject) {
-        T* pNext = NextInChain(pObject);
-        delete pObject;
-        pObject = pNext;
+    return pFirst;
+}
+
+// Runs 'fnUse' on every object from 'pFirst' on; the next object is read first, so
+// 'fnUse' may delete the object it is given.
+template <typename T, typename F>
+void ForEachInChain(T* pFirst, F fnUse)
+{
+    while (pFirst) {
+        T* pNext = NextInChain(pFirst);
+        fnUse(pFirst);
+        pFirst = pNext;
     }
 }

@@ -1,8 +1,10 @@
 // CQXThreadInfo: a thread's current context and its lock, its private contexts and
-// its settings mirror; and CreateExecutor, which every creator of a context uses.
+// its settings mirror; and CreateExecutor and DeleteExecutor, which every creator
+// and every destroyer of a context uses.
 
 #include "QXThreadInfo.h"
 
+#include "QXInterface.h"
 #include "QXObjectChain.h"
 
 #include <cstring>
@@ -58,6 +60,13 @@ void ApplySettings(CQXExecutor& executor, const SQXSettingsMirror& tSettings, EQ
         executor.SetFormattedResultPrecisionLimit(tSettings.nFormattedResultPrecisionLimit);
 }
 
+// The settings of a context, read inside it: a running expression may change them.
+SQXSettingsMirror ReadSettingsInside(CQXExecutor& executor)
+{
+    CQXContextEntry tEntry(executor.GetOwner());
+    return ReadSettings(executor);
+}
+
 }  // namespace
 
 CQXExecutor* CreateExecutor(const char* pszName, const SQXSettingsMirror& tSettings, EQXContextKind eKind)
@@ -77,6 +86,18 @@ CQXExecutor* CreateExecutor(const char* pszName, const SQXSettingsMirror& tSetti
     return pExecutor;
 }
 
+void DeleteExecutor(CQXExecutor* pExecutor)
+{
+    if (!pExecutor)
+        return;
+    pExecutor->GetUsers().Retire();
+    pExecutor->GetUsers().WaitUntilUnused();
+    // A thread that reached the context through the handle of one of its parsed
+    // expressions holds no pin; it finishes its call first.
+    { CQXContextEntry tLast(pExecutor->GetOwner()); }
+    delete pExecutor;
+}
+
 CQXThreadInfo::CQXThreadInfo(pthread_t tThreadID)
     : m_tThreadID(tThreadID)
 {
@@ -85,137 +106,239 @@ CQXThreadInfo::CQXThreadInfo(pthread_t tThreadID)
 
 CQXThreadInfo::~CQXThreadInfo()
 {
-    ReleaseHeldLock();
-    DeleteChain(m_pFirstExecutor, m_pLastExecutor);
+    ForEachInChain(DetachChain(m_pFirstExecutor, m_pLastExecutor), DeleteExecutor);
+}
+
+bool CQXThreadInfo::IsLocked() const
+{
+    CQXListHold tHold(uGetThreadListMutex());
+    return m_bLocked;
 }
 
 SQXSettingsMirror CQXThreadInfo::GetSettings() const
 {
-    const CQXExecutor* pExecutor = GetExecutor();
-    return pExecutor ? ReadSettings(*pExecutor) : m_tMirror;
+    CQXContextPin tContext;
+    {
+        CQXListHold tHold(uGetThreadListMutex());
+        if (!m_pExecutor)
+            return m_tMirror;
+        tContext = CQXContextPin(m_pExecutor);
+    }
+    return ReadSettingsInside(*tContext);
+}
+
+SQXSettingsMirror CQXThreadInfo::GetMirror() const
+{
+    CQXListHold tHold(uGetThreadListMutex());
+    return m_tMirror;
+}
+
+template <typename F>
+void CQXThreadInfo::StoreCreationSetting(F fnStore)
+{
+    CQXListHold tHold(uGetThreadListMutex());
+    if (!m_pExecutor)
+        fnStore(m_tMirror);
+}
+
+template <typename S, typename F>
+void CQXThreadInfo::StoreRunTimeSetting(S fnStore, F fnForward)
+{
+    CQXContextPin tContext;
+    {
+        CQXListHold tHold(uGetThreadListMutex());
+        fnStore(m_tMirror);
+        tContext = CQXContextPin(m_pExecutor);
+    }
+    if (tContext) {
+        CQXContextEntry tEntry(tContext->GetOwner());
+        fnForward(*tContext);
+    }
 }
 
 void CQXThreadInfo::SetAllowImpliedMult(bool bAllow)
 {
-    if (!GetExecutor())
-        m_tMirror.bAllowImpliedMult = bAllow;
+    StoreCreationSetting([=](SQXSettingsMirror& tMirror) { tMirror.bAllowImpliedMult = bAllow; });
 }
 
 void CQXThreadInfo::SetRadixMark(char cRadixMark)
 {
-    if (!GetExecutor() && IsOneOf(cRadixMark, "PC"))
-        m_tMirror.cRadixMark = cRadixMark;
+    StoreCreationSetting([=](SQXSettingsMirror& tMirror) {
+        if (IsOneOf(cRadixMark, "PC"))
+            tMirror.cRadixMark = cRadixMark;
+    });
 }
 
 void CQXThreadInfo::SetQuoteMark(char cQuoteMark)
 {
-    if (!GetExecutor() && IsOneOf(cQuoteMark, "12"))
-        m_tMirror.cQuoteMark = cQuoteMark;
+    StoreCreationSetting([=](SQXSettingsMirror& tMirror) {
+        if (IsOneOf(cQuoteMark, "12"))
+            tMirror.cQuoteMark = cQuoteMark;
+    });
 }
 
 void CQXThreadInfo::SetBooleanTrue(char cBooleanTrue)
 {
-    if (!GetExecutor() && IsOneOf(cBooleanTrue, "CN"))
-        m_tMirror.cBooleanTrue = cBooleanTrue;
+    StoreCreationSetting([=](SQXSettingsMirror& tMirror) {
+        if (IsOneOf(cBooleanTrue, "CN"))
+            tMirror.cBooleanTrue = cBooleanTrue;
+    });
 }
 
 void CQXThreadInfo::SetInvertArrayIndices(bool bInvert)
 {
-    if (!GetExecutor())
-        m_tMirror.bInvertArrayIndices = bInvert;
+    StoreCreationSetting([=](SQXSettingsMirror& tMirror) { tMirror.bInvertArrayIndices = bInvert; });
 }
 
 void CQXThreadInfo::SetNumberBase(char cNumberBase)
 {
-    StoreAndForwardLetter(m_tMirror.cNumberBase, cNumberBase, "BODTH", &CQXExecutor::SetNumberBase);
+    StoreAndForwardLetter(&SQXSettingsMirror::cNumberBase, cNumberBase, "BODTH", &CQXExecutor::SetNumberBase);
 }
 
 void CQXThreadInfo::SetAngleUnit(char cAngleUnit)
 {
-    StoreAndForwardLetter(m_tMirror.cAngleUnit, cAngleUnit, "DGMR", &CQXExecutor::SetAngleUnit);
+    StoreAndForwardLetter(&SQXSettingsMirror::cAngleUnit, cAngleUnit, "DGMR", &CQXExecutor::SetAngleUnit);
 }
 
 void CQXThreadInfo::SetCoordinateFormat(char cFormat)
 {
-    StoreAndForwardLetter(m_tMirror.cCoordinateFormat, cFormat, "RP", &CQXExecutor::SetCoordinateFormat);
+    StoreAndForwardLetter(&SQXSettingsMirror::cCoordinateFormat, cFormat, "RP", &CQXExecutor::SetCoordinateFormat);
 }
 
-void CQXThreadInfo::StoreAndForwardLetter(char& cMirror, char cLetter, const char* pszSet,
+void CQXThreadInfo::StoreAndForwardLetter(char SQXSettingsMirror::*pcMirror, char cLetter, const char* pszSet,
                                           void (CQXExecutor::*pfnSetter)(char))
 {
-    if (IsOneOf(cLetter, pszSet))
-        cMirror = cLetter;
-    if (CQXExecutor* pExecutor = GetExecutor())
-        (pExecutor->*pfnSetter)(cLetter);
+    StoreRunTimeSetting(
+        [=](SQXSettingsMirror& tMirror) {
+            if (IsOneOf(cLetter, pszSet))
+                tMirror.*pcMirror = cLetter;
+        },
+        [=](CQXExecutor& executor) { (executor.*pfnSetter)(cLetter); });
 }
 
 void CQXThreadInfo::SetDefaultVariableScope(char cScope)
 {
-    m_tMirror.cDefaultVariableScope = IsOneOf(cScope, "CGL") ? cScope : 'L';
-    if (CQXExecutor* pExecutor = GetExecutor())
-        pExecutor->SetDefaultVariableScope(m_tMirror.cDefaultVariableScope);
+    char cStored = IsOneOf(cScope, "CGL") ? cScope : 'L';
+    StoreRunTimeSetting([=](SQXSettingsMirror& tMirror) { tMirror.cDefaultVariableScope = cStored; },
+                        [=](CQXExecutor& executor) { executor.SetDefaultVariableScope(cStored); });
 }
 
 void CQXThreadInfo::SetFormattedResultPrecisionLimit(int nPrecision)
 {
-    if (nPrecision >= 0)
-        m_tMirror.nFormattedResultPrecisionLimit = nPrecision;
-    if (CQXExecutor* pExecutor = GetExecutor())
-        pExecutor->SetFormattedResultPrecisionLimit(m_tMirror.nFormattedResultPrecisionLimit);
+    int nStored = 0;
+    StoreRunTimeSetting(
+        [&](SQXSettingsMirror& tMirror) {
+            if (nPrecision >= 0)
+                tMirror.nFormattedResultPrecisionLimit = nPrecision;
+            nStored = tMirror.nFormattedResultPrecisionLimit;
+        },
+        [&](CQXExecutor& executor) { executor.SetFormattedResultPrecisionLimit(nStored); });
 }
 
 void CQXThreadInfo::SetAllowComplexResults(bool bAllow)
 {
-    m_tMirror.bAllowComplexResults = bAllow;
-    if (CQXExecutor* pExecutor = GetExecutor())
-        pExecutor->SetAllowComplexResults(bAllow);
+    StoreRunTimeSetting([=](SQXSettingsMirror& tMirror) { tMirror.bAllowComplexResults = bAllow; },
+                        [=](CQXExecutor& executor) { executor.SetAllowComplexResults(bAllow); });
 }
 
 void CQXThreadInfo::SetForceComplexResults(bool bForce)
 {
-    m_tMirror.bForceComplexResults = bForce;
-    if (CQXExecutor* pExecutor = GetExecutor())
-        pExecutor->SetForceComplexResults(bForce);
+    StoreRunTimeSetting([=](SQXSettingsMirror& tMirror) { tMirror.bForceComplexResults = bForce; },
+                        [=](CQXExecutor& executor) { executor.SetForceComplexResults(bForce); });
 }
 
-bool CQXThreadInfo::SetExecutor(CQXExecutor* pExecutor, bool bLock)
+// The lock wait is a cancellation point, and the unwinding runs the pin's release
+// in the caller. This frame, between the two, keeps no addressable local: the poison
+// AddressSanitizer leaves in an unwound frame breaks its own runtime when the
+// caller's cleanup then runs over it.
+bool CQXThreadInfo::SetExecutor(const CQXContextPin& tContext, bool bLock)
 {
+    CQXExecutor* pExecutor = tContext.Get();
     if (!pExecutor)
-        return GetExecutor() != nullptr;
-    if (pExecutor != GetExecutor())
-        ReleaseHeldLock();
-    // The lock is not recursive: asking again for a lock held already would wait for ever.
-    if (bLock && !m_bLocked) {
+        return HasExecutor();
+    bool bWait = PrepareToSelect(pExecutor, bLock);
+    if (bWait)
         pExecutor->AcquireExecutor();
-        m_bLocked = true;
+    return FinishSelecting(pExecutor, bWait);
+}
+
+bool CQXThreadInfo::HasExecutor() const
+{
+    CQXListHold tHold(uGetThreadListMutex());
+    return m_pExecutor != nullptr;
+}
+
+bool CQXThreadInfo::PrepareToSelect(CQXExecutor* pExecutor, bool bLock)
+{
+    CQXListHold tHold(uGetThreadListMutex());
+    // Waiting for one lock while holding another could wait for ever.
+    if (pExecutor != m_pExecutor)
+        ReleaseHeldLock();
+    // The lock is not recursive: asking again for a lock held already would wait for
+    // ever.
+    return bLock && !m_bLocked;
+}
+
+bool CQXThreadInfo::FinishSelecting(CQXExecutor* pExecutor, bool bLocked)
+{
+    SQXSettingsMirror tSettings = ReadSettingsInside(*pExecutor);
+    CQXListHold tHold(uGetThreadListMutex());
+    // A destroyer clears the records that hold the context after it has retired it;
+    // a record that comes later must not take it.
+    if (pExecutor->GetUsers().IsRetired()) {
+        if (bLocked)
+            pExecutor->ReleaseExecutor();
+        return false;
     }
-    m_pExecutor.store(pExecutor, std::memory_order_release);
-    m_tMirror = ReadSettings(*pExecutor);
+    if (pExecutor != m_pExecutor) {
+        ReleaseHeldLock();
+        m_pExecutor = pExecutor;
+    }
+    m_bLocked = m_bLocked || bLocked;
+    m_tMirror = tSettings;
     return true;
 }
 
 void CQXThreadInfo::ClearExecutor()
 {
+    CQXListHold tHold(uGetThreadListMutex());
+    ClearExecutorLocked();
+}
+
+void CQXThreadInfo::ClearExecutorLocked()
+{
     ReleaseHeldLock();
-    m_pExecutor.store(nullptr, std::memory_order_release);
+    m_pExecutor = nullptr;
     m_tMirror = SQXSettingsMirror();
 }
 
 bool CQXThreadInfo::LockExecutor()
 {
-    CQXExecutor* pExecutor = GetExecutor();
-    if (!pExecutor)
-        return false;
-    if (!m_bLocked) {
-        pExecutor->AcquireExecutor();
-        m_bLocked = true;
+    CQXContextPin tContext;
+    {
+        CQXListHold tHold(uGetThreadListMutex());
+        if (!m_pExecutor)
+            return false;
+        if (m_bLocked)
+            return true;
+        tContext = CQXContextPin(m_pExecutor);
     }
+    tContext->AcquireExecutor();
+    CQXListHold tHold(uGetThreadListMutex());
+    // The context was destroyed while the thread waited: the destroyer cleared the
+    // record.
+    if (m_pExecutor != tContext.Get()) {
+        tContext->ReleaseExecutor();
+        return false;
+    }
+    m_bLocked = true;
     return true;
 }
 
 bool CQXThreadInfo::UnlockExecutor()
 {
-    if (!GetExecutor())
+    CQXListHold tHold(uGetThreadListMutex());
+    if (!m_pExecutor)
         return false;
     ReleaseHeldLock();
     return true;
@@ -225,7 +348,7 @@ void CQXThreadInfo::ReleaseHeldLock()
 {
     if (!m_bLocked)
         return;
-    GetExecutor()->ReleaseExecutor();
+    m_pExecutor->ReleaseExecutor();
     m_bLocked = false;
 }
 
@@ -251,7 +374,7 @@ CQXExecutor* CQXThreadInfo::AddExecutor(const char* pszName)
 {
     if (CQXExecutor* pExecutor = FindExecutor(pszName))
         return pExecutor;
-    CQXExecutor* pExecutor = CreateExecutor(pszName, m_tMirror, EQXContextKind::Private);
+    CQXExecutor* pExecutor = CreateExecutor(pszName, GetMirror(), EQXContextKind::Private);
     if (pExecutor)
         AppendToChain(m_pFirstExecutor, m_pLastExecutor, pExecutor);
     return pExecutor;
@@ -262,9 +385,12 @@ bool CQXThreadInfo::DropExecutor(const char* pszName)
     CQXExecutor* pExecutor = FindExecutor(pszName);
     if (!pExecutor || !pExecutor->AllowsDeletion())
         return false;
-    if (pExecutor == GetExecutor())
-        ClearExecutor();
+    {
+        CQXListHold tHold(uGetThreadListMutex());
+        if (pExecutor == m_pExecutor)
+            ClearExecutorLocked();
+    }
     UnlinkFromChain(m_pFirstExecutor, m_pLastExecutor, pExecutor);
-    delete pExecutor;
+    DeleteExecutor(pExecutor);
     return true;
 }

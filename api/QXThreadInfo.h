@@ -3,12 +3,11 @@
 // twelve settings that contexts the thread creates start from.
 #pragma once
 
+#include "QXContextPin.h"
 #include "QXExecutor.h"
 #include "QXLinkedObject.h"
 
 #include <pthread.h>
-
-#include <atomic>
 
 // The twelve settings a thread record mirrors, with the defaults of a new context.
 struct SQXSettingsMirror {
@@ -36,24 +35,30 @@ enum class EQXContextKind {
 // A new context named 'pszName' with the settings of its kind taken from
 // 'tSettings', its angle unit applied, and initialised; null when it cannot be made.
 CQXExecutor* CreateExecutor(const char* pszName, const SQXSettingsMirror& tSettings, EQXContextKind eKind);
+// Deletes a context that no list holds any more, once the calls that hold it are
+// done and a thread that reached it by a handle has left it.
+void DeleteExecutor(CQXExecutor* pExecutor);
 
+// The record's own thread calls its operations. The current context, the lock flag
+// and the mirror are also cleared by a thread that destroys the current context, so
+// the operations read and write them under the thread-list mutex; they never hold
+// it while they wait for a lock or work inside a context.
 class CQXThreadInfo : public CQXLinkedObject {
 public:
     explicit CQXThreadInfo(pthread_t tThreadID);
-    // Releases a held context lock, then deletes the private contexts first to last.
+    // Deletes the private contexts first to last. The record is off the thread list
+    // and cleared by then.
     ~CQXThreadInfo() override;
 
     bool IsThread(pthread_t tThreadID) const { return pthread_equal(m_tThreadID, tThreadID) != 0; }
 
-    // The thread's current context, null when it has none. Other threads read it
-    // under the thread-list mutex when a public context goes away.
-    CQXExecutor* GetExecutor() const { return m_pExecutor.load(std::memory_order_acquire); }
-    bool IsLocked() const { return m_bLocked; }
+    bool IsLocked() const;
 
-    // The current context's settings when there is one, else the mirror.
+    // The current context's settings (read inside it, where a running expression may
+    // change them) when there is one, else the mirror.
     SQXSettingsMirror GetSettings() const;
     // The mirror itself, whatever the current context says.
-    const SQXSettingsMirror& GetMirror() const { return m_tMirror; }
+    SQXSettingsMirror GetMirror() const;
 
     bool GetAllowImpliedMult() const { return GetSettings().bAllowImpliedMult; }
     char GetRadixMark() const { return GetSettings().cRadixMark; }
@@ -77,7 +82,7 @@ public:
     void SetInvertArrayIndices(bool bInvert);
 
     // Run-time settings: a valid value goes into the mirror, and the setting is
-    // passed on to the current context.
+    // passed on to the current context, inside it.
     void SetNumberBase(char cNumberBase);    // 'B', 'O', 'D', 'T', 'H'; passed on unchanged
     void SetAngleUnit(char cAngleUnit);      // 'D', 'G', 'M', 'R'; passed on unchanged
     void SetCoordinateFormat(char cFormat);  // 'R', 'P'; passed on unchanged
@@ -88,43 +93,66 @@ public:
     void SetAllowComplexResults(bool bAllow);
     void SetForceComplexResults(bool bForce);
 
-    // Makes 'pExecutor' current, first waiting for its lock when 'bLock' is set, and
-    // copies its settings into the mirror. A lock held on another context is
-    // released first; a lock already held on this one stays held. Null changes
-    // nothing. Returns whether a context is current.
-    bool SetExecutor(CQXExecutor* pExecutor, bool bLock);
+    // Makes the pinned context current, first waiting for its lock when 'bLock' is
+    // set, and copies its settings into the mirror. A lock held on another context is
+    // released first; a lock already held on this one stays held. An empty pin
+    // changes nothing. False when the context was destroyed meanwhile (nothing is
+    // held then), else whether a context is current.
+    bool SetExecutor(const CQXContextPin& tContext, bool bLock);
     // Releases a held lock, forgets the current context and puts the mirror back to
     // the defaults. The private contexts stay.
     void ClearExecutor();
     // Waits for the current context's lock unless it is held already; false without
-    // a current context.
+    // a current context, or when it was destroyed while the thread waited.
     bool LockExecutor();
     // Releases the current context's lock when it is held; false without a current
     // context.
     bool UnlockExecutor();
 
-    // Private contexts, matched by exact name.
+    // Private contexts, matched by exact name. Only the record's thread uses them.
     CQXExecutor* FindExecutor(const char* pszName) const;
     bool IsExecutor(const CQXLinkedObject* pObject) const;
     // The private context named 'pszName', created from the mirror and initialised
     // when there is none; not made current. Null when it cannot be made.
     CQXExecutor* AddExecutor(const char* pszName);
     // Deletes the private context named 'pszName', clearing the record first when it
-    // is the current one; false when there is none or an evaluation runs in it.
+    // is the current one; false when there is none, or when the thread runs inside
+    // it (a host callback of its evaluation), the last error being 3440 then.
     bool DropExecutor(const char* pszName);
 
+    // For the holder of the thread-list mutex.
+    CQXExecutor* GetExecutorLocked() const { return m_pExecutor; }
+    const SQXSettingsMirror& GetMirrorLocked() const { return m_tMirror; }
+    void ClearExecutorLocked();
+
 private:
-    // Stores 'cLetter' in 'cMirror' when 'pszSet' holds it, and hands it unchanged to
-    // the current context's setter, which applies its own set.
-    void StoreAndForwardLetter(char& cMirror, char cLetter, const char* pszSet,
+    // 'fnStore' changes the mirror while there is no current context.
+    template <typename F>
+    void StoreCreationSetting(F fnStore);
+    // 'fnStore' changes the mirror; then 'fnForward' passes the setting on inside the
+    // current context, if any.
+    template <typename S, typename F>
+    void StoreRunTimeSetting(S fnStore, F fnForward);
+    // Stores 'cLetter' in the mirror field 'pcMirror' names when 'pszSet' holds it,
+    // and hands it unchanged to the current context's setter, which applies its own
+    // set.
+    void StoreAndForwardLetter(char SQXSettingsMirror::*pcMirror, char cLetter, const char* pszSet,
                                void (CQXExecutor::*pfnSetter)(char));
-    // The lock held on the current context, given back before it stops being current.
+    // The lock held on the current context, given back before it stops being
+    // current. The thread-list mutex is held.
     void ReleaseHeldLock();
+    bool HasExecutor() const;
+    // SetExecutor's steps before and after the wait for the lock: whether to wait,
+    // and making the context current (false when it was destroyed meanwhile).
+    bool PrepareToSelect(CQXExecutor* pExecutor, bool bLock);
+    bool FinishSelecting(CQXExecutor* pExecutor, bool bLocked);
 
     const pthread_t m_tThreadID;
-    std::atomic<CQXExecutor*> m_pExecutor{nullptr};
+    // Guarded by the thread-list mutex.
+    CQXExecutor* m_pExecutor = nullptr;
     bool m_bLocked = false;
+    SQXSettingsMirror m_tMirror;
+    // The record's thread alone.
     CQXExecutor* m_pFirstExecutor = nullptr;
     CQXExecutor* m_pLastExecutor = nullptr;
-    SQXSettingsMirror m_tMirror;
 };

@@ -1,6 +1,7 @@
 // The variable functions of the exported interface: variables by scope letter and
 // name in the calling thread's current context (attaching it first), and variables
-// by handle through the primary context, which records their errors.
+// by handle through the primary context, which records their errors as each calling
+// thread's own.
 
 #include "kovra.h"
 
@@ -314,60 +315,60 @@ long qxDeleteVar(char scope, const char* name)
 
 double qxGetNumVarValueByHandle(QXHandle handle)
 {
-    return UsePrimaryContext(0.0, [=](CQXExecutor& e) { return e.GetNumericVariableValueByHandle(handle); });
+    return UseVariableHandle(0.0, handle, [=](CQXExecutor& e) { return e.GetNumericVariableValueByHandle(handle); });
 }
 
 bool qxGetBoolVarValueByHandle(QXHandle handle)
 {
-    return UsePrimaryContext(false, [=](CQXExecutor& e) { return e.GetBooleanVariableValueByHandle(handle); });
+    return UseVariableHandle(false, handle, [=](CQXExecutor& e) { return e.GetBooleanVariableValueByHandle(handle); });
 }
 
 char* qxGetStrVarValueByHandle(QXHandle handle)
 {
-    return UsePrimaryContext<char*>(nullptr, [=](CQXExecutor& e) { return e.GetStringVariableValueByHandle(handle); });
+    return UseVariableHandle<char*>(nullptr, handle, [=](CQXExecutor& e) { return e.GetStringVariableValueByHandle(handle); });
 }
 
 bool qxGetComplexVarValueByHandle(QXHandle handle, double* real, double* imag)
 {
-    return UsePrimaryContext(false, [=](CQXExecutor& e) {
+    return UseVariableHandle(false, handle, [=](CQXExecutor& e) {
         return e.GetComplexVariableValueByHandle(handle, real, imag);
     });
 }
 
 bool qxSetNumVarByHandle(QXHandle handle, double value)
 {
-    return UsePrimaryContext(false, [=](CQXExecutor& e) { return e.SetNumericVariableByHandle(handle, value); });
+    return UseVariableHandle(false, handle, [=](CQXExecutor& e) { return e.SetNumericVariableByHandle(handle, value); });
 }
 
 bool qxSetRealVarByHandle(QXHandle handle, double real)
 {
-    return UsePrimaryContext(false, [=](CQXExecutor& e) { return e.SetRealVariableByHandle(handle, real); });
+    return UseVariableHandle(false, handle, [=](CQXExecutor& e) { return e.SetRealVariableByHandle(handle, real); });
 }
 
 bool qxSetImagVarByHandle(QXHandle handle, double imag)
 {
-    return UsePrimaryContext(false, [=](CQXExecutor& e) { return e.SetImagVariableByHandle(handle, imag); });
+    return UseVariableHandle(false, handle, [=](CQXExecutor& e) { return e.SetImagVariableByHandle(handle, imag); });
 }
 
 bool qxSetComplexVarByHandle(QXHandle handle, double real, double imag)
 {
-    return UsePrimaryContext(false, [=](CQXExecutor& e) { return e.SetComplexVariableByHandle(handle, real, imag); });
+    return UseVariableHandle(false, handle, [=](CQXExecutor& e) { return e.SetComplexVariableByHandle(handle, real, imag); });
 }
 
 bool qxSetBoolVarByHandle(QXHandle handle, bool value)
 {
-    return UsePrimaryContext(false, [=](CQXExecutor& e) { return e.SetBooleanVariableByHandle(handle, value); });
+    return UseVariableHandle(false, handle, [=](CQXExecutor& e) { return e.SetBooleanVariableByHandle(handle, value); });
 }
 
 bool qxSetStrVarByHandle(QXHandle handle, const char* text)
 {
-    return UsePrimaryContext(false, [=](CQXExecutor& e) { return e.SetStringVariableByHandle(handle, text); });
+    return UseVariableHandle(false, handle, [=](CQXExecutor& e) { return e.SetStringVariableByHandle(handle, text); });
 }
 
 double qxGetNumArrayElementByHandle(QXHandle handle, long dims,
                                     long index1, long index2, long index3, long index4, long index5, long index6)
 {
-    return UsePrimaryContext(0.0, [&](CQXExecutor& e) {
+    return UseVariableHandle(0.0, handle, [&](CQXExecutor& e) {
         return e.GetNumericArrayElementByHandle(handle, dims,
                                                 Positions(dims, index1, index2, index3, index4, index5, index6).data());
     });
@@ -376,7 +377,7 @@ double qxGetNumArrayElementByHandle(QXHandle handle, long dims,
 bool qxGetBoolArrayElementByHandle(QXHandle handle, long dims,
                                    long index1, long index2, long index3, long index4, long index5, long index6)
 {
-    return UsePrimaryContext(false, [&](CQXExecutor& e) {
+    return UseVariableHandle(false, handle, [&](CQXExecutor& e) {
         return e.GetBooleanArrayElementByHandle(handle, dims,
                                                 Positions(dims, index1, index2, index3, index4, index5, index6).data());
     });
@@ -385,7 +386,7 @@ bool qxGetBoolArrayElementByHandle(QXHandle handle, long dims,
 char* qxGetStrArrayElementByHandle(QXHandle handle, long dims,
                                    long index1, long index2, long index3, long index4, long index5, long index6)
 {
-    return UsePrimaryContext<char*>(nullptr, [&](CQXExecutor& e) {
+    return UseVariableHandle<char*>(nullptr, handle, [&](CQXExecutor& e) {
         return e.GetStringArrayElementByHandle(handle, dims,
                                                Positions(dims, index1, index2, index3, index4, index5, index6).data());
     });
@@ -394,7 +395,7 @@ char* qxGetStrArrayElementByHandle(QXHandle handle, long dims,
 bool qxGetComplexArrayElementByHandle(QXHandle handle, double* real, double* imag, long dims,
                                       long index1, long index2, long index3, long index4, long index5, long index6)
 {
-    return UsePrimaryContext(false, [&](CQXExecutor& e) {
+    return UseVariableHandle(false, handle, [&](CQXExecutor& e) {
         return e.GetComplexArrayElementByHandle(handle, real, imag, dims,
                                                 Positions(dims, index1, index2, index3, index4, index5, index6).data());
     });
@@ -403,7 +404,7 @@ bool qxGetComplexArrayElementByHandle(QXHandle handle, double* real, double* ima
 bool qxSetNumArrayElementByHandle(QXHandle handle, double value, long dims,
                                   long index1, long index2, long index3, long index4, long index5, long index6)
 {
-    return UsePrimaryContext(false, [&](CQXExecutor& e) {
+    return UseVariableHandle(false, handle, [&](CQXExecutor& e) {
         return e.SetNumericArrayElementByHandle(handle, value, dims,
                                                 Positions(dims, index1, index2, index3, index4, index5, index6).data());
     });
@@ -412,7 +413,7 @@ bool qxSetNumArrayElementByHandle(QXHandle handle, double value, long dims,
 bool qxSetRealArrayElementByHandle(QXHandle handle, double real, long dims,
                                    long index1, long index2, long index3, long index4, long index5, long index6)
 {
-    return UsePrimaryContext(false, [&](CQXExecutor& e) {
+    return UseVariableHandle(false, handle, [&](CQXExecutor& e) {
         return e.SetRealArrayElementByHandle(handle, real, dims,
                                              Positions(dims, index1, index2, index3, index4, index5, index6).data());
     });
@@ -421,7 +422,7 @@ bool qxSetRealArrayElementByHandle(QXHandle handle, double real, long dims,
 bool qxSetImagArrayElementByHandle(QXHandle handle, double imag, long dims,
                                    long index1, long index2, long index3, long index4, long index5, long index6)
 {
-    return UsePrimaryContext(false, [&](CQXExecutor& e) {
+    return UseVariableHandle(false, handle, [&](CQXExecutor& e) {
         return e.SetImagArrayElementByHandle(handle, imag, dims,
                                              Positions(dims, index1, index2, index3, index4, index5, index6).data());
     });
@@ -430,7 +431,7 @@ bool qxSetImagArrayElementByHandle(QXHandle handle, double imag, long dims,
 bool qxSetComplexArrayElementByHandle(QXHandle handle, double real, double imag, long dims,
                                       long index1, long index2, long index3, long index4, long index5, long index6)
 {
-    return UsePrimaryContext(false, [&](CQXExecutor& e) {
+    return UseVariableHandle(false, handle, [&](CQXExecutor& e) {
         return e.SetComplexArrayElementByHandle(handle, real, imag, dims,
                                                 Positions(dims, index1, index2, index3, index4, index5, index6).data());
     });
@@ -439,7 +440,7 @@ bool qxSetComplexArrayElementByHandle(QXHandle handle, double real, double imag,
 bool qxSetBoolArrayElementByHandle(QXHandle handle, bool value, long dims,
                                    long index1, long index2, long index3, long index4, long index5, long index6)
 {
-    return UsePrimaryContext(false, [&](CQXExecutor& e) {
+    return UseVariableHandle(false, handle, [&](CQXExecutor& e) {
         return e.SetBooleanArrayElementByHandle(handle, value, dims,
                                                 Positions(dims, index1, index2, index3, index4, index5, index6).data());
     });
@@ -448,7 +449,7 @@ bool qxSetBoolArrayElementByHandle(QXHandle handle, bool value, long dims,
 bool qxSetStrArrayElementByHandle(QXHandle handle, const char* text, long dims,
                                   long index1, long index2, long index3, long index4, long index5, long index6)
 {
-    return UsePrimaryContext(false, [&](CQXExecutor& e) {
+    return UseVariableHandle(false, handle, [&](CQXExecutor& e) {
         return e.SetStringArrayElementByHandle(handle, text, dims,
                                                Positions(dims, index1, index2, index3, index4, index5, index6).data());
     });
@@ -456,15 +457,15 @@ bool qxSetStrArrayElementByHandle(QXHandle handle, const char* text, long dims,
 
 char qxGetVarTypeByHandle(QXHandle handle)
 {
-    return UsePrimaryContext('X', [=](CQXExecutor& e) { return e.GetVariableTypeByHandle(handle); });
+    return UseVariableHandle('X', handle, [=](CQXExecutor& e) { return e.GetVariableTypeByHandle(handle); });
 }
 
 bool qxIsVarHandle(QXHandle handle)
 {
-    return UsePrimaryContext(false, [=](CQXExecutor& e) { return e.IsVariableHandle(handle); });
+    return UseVariableHandle(false, handle, [=](CQXExecutor& e) { return e.IsVariableHandle(handle); });
 }
 
 bool qxIsArrayHandle(QXHandle handle)
 {
-    return UsePrimaryContext(false, [=](CQXExecutor& e) { return e.IsArrayHandle(handle); });
+    return UseVariableHandle(false, handle, [=](CQXExecutor& e) { return e.IsArrayHandle(handle); });
 }

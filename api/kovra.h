@@ -7,7 +7,46 @@
  * call after qxUnloadKovra but the four that say otherwise) returns its neutral
  * value: 0, 0.0, false, a null pointer, or the value its comment gives. Text the
  * library returns belongs to it and stays valid until the next call that reuses the
- * same buffer; the host never frees it. */
+ * same buffer; the host never frees it.
+ *
+ * Threads. Any thread may call the library, and threads may share contexts.
+ * What the library serialises:
+ * - Each call that uses a context runs alone in it: text and parsed expressions,
+ *   annotations and checks, variables by name, settings, last results and errors.
+ *   Another thread's call on the same context waits until it is done. A thread
+ *   already inside the context (a host callback of its evaluation) goes on.
+ * - A context found by a call (by name, as the current or the default context)
+ *   stays alive until the call is done: destroying it waits for such calls, and a
+ *   thread whose current context is destroyed is left without one. A destroyed
+ *   context is never the default.
+ * - A variable used by handle is found whole or not at all: deleting it waits for
+ *   the calls by handle in flight.
+ * - qxGetLastErrorID and qxGetLastErrorText give the outcome of the calling
+ *   thread's own last call in its current context (a call on a variable by handle
+ *   counts as a call in "Kovra"), whatever other threads did there since; a
+ *   thread whose last call was in another context reads the context's own last
+ *   outcome.
+ * What stays the host's to order:
+ * - The order of calls from several threads on one context, and so what a thread
+ *   sees of a run of its calls: a last result, a text in a context's buffer (which
+ *   the next call of any thread on the context may overwrite). Threads that share
+ *   a context and need runs of calls all take its lock (qxSetContext with lock,
+ *   qxLockContext); "Kovra" has no lock, so such threads use other contexts.
+ * - Reads and writes of one variable from several threads at once (by handle, or
+ *   a cosmic variable from several contexts): the library keeps the variable
+ *   alive through each call but orders nothing between them, so a read may see a
+ *   value half written. A string read returns the variable's storage, which the
+ *   next write changes and its deletion frees.
+ * - Deleting a parsed expression, or destroying its context, while another thread
+ *   evaluates the expression by handle.
+ * - qxReset, qxRelease and qxUnloadKovra while other threads are inside the
+ *   library.
+ * - The callback functions on any thread but the one running the host function
+ *   that was given the handle.
+ * - Host callbacks that wait: one that waits for a context's lock, or two threads
+ *   whose callbacks each call into the context the other runs in, wait for ever.
+ *   A callback cannot destroy the context it runs in, nor reset the library: those
+ *   calls give false. */
 #ifndef KOVRA_H
 #define KOVRA_H
 
@@ -34,7 +73,7 @@ QX_API double qxVersion(void);
 QX_API bool qxInitialize(const char* text);
 /* Deletes every thread record with its private contexts and every public context,
  * and makes "Kovra" the default context again. Call it while no other thread is
- * inside the library. qxRelease does the same. */
+ * inside the library; false from a host callback. qxRelease does the same. */
 QX_API bool qxReset(void);
 QX_API bool qxRelease(void);
 /* qxReset's work, then the primary context and everything else. Final for the
@@ -83,18 +122,19 @@ QX_API bool qxGetForceComplexResults(void);
  * Public contexts are seen by every thread, private ones by their creating thread
  * only, where they hide a public context of the same name. The name "Kovra" is the
  * primary context's; neither creation function accepts it. A context's lock lets
- * threads that share it take turns: it is released by qxReleaseContext, by
- * qxClearContext, when the thread selects another context, when the context is
- * destroyed and when the thread ends. The lock is not recursive, and the primary
- * context is never locked. Destroying a context while another thread waits for its
- * lock or evaluates in it is the host's error. */
+ * threads that share it keep it for a run of calls: it is released by
+ * qxReleaseContext, by qxClearContext, when the thread selects another context,
+ * when the context is destroyed and when the thread ends. The lock is not
+ * recursive, and the primary context is never locked. */
 /* The handle of the context of that name, created when absent (a public one from
  * the caller's current settings, a private one from its settings mirror); 0 for
  * "Kovra" or a null name. Creating does not select. */
 QX_API QXHandle qxCreatePublicContext(const char* name);
 QX_API QXHandle qxCreatePrivateContext(const char* name);
-/* Whether the context existed. Threads using it are left without a context; when
- * it was the default, "Kovra" becomes the default. */
+/* Whether the context existed. Threads using it are left without a context (a
+ * thread waiting for its lock gets 0 or false); when it was the default, "Kovra"
+ * becomes the default. The context goes once the calls using it are done. False,
+ * and nothing destroyed, from a callback running in it. */
 QX_API bool qxDestroyPublicContext(const char* name);
 QX_API bool qxDestroyPrivateContext(const char* name);
 /* Selects "Kovra", the caller's private context of that name, or the public one;
@@ -124,11 +164,11 @@ QX_API char* qxGetContextName(QXHandle handle);
  * one to six dimensions, in library storage or over the host's memory. By scope
  * letter and name in the current context, the thread being attached first: 'C' the
  * cosmic table all contexts share, 'G' the context's own table, any other letter
- * the context's table and then the cosmic one. By handle from any thread, failures
- * being recorded in the primary context. A string's length counts its terminator.
- * Concurrent writes to one variable from several threads are the host's to
- * serialise (the context lock serves for that). Without a context: 0, 0.0, false,
- * null or 'X'. */
+ * the context's table and then the cosmic one. By handle from any thread at once,
+ * each failure being the calling thread's own last error in the primary context.
+ * A string's length counts its terminator. Writes to one variable from several
+ * threads at once are the host's to order (the context lock serves for that).
+ * Without a context: 0, 0.0, false, null or 'X'. */
 /* The variable's handle, 0 on a failure. Names have 1 to 128 characters; a local
  * letter refuses a name the cosmic table has, and so does 'G' for a scalar string.
  * New variables join the cosmic table for 'C', else the context's. A null initial
@@ -338,9 +378,9 @@ QX_API char* qxAnnotateExp(const char* text);
 QX_API char* qxCheckExp(const char* text);
 
 /* Parsed expressions: run by handle in the context that parsed them, whatever the
- * calling thread's context is (threads that share one take turns through its
- * lock). A handle that names no parsed expression gives 'X', 0.0 (imag not
- * written), null or false, and changes nothing. */
+ * calling thread's context is, one call at a time in that context. A handle that
+ * names no parsed expression gives 'X', 0.0 (imag not written), null or false, and
+ * changes nothing. */
 QX_API char qxEvalExpHndl(QXHandle handle);
 QX_API double qxEvalExpHndlToNum(QXHandle handle);
 QX_API double qxEvalExpHndlToComp(QXHandle handle, double* imag);
@@ -381,7 +421,8 @@ QX_API bool qxClearErrorCallback(void);
 /* A negative ID is ignored. */
 QX_API void qxSetLastError(long id);
 QX_API void qxClearLastError(void);
-/* 0 after a call that succeeded; 3010 without a context. */
+/* The calling thread's own: 0 after its call succeeded, whatever calls other
+ * threads made since; 3010 without a context. */
 QX_API long qxGetLastErrorID(void);
 /* The message of the last error ID, or of any ID: the context's own text, then the
  * one every context shares, else the text of 9999 ("Unknown error"). The text

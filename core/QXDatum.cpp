@@ -275,6 +275,8 @@ CQXDatum::CQXDatum(EQXDataType eType, const char* pszName) : CQXDatum()
 
 CQXDatum::~CQXDatum()
 {
+    // A call by handle may be reading the value; it ends before the storage goes.
+    WithdrawHandle();
     DetachProxies();
     LeaveTarget();
     FreeStorage();

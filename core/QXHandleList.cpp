@@ -95,6 +95,15 @@ CQXLinkedObject* CQXHandleList::GetObjectFromHandle(unsigned long long ullHandle
     return pBlock ? pBlock[uSlot].load(std::memory_order_acquire) : nullptr;
 }
 
+CQXLinkedObject* CQXHandleList::UseObjectFromHandle(unsigned long long ullHandle)
+{
+    std::lock_guard<std::mutex> tGuard(m_tMutex);
+    CQXLinkedObject* pObject = GetObjectFromHandle(ullHandle);
+    if (pObject)
+        pObject->m_lHandleUsers.fetch_add(1, std::memory_order_relaxed);
+    return pObject;
+}
+
 bool CQXHandleList::MarkHandleDeleted(unsigned long long ullHandle)
 {
     std::lock_guard<std::mutex> tGuard(m_tMutex);

@@ -24,6 +24,9 @@ public:
     // The object in the handle's slot; null for an invalid handle or a destroyed
     // object. Lock-free: readers never wait for an assignment or a retirement.
     CQXLinkedObject* GetObjectFromHandle(unsigned long long ullHandle) const;
+    // The same under the mutex, counting one user of the object found; retirement
+    // takes the mutex too, so the object cannot go between the lookup and the count.
+    CQXLinkedObject* UseObjectFromHandle(unsigned long long ullHandle);
     // Clears the handle's slot; returns whether the handle was valid.
     bool MarkHandleDeleted(unsigned long long ullHandle);
     // Whether a handle, or its block and slot, was handed out: a slot of an earlier

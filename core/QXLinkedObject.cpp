@@ -3,6 +3,7 @@
 
 #include "QXLinkedObject.h"
 
+#include "QXBackoff.h"
 #include "QXDataSpace.h"
 #include "QXHandleList.h"
 
@@ -78,10 +79,7 @@ CQXLinkedObject::~CQXLinkedObject()
 {
     if (m_bDestroyChildren)
         DestroyChildren();
-    unsigned long long ullHandle = m_ullHandle.load(std::memory_order_acquire);
-    if (ullHandle != 0 && sm_pHandleList)
-        sm_pHandleList->MarkHandleDeleted(ullHandle);
-    m_ullHandle.store(0, std::memory_order_release);
+    WithdrawHandle();
 
     if (DecrementUnlessLast(sm_lQXObjectCount))
         return;
@@ -306,4 +304,27 @@ CQXLinkedObject* CQXLinkedObject::GetObject(unsigned long long ullHandle)
     if (ullHandle == 0 || !sm_pHandleList)
         return nullptr;
     return sm_pHandleList->GetObjectFromHandle(ullHandle);
+}
+
+CQXLinkedObject* CQXLinkedObject::UseObject(unsigned long long ullHandle)
+{
+    if (ullHandle == 0 || !sm_pHandleList)
+        return nullptr;
+    return sm_pHandleList->UseObjectFromHandle(ullHandle);
+}
+
+void CQXLinkedObject::WithdrawHandle()
+{
+    // Without a handle nothing found the object through one; most objects (the
+    // values of an evaluation) never get one.
+    unsigned long long ullHandle = m_ullHandle.load(std::memory_order_acquire);
+    if (ullHandle == 0)
+        return;
+    m_ullHandle.store(0, std::memory_order_release);
+    if (sm_pHandleList)
+        sm_pHandleList->MarkHandleDeleted(ullHandle);
+    // Uses begin under the handle list's mutex, which the retirement above took too:
+    // none begins any more, and the ones counted are short calls.
+    for (CQXBackoff tBackoff; m_lHandleUsers.load(std::memory_order_acquire) != 0;)
+        tBackoff.Pause();
 }

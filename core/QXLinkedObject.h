@@ -65,6 +65,14 @@ public:
     bool ReleaseObjectHandle() { return m_ullHandle.load(std::memory_order_acquire) != 0; }
     // The live object named by 'ullHandle', null for 0, a stale or an invalid handle.
     static CQXLinkedObject* GetObject(unsigned long long ullHandle);
+    // The same, kept from destruction until EndUse: a call that works on an object
+    // another thread may destroy meanwhile (CQXHandleUse does both).
+    static CQXLinkedObject* UseObject(unsigned long long ullHandle);
+    void EndUse() { m_lHandleUsers.fetch_sub(1, std::memory_order_release); }
+    // Makes the handle name nothing, then waits until no call that found the object
+    // through it still uses it. The destructor does it; a class whose own destructor
+    // frees what such calls read does it first.
+    void WithdrawHandle();
 
     static CQXDataSpace* GetDataSpace() { return sm_pDataSpace; }
     static CQXHandleList* GetHandleList() { return sm_pHandleList; }
@@ -83,7 +91,7 @@ public:
     static void CacheDataSpace();
 
 private:
-    friend class CQXHandleList;  // assigns m_ullHandle under its own mutex
+    friend class CQXHandleList;  // assigns m_ullHandle and counts users under its own mutex
 
     // The same, with the services' mutex held.
     static void MakeDataSpace(const char* pszDirectory);
@@ -93,6 +101,8 @@ private:
     bool m_bDestroyChildren = true;
     long m_lChildCount = 0;
     std::atomic<unsigned long long> m_ullHandle{0};
+    // Calls that found the object through UseObject and have not ended their use.
+    std::atomic<long> m_lHandleUsers{0};
     CQXLinkedObject* m_pRootObject = nullptr;
     CQXLinkedObject* m_pParentObject = nullptr;
     CQXLinkedObject* m_pFirstChild = nullptr;
@@ -102,4 +112,26 @@ private:
 
     static CQXDataSpace* sm_pDataSpace;
     static CQXHandleList* sm_pHandleList;
+};
+
+// An object found through its handle and kept from destruction while this lives;
+// null when the handle names nothing.
+class CQXHandleUse {
+public:
+    explicit CQXHandleUse(unsigned long long ullHandle)
+        : m_pObject(CQXLinkedObject::UseObject(ullHandle))
+    {
+    }
+    ~CQXHandleUse()
+    {
+        if (m_pObject)
+            m_pObject->EndUse();
+    }
+    CQXHandleUse(const CQXHandleUse&) = delete;
+    CQXHandleUse& operator=(const CQXHandleUse&) = delete;
+
+    CQXLinkedObject* Get() const { return m_pObject; }
+
+private:
+    CQXLinkedObject* m_pObject;
 };

@@ -1,9 +1,13 @@
 // CQXExecutor: the evaluation context. It holds the settings, the context lock, the
 // random number generator, its own operator list, symbol and error tables, converter
 // and operator factory, and it shares the process-wide cosmic tables (operator list,
-// symbol table, error table) with every other context.
+// symbol table, error table) with every other context. Its owner word lets one thread
+// at a time run in it; the interface enters it around every call.
 #pragma once
 
+#include "QXCallingThread.h"
+#include "QXContextOwner.h"
+#include "QXContextUsers.h"
 #include "QXLinkedObject.h"
 #include "QXNumberBase.h"
 #include "QXOpInfo.h"
@@ -115,6 +119,13 @@ public:
     void AcquireExecutor();
     void ReleaseExecutor();
 
+    // One thread at a time inside: the interface enters around every call that uses
+    // the context, text and parsed expressions, variables, settings and results.
+    CQXContextOwner& GetOwner() { return m_tOwner; }
+    // The interface's calls that hold the context, and whether it has left the
+    // interface's lists on its way to deletion.
+    CQXContextUsers& GetUsers() { return m_tUsers; }
+
     // Operator lists. Loading appends a row with the default masks of its fix type;
     // the cosmic list also applies the rule for prefix rows made of letters.
     long LoadCosmicOperator(const char* pszToken, unsigned long ulOperatorID, unsigned long ulFixType,
@@ -185,8 +196,15 @@ public:
     // null only when there is none either. The text belongs to its table.
     const char* GetErrorText(long lErrorID);
     const char* GetLastErrorText() { return GetErrorText(GetLastErrorID()); }
-    long GetLastErrorID() const { return m_lLastErrorID.load(std::memory_order_relaxed); }
-    void ClearLastError() { m_lLastErrorID.store(0, std::memory_order_relaxed); }
+    // The calling thread's own last outcome here when its last recorded outcome was
+    // here, else the context's: a thread reads what its own call left, whatever other
+    // threads did in the context since.
+    long GetLastErrorID() const
+    {
+        return tCallingThread.lOutcomeSerial == GetSerialNumber() ? tCallingThread.lOutcomeErrorID
+                                                                  : m_lLastErrorID.load(std::memory_order_relaxed);
+    }
+    void ClearLastError() { StoreLastError(0); }
     // A negative ID is ignored.
     void SetLastError(long lErrorID);
 
@@ -233,7 +251,8 @@ public:
     // run is in progress (a host callback inside it) is kept, with the last error
     // kErrorVariableInUse.
     void DeleteExpression(CQXExpression* pExpression);
-    // False, with the last error kErrorVariableInUse, while an evaluation runs in the
+    // False, with the last error kErrorVariableInUse, while the calling thread is
+    // inside the context (a host callback of a call in it), whose call would lose its
     // context: whoever would destroy it asks first.
     bool AllowsDeletion();
     // The postfix text of a parsed expression in the conversion buffer; for none,
@@ -320,7 +339,9 @@ public:
     // always use the first order. Shape, index and scalar-on-array failures give
     // kErrorIndexOutOfBounds.
     // The by-handle operations accept a value of any context; the context they run
-    // on only records their errors, from any thread at once.
+    // on only records their errors. Any thread may run them at once, and a thread
+    // that runs them from outside (CQXOutsideCall) records its errors as its own
+    // alone.
     unsigned long long CrtNumericArray(char cScope, const char* pszName, long lCount, const long* plSizes);
     unsigned long long CrtComplexArray(char cScope, const char* pszName, long lCount, const long* plSizes);
     unsigned long long CrtBooleanArray(char cScope, const char* pszName, long lCount, const long* plSizes);
@@ -457,13 +478,20 @@ private:
     void StoreResultByType(const CQXDatum* pValue, EResultForm eForm, double* pdImaginary);
     // The error callback, when the last error is one and a callback is set.
     void NotifyError();
-    // An evaluation in progress, for its length (QXExecutorEvaluation.cpp).
+    // A parsed expression's run in progress, for its length (QXExecutorEvaluation.cpp).
     class CRunScope;
     // Whether 'pExpression' is being run.
     bool IsRunning(const CQXExpression* pExpression) const;
     // The outcome of an operation as the last error, whatever its value (a host
-    // function may return any).
-    void StoreLastError(long lErrorID) { m_lLastErrorID.store(lErrorID, std::memory_order_relaxed); }
+    // function may return any), and as the calling thread's own outcome here. A thread
+    // outside the context leaves the context's last error alone.
+    void StoreLastError(long lErrorID)
+    {
+        if (tCallingThread.pOutsideOf != this)
+            m_lLastErrorID.store(lErrorID, std::memory_order_relaxed);
+        tCallingThread.lOutcomeSerial = GetSerialNumber();
+        tCallingThread.lOutcomeErrorID = lErrorID;
+    }
     // Replaces a buffer smaller than 'lNeeded' bytes by a zeroed one of that size;
     // false, with the buffer kept, when no memory can be had.
     static bool GrowBuffer(char*& pszBuffer, long& lSize, long lNeeded);
@@ -474,6 +502,8 @@ private:
     // error kErrorObjectNotFound, for any other.
     const char* KeptPostfixText(CQXExpression* pExpression);
 
+    CQXContextOwner m_tOwner;
+    CQXContextUsers m_tUsers;
     sem_t m_tContextLock;
     bool m_bContextLockReady = false;  // initialised and not yet destroyed
     unsigned long m_aulMTState[kMTStateSize];  // each word holds 32 bits
@@ -509,7 +539,8 @@ private:
     static constexpr int kResolverSlotCount = 16;
     CQXResolver* m_apResolvers[kResolverSlotCount] = {};
 
-    // Written by every thread that uses a variable by handle through this context.
+    // Written by the thread inside; read by a thread whose own last outcome lies in
+    // another context.
     std::atomic<long> m_lLastErrorID{0};
     long m_lLastParseIndex = 0;
     long m_lConversionBufferSize = 0;
@@ -524,9 +555,6 @@ private:
     bool m_bLastBooleanResult = false;
     char m_cLastResultType = 'X';
     char* m_pszPartBuffer = nullptr;  // kPartBufferCapacity bytes
-    // Evaluations in progress, nested through host callbacks; written by the
-    // evaluating thread alone, read by any that would destroy the context.
-    std::atomic<long> m_lActiveRuns{0};
     // The innermost parsed expression being run; each names the one outside it.
     struct SRunningExpression {
         const CQXExpression* pExpression;

@@ -204,5 +204,5 @@ const char* CQXExecutor::GetErrorText(long lErrorID)
 void CQXExecutor::SetLastError(long lErrorID)
 {
     if (lErrorID >= 0)
-        m_lLastErrorID.store(lErrorID, std::memory_order_relaxed);
+        StoreLastError(lErrorID);
 }

@@ -109,28 +109,18 @@ char TextResultLetter(EQXDataType eType)
 
 }  // namespace
 
-// An evaluation in progress, for the length of a scope: the context counts it, and
-// a parsed expression is marked running, so that a host callback inside the run can
-// neither delete it nor run it again. Only the thread that evaluates writes these,
-// one thread at a time.
+// A parsed expression's run in progress, for the length of a scope: the expression
+// is marked running, so that a host callback inside the run can neither delete it
+// nor run it again. Only the thread inside the context writes the marks.
 class CQXExecutor::CRunScope {
 public:
     CRunScope(CQXExecutor& context, const CQXExpression* pExpression)
         : m_context(context)
         , m_tFrame{pExpression, context.m_pRunningExpressions}
     {
-        m_context.m_lActiveRuns.store(m_context.m_lActiveRuns.load(std::memory_order_relaxed) + 1,
-                                      std::memory_order_relaxed);
-        if (pExpression)
-            m_context.m_pRunningExpressions = &m_tFrame;
+        m_context.m_pRunningExpressions = &m_tFrame;
     }
-    ~CRunScope()
-    {
-        if (m_tFrame.pExpression)
-            m_context.m_pRunningExpressions = m_tFrame.pOuter;
-        m_context.m_lActiveRuns.store(m_context.m_lActiveRuns.load(std::memory_order_relaxed) - 1,
-                                      std::memory_order_relaxed);
-    }
+    ~CRunScope() { m_context.m_pRunningExpressions = m_tFrame.pOuter; }
     CRunScope(const CRunScope&) = delete;
     CRunScope& operator=(const CRunScope&) = delete;
 
@@ -147,9 +137,11 @@ bool CQXExecutor::IsRunning(const CQXExpression* pExpression) const
     return false;
 }
 
+// Only the thread inside can be running a call in the context; a destroyer on another
+// thread waits for the call instead.
 bool CQXExecutor::AllowsDeletion()
 {
-    if (m_lActiveRuns.load(std::memory_order_relaxed) == 0)
+    if (!m_tOwner.IsHeldByCallingThread())
         return true;
     StoreLastError(kErrorVariableInUse);
     return false;
@@ -240,7 +232,6 @@ void CQXExecutor::EvaluateText(const char* pszText, EResultForm eForm, double* p
 {
     if (pdImaginary)
         *pdImaginary = 0.0;
-    CRunScope tRun(*this, nullptr);
     if (ConvertText(pszText)) {
         // Owned here so that a host function throwing through the run frees it too.
         if (std::unique_ptr<CQXExpression> pExpression{BuildExpression(false)}) {

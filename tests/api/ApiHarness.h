@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -63,6 +65,24 @@ inline bool IsLockFree(const char* pszName, std::chrono::milliseconds tLimit = s
     if (!bFree)
         pExecutor->AcquireExecutor();
     return bFree;
+}
+
+// Runs 'pfnWait' on a new POSIX thread, which it tells through the std::atomic<bool>
+// it receives once it is about to wait for a context's lock that another thread
+// holds, cancels the thread in its wait, and checks that it ended cancelled.
+inline void CancelWhileWaitingForLock(void* (*pfnWait)(void*))
+{
+    static std::atomic<bool> bWaiting;
+    bWaiting = false;
+    pthread_t tWaiter;
+    ASSERT_EQ(pthread_create(&tWaiter, nullptr, pfnWait, &bWaiting), 0);
+    while (!bWaiting)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pthread_cancel(tWaiter);
+    void* pResult = nullptr;
+    ASSERT_EQ(pthread_join(tWaiter, &pResult), 0);
+    EXPECT_EQ(pResult, PTHREAD_CANCELED);
 }
 
 // Starts the library and attaches the test's thread; resets the library afterwards,

@@ -3,8 +3,6 @@
 
 #include "ApiHarness.h"
 
-#include <pthread.h>
-
 #include <numbers>
 #include <string>
 
@@ -368,22 +366,11 @@ TEST_F(ContextLock, AThreadCancelledWhileWaitingForTheLockEnds)
 {
     qxCreatePublicContext("Held");
     ASSERT_NE(qxSetContext("Held", true), 0u);
-    static std::atomic<bool> bWaiting{false};
-    bWaiting = false;
-    pthread_t tWaiter;
-    auto fnWait = [](void*) -> void* {
-        bWaiting = true;
+    CancelWhileWaitingForLock([](void* pWaiting) -> void* {
+        static_cast<std::atomic<bool>*>(pWaiting)->store(true);
         qxSetContext("Held", true);
         return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&tWaiter, nullptr, fnWait, nullptr), 0);
-    while (!bWaiting)
-        std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    pthread_cancel(tWaiter);
-    void* pResult = nullptr;
-    ASSERT_EQ(pthread_join(tWaiter, &pResult), 0);
-    EXPECT_EQ(pResult, PTHREAD_CANCELED);
+    });
     EXPECT_TRUE(qxReleaseContext());
     EXPECT_TRUE(IsLockFree("Held")) << "the cancelled waiter took nothing";
 }

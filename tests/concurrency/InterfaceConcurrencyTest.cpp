@@ -3,9 +3,9 @@
 // through its lock, variables by handle, public contexts created under one name,
 // name buffers of their own, and threads that end while they hold a record.
 
+#include "ThreadHarness.h"
 #include "api/ApiHarness.h"
 
-#include <barrier>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,19 +14,6 @@ namespace {
 
 constexpr int kThreads = 8;
 constexpr int kRounds = 2000;
-
-// Runs fnWork(nThread, sync) on kThreads threads and waits for them all; the work
-// meets the others at sync.arrive_and_wait().
-template <typename F>
-void RunThreads(F fnWork)
-{
-    std::barrier sync(kThreads);
-    std::vector<std::thread> threads;
-    for (int nThread = 0; nThread < kThreads; ++nThread)
-        threads.emplace_back([&, nThread] { fnWork(nThread, sync); });
-    for (std::thread& thread : threads)
-        thread.join();
-}
 
 // Creates a private context of the calling thread's own and makes it current.
 void UsePrivateContext(int nThread)
@@ -40,7 +27,7 @@ TEST(InterfaceConcurrency, ThreadsAttachingAtOnceCreateOnePrimaryContext)
 {
     ASSERT_EQ(CQXExecutor::GetExecutorCount(), 0) << "must run in a process of its own";
     std::vector<QXHandle> contexts(kThreads, 0);
-    RunThreads([&](int nThread, auto& sync) {
+    RunThreads(kThreads, [&](int nThread, auto& sync) {
         sync.arrive_and_wait();
         AttachThread();
         contexts[nThread] = qxGetCurrentContextHandle();
@@ -59,7 +46,7 @@ TEST(InterfaceConcurrency, PrivateContextsEvaluateSideBySideExactly)
 {
     qxInitialize(nullptr);
     std::vector<int> failures(kThreads, 0);
-    RunThreads([&](int nThread, auto& sync) {
+    RunThreads(kThreads, [&](int nThread, auto& sync) {
         UsePrivateContext(nThread);
         QXHandle ullNext = qxParseExp("last + 1");
         sync.arrive_and_wait();
@@ -95,7 +82,7 @@ TEST(InterfaceConcurrency, ThreadsSharingAPublicContextTakeTurnsThroughItsLock)
     // host's counter, in the context's variable and in its last result.
     long lCounter = 0;
     std::vector<int> failures(kThreads, 0);
-    RunThreads([&](int nThread, auto& sync) {
+    RunThreads(kThreads, [&](int nThread, auto& sync) {
         sync.arrive_and_wait();
         for (int i = 0; i < kRounds; ++i) {
             if (qxSetContext("Shared", true) != ullShared)
@@ -126,11 +113,12 @@ TEST(InterfaceConcurrency, ThreadsUseVariablesByHandleAtOnce)
 {
     qxInitialize(nullptr);
     std::vector<int> failures(kThreads, 0);
-    RunThreads([&](int nThread, auto& sync) {
+    RunThreads(kThreads, [&](int nThread, auto& sync) {
         UsePrivateContext(nThread);
         QXHandle ullHandle = qxCreateNumVar('G', "n", 0.0);
         sync.arrive_and_wait();
-        // Every thread records its failures in the primary context at once.
+        // Every thread records its failures in the primary context at once, each as
+        // its own outcome there.
         for (int i = 0; i < kRounds; ++i) {
             if (!qxSetNumVarByHandle(ullHandle, qxGetNumVarValueByHandle(ullHandle) + 1))
                 ++failures[nThread];
@@ -153,7 +141,7 @@ TEST(InterfaceConcurrency, ThreadsCreatingOneNameAtOnceGetOneContext)
         long lContexts = CQXExecutor::GetExecutorCount();
         std::string strName = "Public" + std::to_string(nRound);
         std::vector<QXHandle> handles(kThreads, 0);
-        RunThreads([&](int nThread, auto& sync) {
+        RunThreads(kThreads, [&](int nThread, auto& sync) {
             sync.arrive_and_wait();
             handles[nThread] = qxCreatePublicContext(strName.c_str());
         });
@@ -168,7 +156,7 @@ TEST(InterfaceConcurrency, EachThreadReadsItsOwnContextName)
 {
     qxInitialize(nullptr);
     std::vector<int> failures(kThreads, 0);
-    RunThreads([&](int nThread, auto& sync) {
+    RunThreads(kThreads, [&](int nThread, auto& sync) {
         std::string strName(100, static_cast<char>('a' + nThread));
         QXHandle ullHandle = qxCreatePrivateContext(strName.c_str());
         qxSetContext(strName.c_str(), false);
@@ -193,7 +181,7 @@ TEST(InterfaceConcurrency, RecordsGoWithThreadsThatEndAtOnce)
     for (int nRound = 0; nRound < 10; ++nRound) {
         SCOPED_TRACE(nRound);
         std::vector<QXHandle> privates(kThreads, 0);
-        RunThreads([&](int nThread, auto& sync) {
+        RunThreads(kThreads, [&](int nThread, auto& sync) {
             privates[nThread] = qxCreatePrivateContext("Private");
             qxSetContext("Private", false);
             sync.arrive_and_wait();

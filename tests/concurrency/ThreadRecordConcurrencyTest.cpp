@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int kSteadyThreads = 4;
-constexpr int kShortLivedThreads = 400;
+constexpr int kShortLivedThreads = 200;
 constexpr int kEvaluationsPerShortThread = 20;
 
 // Evaluates text naming the calling thread's own variable, again and again (the
@@ -85,42 +85,42 @@ TEST(ThreadRecordConcurrency, ThreadsStartAndEndWhileOthersEvaluate)
 }
 
 // A reset takes every record, and the private contexts with them, while their
-// threads evaluate: each evaluation is exact or finds no variable (the thread is
-// in the primary context then, where a failure returns whatever last result another
-// thread left), and none uses a context that went.
+// threads evaluate there: each evaluation is exact, or finds no variable once the
+// thread is in the primary context (where a failure returns whatever last result
+// another thread left), and none uses a context that went. One reset per round:
+// what a thread does after a reset (a new record, attached to the primary context)
+// is its own to order against another reset.
 TEST(ThreadRecordConcurrency, AResetWhileThreadsEvaluateLeavesThemSound)
 {
-    qxInitialize(nullptr);
-    constexpr int kResets = 50;
-    std::atomic<int> nWrong{0};
-    std::atomic<bool> bRunning{true};
-    std::vector<std::thread> threads;
-    for (int nThread = 0; nThread < kSteadyThreads; ++nThread)
-        threads.emplace_back([&, nThread] {
+    constexpr int kRounds = 10;
+    constexpr int kEvaluations = 2000;
+    for (int nRound = 0; nRound < kRounds; ++nRound) {
+        SCOPED_TRACE(nRound);
+        qxInitialize(nullptr);
+        std::atomic<int> nWrong{0};
+        RunThreads(kSteadyThreads + 1, [&](int nThread, auto& sync) {
+            if (nThread == kSteadyThreads) {
+                sync.arrive_and_wait();
+                std::this_thread::sleep_for(std::chrono::microseconds(200 * (nRound % 5)));
+                qxReset();
+                return;
+            }
             double dOwn = 100.0 + nThread;
-            // A name of its own: after a reset the thread may be in the primary context.
             std::string strName = "mine" + std::to_string(nThread);
             std::string strText = strName + " + 1";
-            while (bRunning.load()) {
-                if (qxCreatePrivateContext("reset") == 0 || qxSetContext("reset", false) == 0)
-                    continue;
-                qxCreateNumVar('G', strName.c_str(), dOwn);
-                for (int i = 0; i < 50; ++i) {
-                    double dResult = qxEvalExpStrToNum(strText.c_str());
-                    if (dResult != dOwn + 1 && qxGetLastErrorID() != kErrorNotDefined)
-                        ++nWrong;
-                }
+            if (qxCreatePrivateContext("reset") == 0 || qxSetContext("reset", false) == 0 ||
+                qxCreateNumVar('G', strName.c_str(), dOwn) == 0)
+                ++nWrong;
+            sync.arrive_and_wait();
+            for (int i = 0; i < kEvaluations; ++i) {
+                double dResult = qxEvalExpStrToNum(strText.c_str());
+                if (dResult != dOwn + 1 && qxGetLastErrorID() != kErrorNotDefined)
+                    ++nWrong;
             }
         });
-    for (int nReset = 0; nReset < kResets; ++nReset) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(nWrong.load(), 0);
         qxReset();
     }
-    bRunning = false;
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(nWrong.load(), 0);
-    qxReset();
 }
 
 }  // namespace

@@ -47,6 +47,19 @@ private:
     bool m_bReady = false;
 };
 
+// Runs 'fnEvaluate' with new values of x and y each time; the rate counts evaluations.
+template <typename F>
+void RunEvaluations(benchmark::State& state, CPrivateContext& tContext, F fnEvaluate)
+{
+    int i = 0;
+    for (auto _ : state) {
+        tContext.SetValues(i);
+        benchmark::DoNotOptimize(fnEvaluate());
+        i = (i + 1) & (kValueCount - 1);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_ThreadsText(benchmark::State& state)
 {
     const char* pszText = kExpressions[kScalingExpressions[state.range(0)]];
@@ -55,13 +68,7 @@ void BM_ThreadsText(benchmark::State& state)
         state.SkipWithError("no private context");
         return;
     }
-    int i = 0;
-    for (auto _ : state) {
-        tContext.SetValues(i);
-        benchmark::DoNotOptimize(qxEvalExpStrToNum(pszText));
-        i = (i + 1) & (kValueCount - 1);
-    }
-    state.SetItemsProcessed(state.iterations());
+    RunEvaluations(state, tContext, [=] { return qxEvalExpStrToNum(pszText); });
     state.SetLabel(pszText);
 }
 
@@ -74,14 +81,8 @@ void BM_ThreadsParsed(benchmark::State& state)
         state.SkipWithError("the expression did not parse");
         return;
     }
-    int i = 0;
-    for (auto _ : state) {
-        tContext.SetValues(i);
-        benchmark::DoNotOptimize(qxEvalExpHndlToNum(ullExpression));
-        i = (i + 1) & (kValueCount - 1);
-    }
+    RunEvaluations(state, tContext, [=] { return qxEvalExpHndlToNum(ullExpression); });
     qxDeleteExp(ullExpression);
-    state.SetItemsProcessed(state.iterations());
     state.SetLabel(pszText);
 }
 

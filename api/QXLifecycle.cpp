@@ -69,6 +69,7 @@ CQXThreadInfo* AddThreadInfo(pthread_t tThreadID)
         return nullptr;
     AppendToChain(pThreadListHead, pThreadListTail, pInfo);
     WatchThreadExit();
+    RememberOwnThreadInfo(pInfo);
     return pInfo;
 }
 
@@ -109,6 +110,7 @@ void DeleteThreadInfos()
     {
         CQXListHold tHold(&nThreadListMutex);
         pFirst = DetachChain(pThreadListHead, pThreadListTail);
+        ForgetAllThreadInfos();
         ForEachInChain(pFirst, [](CQXThreadInfo* pInfo) { pInfo->ClearExecutorLocked(); });
         pDefaultExecutor = pPrimaryExecutor.load(std::memory_order_relaxed);
     }
@@ -170,15 +172,27 @@ pthread_mutex_t* uGetThreadListMutex()
     return &nThreadListMutex;
 }
 
+// A private current context is pinned without the mutex; a record the thread
+// remembers is used without a search.
 CQXThreadInfo* uGetThreadInfo(bool bAttach, CQXContextPin* pCurrent)
 {
-    CQXThreadInfo* pInfo = nullptr;
+    CQXThreadInfo* pInfo = FindOwnThreadInfo();
+    if (pInfo && pCurrent) {
+        *pCurrent = PinOwnPrivateContext();
+        if (*pCurrent)
+            return pInfo;
+    }
     {
         CQXListHold tHold(&nThreadListMutex);
         pthread_t tSelf = pthread_self();
-        pInfo = FindThreadInfo(tSelf);
-        if (!pInfo)
-            pInfo = AddThreadInfo(tSelf);
+        pInfo = FindOwnThreadInfo();
+        if (!pInfo) {
+            pInfo = FindThreadInfo(tSelf);
+            if (pInfo)
+                RememberOwnThreadInfo(pInfo);
+            else
+                pInfo = AddThreadInfo(tSelf);
+        }
         CQXExecutor* pExecutor = pInfo ? pInfo->GetExecutorLocked() : nullptr;
         if (pExecutor && pCurrent)
             *pCurrent = CQXContextPin(pExecutor);
@@ -203,6 +217,7 @@ bool uDropThreadInfo()
             return false;
         UnlinkFromChain(pThreadListHead, pThreadListTail, pInfo);
         pInfo->ClearExecutorLocked();
+        RememberOwnThreadInfo(nullptr);
     }
     delete pInfo;
     return true;

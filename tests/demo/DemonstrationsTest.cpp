@@ -150,4 +150,25 @@ TEST(Demonstrations, RunAgainTheyStartAfresh)
                                  "  14.000000000000\n" + "> " + kMenuPrompt);
 }
 
+// The demonstrations that define operators delete them with their contexts: chosen
+// again, each defines them afresh and prints what it printed the first time.
+TEST(Demonstrations, ThoseDefiningOperatorsRunAgainAlike)
+{
+    struct SCase {
+        const char* pszInput;  // one choice with its lines
+        std::string strPrinted;
+    };
+    const SCase kCases[] = {
+        {"40\n", "  720.000000000000\r\n  720.000000000000\r\n"},
+        {"60\nstepfunc(72)\n\n", "> " + std::string("  2.000000000000\n") + "> "},
+        {"20\nzfunc(2, 3)\n\n", "> " + std::string("  8.000000000000\n") + "> "},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.pszInput);
+        const SDemoRun run = RunDemo(std::string(c.pszInput) + c.pszInput + "99\n");
+        ASSERT_TRUE(run.bEnded);
+        EXPECT_EQ(run.strOutput, kMenuPrompt + c.strPrinted + kMenuPrompt + c.strPrinted + kMenuPrompt);
+    }
+}
+
 }  // namespace

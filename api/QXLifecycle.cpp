@@ -4,6 +4,7 @@
 
 #include "kovra.h"
 
+#include "QXErrorID.h"
 #include "QXExecutor.h"
 #include "QXInterface.h"
 #include "QXInterfaceGuard.h"
@@ -117,12 +118,24 @@ void DeleteThreadInfos()
     ForEachInChain(pFirst, [](CQXThreadInfo* pInfo) { delete pInfo; });
 }
 
+// A host callback cannot reset or unload: the context it runs in would go under
+// its feet. The refusal is its current context's last error.
+bool RefusesInsideAContext()
+{
+    if (!IsCallingThreadInsideAContext())
+        return false;
+    CQXContextPin tCurrent;
+    uGetThreadInfo(false, &tCurrent);
+    if (tCurrent)
+        tCurrent->SetLastError(kErrorVariableInUse);
+    return true;
+}
+
 // qxReset and qxRelease: records first, so that no record is left on a public
-// context when the public contexts go. A host callback cannot reset: the context
-// it runs in would go under its feet.
+// context when the public contexts go.
 bool ResetInterface()
 {
-    if (IsCallingThreadInsideAContext())
+    if (RefusesInsideAContext())
         return false;
     DeleteThreadInfos();
     uDeleteExecutors();
@@ -132,7 +145,7 @@ bool ResetInterface()
 // The body of qxUnloadKovra. Nothing of the library's state is used afterwards.
 bool uCleanUp()
 {
-    if (IsCallingThreadInsideAContext())
+    if (RefusesInsideAContext())
         return false;
     bLibraryUnloaded.store(true, std::memory_order_release);
     ResetInterface();

@@ -73,11 +73,13 @@ QX_API double qxVersion(void);
 QX_API bool qxInitialize(const char* text);
 /* Deletes every thread record with its private contexts and every public context,
  * and makes "Kovra" the default context again. Call it while no other thread is
- * inside the library; false from a host callback. qxRelease does the same. */
+ * inside the library; false from a host callback (the last error 3440 then).
+ * qxRelease does the same. */
 QX_API bool qxReset(void);
 QX_API bool qxRelease(void);
 /* qxReset's work, then the primary context and everything else. Final for the
- * process: the library cannot be started again. */
+ * process: the library cannot be started again. False from a host callback, as
+ * qxReset. */
 QX_API bool qxUnloadKovra(void);
 /* Makes "Kovra" the default context. */
 QX_API bool qxResetDefaultContext(void);

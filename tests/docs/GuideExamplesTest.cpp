@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -335,7 +336,7 @@ protected:
         const char* pszResult = qxEvalExpStrToStr(strText.c_str());
         long lError = qxGetLastErrorID();
         if (StartsWith(strExpected, kErrorPrefix)) {
-            EXPECT_EQ(lError, std::atol(strExpected.c_str() + 6)) << qxGetLastErrorText();
+            EXPECT_EQ(lError, std::atol(strExpected.c_str() + std::strlen(kErrorPrefix))) << qxGetLastErrorText();
             return;
         }
         EXPECT_EQ(lError, 0) << qxGetLastErrorText();

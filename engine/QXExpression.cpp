@@ -15,6 +15,7 @@
 #include "QXStack.h"
 #include "QXSymbolTable.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -199,9 +200,11 @@ long CQXExpression::CreateTokenLists(const CQXOpInfo* pOpInfo, CQXDatum** ppValu
     m_ppOperators = static_cast<CQXOperator**>(std::calloc(lOperators + 1, sizeof(CQXOperator*)));
     m_ppOperandItems = static_cast<CQXDatum**>(std::calloc(lItems + 1, sizeof(CQXDatum*)));
     m_peItemBindings = static_cast<EItemBinding*>(std::calloc(lItems + 1, sizeof(EItemBinding)));
+    m_plFirstSteps = static_cast<long*>(std::calloc(lOperators + 1, sizeof(long)));
+    m_plStackProducers = static_cast<long*>(std::calloc(lItems + lOperators + 1, sizeof(long)));
     auto* pStack = new (std::nothrow) CQXStack();
-    if (!m_ppOperators || !m_ppOperandItems || !m_peItemBindings || !pStack ||
-        pStack->InitStack(lItems + lOperators + 1) != 0) {
+    if (!m_ppOperators || !m_ppOperandItems || !m_peItemBindings || !m_plFirstSteps || !m_plStackProducers ||
+        !pStack || pStack->InitStack(lItems + lOperators + 1) != 0) {
         delete pStack;
         return m_lErrorState = kErrorOutOfMemory;
     }
@@ -227,6 +230,8 @@ long CQXExpression::CreateTokenLists(const CQXOpInfo* pOpInfo, CQXDatum** ppValu
         }
     }
     delete pStack;  // the values left on it stay with their owners
+    std::free(m_plStackProducers);
+    m_plStackProducers = nullptr;
     return m_lErrorState;
 }
 
@@ -252,8 +257,14 @@ long CQXExpression::BuildOperator(const char* pszItem, long lLength, CQXStack* p
     if (pOperator->CreateOperandList(lCount) != 0)
         return kErrorOutOfMemory;
     CQXObject* pOperand = nullptr;
-    for (long i = 0; i < lCount && pStack->Pop(&pOperand) == 0; ++i)
+    long lFirstStep = lIndex;
+    for (long i = 0; i < lCount && pStack->Pop(&pOperand) == 0; ++i) {
+        long lProducer = m_plStackProducers[pStack->GetItemCount()];
+        if (lProducer >= 0)
+            lFirstStep = std::min(lFirstStep, m_plFirstSteps[lProducer]);
         pOperator->AssignOperand(static_cast<CQXDatum*>(pOperand));
+    }
+    m_plFirstSteps[lIndex] = lFirstStep;
     // A statement's keyword leaves no value by design; any other operator without
     // one found no memory for it.
     if (!pOperator->SetResultOperand(nullptr) && pOperator->GetReturnType() != eQXTypeNone)
@@ -265,7 +276,10 @@ long CQXExpression::BuildOperator(const char* pszItem, long lLength, CQXStack* p
     }
     // Verification may have put a substitute in the operator's place.
     CQXDatum* pResult = m_ppOperators[lIndex]->GetResultOperand();
-    return pResult && pStack->Push(pResult) != 0 ? kErrorOutOfMemory : 0;
+    if (!pResult)
+        return 0;
+    m_plStackProducers[pStack->GetItemCount()] = lIndex;
+    return pStack->Push(pResult) != 0 ? kErrorOutOfMemory : 0;
 }
 
 // number: base letter, digits, optional point and exponent
@@ -364,6 +378,7 @@ long CQXExpression::AddOperandItem(CQXDatum* pValue, EItemBinding eBinding, CQXS
     long lIndex = m_lOperandItemCount++;
     m_ppOperandItems[lIndex] = pValue;
     m_peItemBindings[lIndex] = eBinding;
+    m_plStackProducers[pStack->GetItemCount()] = -1;
     return pStack->Push(pValue) != 0 ? kErrorOutOfMemory : 0;
 }
 
@@ -554,6 +569,10 @@ void CQXExpression::DestroyTokenLists()
     m_ppOperandItems = nullptr;
     std::free(m_peItemBindings);
     m_peItemBindings = nullptr;
+    std::free(m_plFirstSteps);
+    m_plFirstSteps = nullptr;
+    std::free(m_plStackProducers);
+    m_plStackProducers = nullptr;
     std::free(m_pppOperandLists);
     m_pppOperandLists = nullptr;
     std::free(m_ppResultOperands);

@@ -195,6 +195,13 @@ private:
     CQXDatum** m_ppResultOperands = nullptr;
     long m_lOperatorCount = 0;
     CQXOperator** m_ppOperators = nullptr;
+    // Per operator, the index of the first operator that computes its operands (its
+    // own index when none does): a clause that does not apply skips to the first
+    // step of the next case's value, not past it.
+    long* m_plFirstSteps = nullptr;
+    // While building: per stack entry, the operator that pushed it, or -1 for an
+    // operand item.
+    long* m_plStackProducers = nullptr;
     // Every operator below this index is verified, so a verification pass, which
     // only looks at the operators not yet verified, starts its walk down there.
     long m_lVerifiedCount = 0;

@@ -106,8 +106,9 @@ struct SIndexList {
 // block, its latest clause keyword, whose skip link the next clause or the end sets.
 class CLinker {
 public:
-    CLinker(CQXOperator** ppOperators, long lCount)
+    CLinker(CQXOperator** ppOperators, const long* plFirstSteps, long lCount)
         : m_ppOperators(ppOperators)
+        , m_plFirstSteps(plFirstSteps)
         , m_lCount(lCount)
     {
     }
@@ -153,6 +154,7 @@ private:
     bool LinkJumpOut(long i, const CIndexStack& tTargets, bool bBreak);
 
     CQXOperator** m_ppOperators;
+    const long* m_plFirstSteps;
     long m_lCount;
     CIndexStack m_tOpen;
     CIndexStack m_tPending;
@@ -252,14 +254,15 @@ bool CLinker::LinkNext(long i)
     return m_tBreakTargets.Pop() && m_tContinueTargets.Pop() && CloseBlock();
 }
 
-// case, is: in a select or when; the clause before skips to it
+// case, is: in a select or when; the clause before skips to the steps that compute
+// its value, or to it when its value is a plain item
 bool CLinker::LinkCase(long i)
 {
     if (OpenerKind() != eSelectKeyword)
         return false;
     CQXOperator* pSelect = At(m_tOpen.Top());
     LinkUnderOpener(i);
-    SkipPendingTo(i);
+    SkipPendingTo(m_plFirstSteps[i]);
     pSelect->SetBranchCount(pSelect->GetBranchCount() + 1);
     m_tPending.SetTop(i);
     return true;
@@ -334,7 +337,7 @@ long CLinker::LinkGotos()
 
 long CQXExpression::Link()
 {
-    CLinker tLinker(m_ppOperators, m_lOperatorCount);
+    CLinker tLinker(m_ppOperators, m_plFirstSteps, m_lOperatorCount);
     for (long i = 0; i < m_lOperatorCount; ++i)
         if (!tLinker.LinkKeyword(i))
             return m_lErrorState = kErrorInvocationFailed;

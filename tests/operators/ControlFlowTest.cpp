@@ -137,6 +137,22 @@ TEST(ControlFlow, SelectionsRunTheMatchingClauseAndFallThrough)
     });
 }
 
+// A clause that does not apply jumps to the steps that compute the next case's
+// value, so a computed case is tested like a plain one.
+TEST(ControlFlow, ACaseWhoseValueIsComputedIsTestedAfterAClauseThatDidNotApply)
+{
+    CTestContext context;
+    ExpectNumbers(context, {
+        {"select 2; case 1; a = 1; break; case (1+1); a = 2; break; end; return a", 2.0},
+        {"x = 3; select 6; case x; a = 1; break; case (x*2); a = 2; break; end; return a", 2.0},
+        {"select 5; case (1+1); a = 1; break; case (abs(-5)); a = 5; break; end; return a", 5.0},
+        {"a = 0; select true; case false; a = 1; break; case true; a = 2; break; end; return a", 2.0},
+        {"select 4; case 1; a = 1; break; default; a = 0; break; case (2*2); a = 4; end; return a", 4.0},
+        {"select 1; case 1; a = 1; case (1+1); a = a + 10; end; return a", 11.0},  // falls through
+        {"a = 0; select 9; case (1+1); a = 1; break; case (2+1); a = 2; end; return a", 0.0},
+    });
+}
+
 TEST(ControlFlow, GotoJumpsToTheLastLabelOfItsName)
 {
     CTestContext context;

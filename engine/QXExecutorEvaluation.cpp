@@ -249,13 +249,23 @@ void CQXExecutor::EvaluateParsed(CQXExpression* pExpression, EResultForm eForm, 
 {
     if (pdImaginary)
         *pdImaginary = 0.0;
+    long lStatus = 0;
+    if (pExpression && pExpression->GetParentObject() == this && pExpression->ResolveWithoutCalls(&lStatus)) {
+        // No host code ran inside, so the run needed no run scope.
+        StoreLastError(lStatus);
+        if (lStatus == 0)
+            StoreResult(pExpression->GetResultValue(), eForm, pdImaginary);
+        else
+            NotifyError();
+        return;
+    }
     if (!pExpression || pExpression->GetParentObject() != this) {
         StoreLastError(kErrorObjectNotFound);
     } else if (IsRunning(pExpression)) {
         StoreLastError(kErrorVariableInUse);  // a host callback inside its run
     } else {
         CRunScope tRun(*this, pExpression);
-        long lStatus = pExpression->Resolve();
+        lStatus = pExpression->Resolve();
         StoreLastError(lStatus);
         if (lStatus == 0)
             StoreResult(pExpression->GetResultValue(), eForm, pdImaginary);

@@ -488,8 +488,12 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram)
     if (!tProgram.pSteps)
         return;
     tProgram.ulBoundGeneration = CQXDatum::GetStorageGeneration();
-    for (long i = 0; i < tProgram.lCount; ++i)
+    tProgram.bCallsOperators = false;
+    for (long i = 0; i < tProgram.lCount; ++i) {
         BindStep(tProgram, i);
+        if (tProgram.pSteps[i].eKind == eQXInlineCall)
+            tProgram.bCallsOperators = true;
+    }
     for (long i = 0; i < tProgram.lCount; ++i)
         ChainStep(tProgram.pSteps, i, tProgram.lCount);
     tProgram.bStepsBound = true;

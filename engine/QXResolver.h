@@ -119,6 +119,9 @@ struct SQXRunProgram {
     // (CQXDatum::GetStorageGeneration).
     bool bStepsBound = false;
     unsigned long ulBoundGeneration = 0;
+    // Whether a bound step runs through DoOperation: without one, no operator code,
+    // and so no host code, runs inside a real run.
+    bool bCallsOperators = true;
 };
 
 class CQXResolver : public CQXLinkedObject {

@@ -183,6 +183,17 @@ BENCHMARK(BM_KovraByHandle)->DenseRange(0, kExpressionCount - 1);
 BENCHMARK(BM_KovraText)->DenseRange(0, kExpressionCount - 1);
 
 #ifdef KOVRA_BENCH_MUPARSER
+// 'parser' over the host's 'px' and 'py' with pi defined, set to 'pszText' and
+// evaluated once, which throws when the text does not parse.
+void SetUpMuparser(mu::Parser& parser, const char* pszText, double* px, double* py)
+{
+    parser.DefineConst("pi", 3.141592653589793);
+    parser.DefineVar("x", px);
+    parser.DefineVar("y", py);
+    parser.SetExpr(pszText);
+    parser.Eval();
+}
+
 // muparser over x and y with pi defined. With 'bNewText' the text is set again
 // before each evaluation: SetExpr drops the bytecode, so every Eval parses the text
 // anew before it evaluates.
@@ -193,11 +204,7 @@ void RunMuparser(benchmark::State& state, bool bNewText)
     double y = kYValues[0];
     mu::Parser parser;
     try {
-        parser.DefineConst("pi", 3.141592653589793);
-        parser.DefineVar("x", &x);
-        parser.DefineVar("y", &y);
-        parser.SetExpr(pszText);
-        parser.Eval();
+        SetUpMuparser(parser, pszText, &x, &y);
         int i = 0;
         for (auto _ : state) {
             x = kXValues[i];
@@ -255,11 +262,7 @@ void BM_ByHandleBesideMuparser(benchmark::State& state)
     double dKovraTime = 0.0;
     double dMuparserTime = 0.0;
     try {
-        parser.DefineConst("pi", 3.141592653589793);
-        parser.DefineVar("x", &x);
-        parser.DefineVar("y", &y);
-        parser.SetExpr(pszText);
-        parser.Eval();
+        SetUpMuparser(parser, pszText, &x, &y);
         if (ullExpression == 0) {
             state.SkipWithError("the expression did not parse");
             return;

@@ -15,9 +15,16 @@
 
 namespace {
 
-bool Contains(const std::vector<long>& ids, long lID)
+// The parsed expression of 'pszText', which must have kept a step of 'lKeptID'.
+CQXExpression* ParseKeeping(CTestContext& context, const char* pszText, long lKeptID)
 {
-    return std::find(ids.begin(), ids.end(), lID) != ids.end();
+    CQXExpression* pParsed = context.Parse(pszText);
+    EXPECT_NE(pParsed, nullptr);
+    if (pParsed) {
+        std::vector<long> ids = OperatorIDs(*pParsed);
+        EXPECT_NE(std::find(ids.begin(), ids.end(), lKeptID), ids.end());
+    }
+    return pParsed;
 }
 
 // Each row folds completely, and the parsed expression gives what the text, which is
@@ -81,10 +88,8 @@ TEST(ConstantFolding, StepsOverVariablesRandomNumbersOrSideEffectsNeverFold)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.pszText);
-        CQXExpression* pParsed = context.Parse(c.pszText);
-        ASSERT_NE(pParsed, nullptr);
-        EXPECT_TRUE(Contains(OperatorIDs(*pParsed), c.lKeptID));
-        context->DeleteExpression(pParsed);
+        if (CQXExpression* pParsed = ParseKeeping(context, c.pszText, c.lKeptID))
+            context->DeleteExpression(pParsed);
     }
     CQXExpression* pRandom = context.Parse("rand(1000000) + 0");
     ASSERT_NE(pRandom, nullptr);
@@ -115,9 +120,8 @@ TEST(ConstantFolding, AConstantStepThatFailsFailsAtEveryRun)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.pszText);
-        CQXExpression* pParsed = context.Parse(c.pszText);
+        CQXExpression* pParsed = ParseKeeping(context, c.pszText, c.lKeptID);
         ASSERT_NE(pParsed, nullptr);
-        EXPECT_TRUE(Contains(OperatorIDs(*pParsed), c.lKeptID));
         for (int nRun = 0; nRun < 2; ++nRun) {
             context->EvaluateToNumber(pParsed);
             EXPECT_EQ(context->GetLastErrorID(), c.lStatus);
@@ -159,9 +163,8 @@ TEST(ConstantFolding, PowersOfAVariableKeepPowExceptSquaresAndCubes)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.pszText);
-        CQXExpression* pParsed = context.Parse(c.pszText);
+        CQXExpression* pParsed = ParseKeeping(context, c.pszText, c.lID);
         ASSERT_NE(pParsed, nullptr);
-        EXPECT_TRUE(Contains(OperatorIDs(*pParsed), c.lID));
         EXPECT_TRUE(SameValue(context->EvaluateToNumber(pParsed), c.dValue));
         context->DeleteExpression(pParsed);
     }

@@ -94,6 +94,9 @@ public:
         *plStatus = lStatus == 0 ? 0 : FinishRun(lStatus);
         return true;
     }
+    // After a run that passed the last operator, the number its result holds when
+    // the steps bound it as a plain number; else null, and GetResultValue tells.
+    const double* GetBoundResultNumber() const { return m_lResultIndex < 0 ? m_tProgram.pdLastResult : nullptr; }
     // Resolve, then on success the result value (which may be null).
     long Resolve(CQXDatum** ppResult);
     // Resolve, then the real part of the result; 0.0 on an error or without one.

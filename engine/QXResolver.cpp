@@ -493,6 +493,8 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram)
         return;
     tProgram.ulBoundGeneration = CQXDatum::GetStorageGeneration();
     tProgram.bCallsOperators = false;
+    tProgram.pdLastResult =
+        tProgram.lCount > 0 && tProgram.ppResults ? BindableNumber(tProgram.ppResults[tProgram.lCount - 1]) : nullptr;
     for (long i = 0; i < tProgram.lCount; ++i) {
         BindStep(tProgram, i);
         if (tProgram.pSteps[i].eKind == eQXInlineCall)

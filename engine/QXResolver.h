@@ -124,6 +124,9 @@ struct SQXRunProgram {
     // Whether a bound step runs through DoOperation: without one, no operator code,
     // and so no host code, runs inside a real run.
     bool bCallsOperators = true;
+    // The last operator's result as bound, when it is a plain number: what a run
+    // that passes the last operator gives.
+    const double* pdLastResult = nullptr;
 };
 
 class CQXResolver : public CQXLinkedObject {

@@ -258,17 +258,8 @@ TEST_F(RecursiveOperator, EachCallCompilesAFreshBodyBoundToItsOperands)
     m_context->DeleteExpression(pParsed);
 }
 
-// Waits for the control-flow operators: without them the text gives 3450.
-bool HasControlFlow(CQXExecutor& context)
-{
-    context.EvaluateToNumber("if (1) then 1; end");
-    return context.GetLastErrorID() != kErrorUnimplementedOperator;
-}
-
 TEST_F(RecursiveOperator, FactorialCallsItself)
 {
-    if (!HasControlFlow(*m_context))
-        GTEST_SKIP() << "needs if, then, else, return and end";
     ASSERT_EQ(Define("fact", "number x", nullptr), 0);
     ASSERT_EQ(m_context->DefineOperator('G', "fact",
                                         "if (x>0) then return (x * fact( x-1 )); else return 1; end"),

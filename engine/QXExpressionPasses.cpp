@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace {
 
@@ -49,6 +50,18 @@ bool IsPureOperator(long lOperatorID)
     default:
         return lOperatorID >= kOpHypersine && lOperatorID <= kOpArchypercosecantAlias;
     }
+}
+
+// Whether the operator only reads its operand 'k': a pure operator, a circular
+// function, or the value an assignment gives its target.
+bool OnlyReads(long lOperatorID, long k)
+{
+    if (IsPureOperator(lOperatorID))
+        return true;
+    if ((lOperatorID >= kOpSine && lOperatorID <= kOpArccosecant) ||
+        (lOperatorID >= kOpArcsineAlias && lOperatorID <= kOpArccosecantAlias))
+        return true;
+    return lOperatorID >= kOpAssign && lOperatorID <= kOpAppend && k >= 1;
 }
 
 // Every operand a literal or a folded step's result, each a plain scalar.
@@ -161,6 +174,15 @@ long CQXExpression::Optimize()
     // Steps fold by their real forms, which a complex run does not use.
     const CQXExecutor* pContext = GetContext();
     const bool bMayFold = !m_bComplex && !(pContext && pContext->GetForceComplexResults());
+    // A constant stands for a value only its first run writes: a step whose result a
+    // later operator may write (++(2*3), a compound assignment to it) keeps running.
+    std::unordered_set<const CQXDatum*> setWritten;
+    for (long i = 0; i < m_lOperatorCount; ++i) {
+        const CQXOperator* pOperator = m_ppOperators[i];
+        for (long k = 0; pOperator && k < pOperator->GetOperandCount(); ++k)
+            if (!OnlyReads(pOperator->GetOperatorID(), k))
+                setWritten.insert(pOperator->GetOperandByIndex(k));
+    }
     // A pass runs while the counter is 0 or more: at most count + 1 passes.
     for (long lPass = m_lOperatorCount; lPass >= 0; --lPass) {
         bool bAgain = false;
@@ -170,9 +192,12 @@ long CQXExpression::Optimize()
                 continue;
             long lStatus = pOperator->Optimize();
             long lSubstituteID = pOperator->GetSubstituteID();
-            if (lStatus == kVerifyAccepted && bMayFold && FoldConstantStep(i)) {
+            bool bWritten = setWritten.count(pOperator->GetResultOperand()) != 0;
+            if (lStatus == kVerifyAccepted && bMayFold && !bWritten && FoldConstantStep(i)) {
                 lStatus = kVerifyUseSubstitute;
                 lSubstituteID = kOpNumericConstant;
+            } else if (lStatus == kVerifyUseSubstitute && lSubstituteID == kOpNumericConstant && bWritten) {
+                lStatus = kVerifyAccepted;  // the operator's own fold, as above
             }
             if (lStatus == kVerifyUseSubstitute) {
                 lStatus = Substitute(i, lSubstituteID, false);

@@ -85,11 +85,25 @@ TEST(ConstantFolding, StepsOverVariablesRandomNumbersOrSideEffectsNeverFold)
         {"y = 2 + 3", kOpAssign},
         {"last + 1", kOpLastResult},
         {"\"a\" + \"b\"", kOpConcatenation},
+        // A value a later operator writes is computed afresh at each run.
+        {"++(2*3)", kOpMultiplication},
+        {"(2+3)++", kOpAddition},
+        {"(2-3) += 1", kOpSubtraction},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.pszText);
         if (CQXExpression* pParsed = ParseKeeping(context, c.pszText, c.lKeptID))
             context->DeleteExpression(pParsed);
+    }
+    // Written by a later operator: each run gives what the text gives.
+    for (const char* pszText : {"++(2*3)", "(2+3)++", "(2-3) += 1", "x ^ 0 += 1"}) {
+        SCOPED_TRACE(pszText);
+        CQXExpression* pParsed = context.Parse(pszText);
+        ASSERT_NE(pParsed, nullptr);
+        double dText = context->EvaluateToNumber(pszText);
+        for (int nRun = 0; nRun < 2; ++nRun)
+            EXPECT_EQ(context->EvaluateToNumber(pParsed), dText);
+        context->DeleteExpression(pParsed);
     }
     CQXExpression* pRandom = context.Parse("rand(1000000) + 0");
     ASSERT_NE(pRandom, nullptr);

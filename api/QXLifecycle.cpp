@@ -4,6 +4,7 @@
 
 #include "kovra.h"
 
+#include "QXErrorID.h"
 #include "QXExecutor.h"
 #include "QXInterface.h"
 #include "QXInterfaceGuard.h"
@@ -69,6 +70,7 @@ CQXThreadInfo* AddThreadInfo(pthread_t tThreadID)
         return nullptr;
     AppendToChain(pThreadListHead, pThreadListTail, pInfo);
     WatchThreadExit();
+    RememberOwnThreadInfo(pInfo);
     return pInfo;
 }
 
@@ -109,18 +111,31 @@ void DeleteThreadInfos()
     {
         CQXListHold tHold(&nThreadListMutex);
         pFirst = DetachChain(pThreadListHead, pThreadListTail);
+        ForgetAllThreadInfos();
         ForEachInChain(pFirst, [](CQXThreadInfo* pInfo) { pInfo->ClearExecutorLocked(); });
         pDefaultExecutor = pPrimaryExecutor.load(std::memory_order_relaxed);
     }
     ForEachInChain(pFirst, [](CQXThreadInfo* pInfo) { delete pInfo; });
 }
 
+// A host callback cannot reset or unload: the context it runs in would go under
+// its feet. The refusal is its current context's last error.
+bool RefusesInsideAContext()
+{
+    if (!IsCallingThreadInsideAContext())
+        return false;
+    CQXContextPin tCurrent;
+    uGetThreadInfo(false, &tCurrent);
+    if (tCurrent)
+        tCurrent->SetLastError(kErrorVariableInUse);
+    return true;
+}
+
 // qxReset and qxRelease: records first, so that no record is left on a public
-// context when the public contexts go. A host callback cannot reset: the context
-// it runs in would go under its feet.
+// context when the public contexts go.
 bool ResetInterface()
 {
-    if (IsCallingThreadInsideAContext())
+    if (RefusesInsideAContext())
         return false;
     DeleteThreadInfos();
     uDeleteExecutors();
@@ -130,7 +145,7 @@ bool ResetInterface()
 // The body of qxUnloadKovra. Nothing of the library's state is used afterwards.
 bool uCleanUp()
 {
-    if (IsCallingThreadInsideAContext())
+    if (RefusesInsideAContext())
         return false;
     bLibraryUnloaded.store(true, std::memory_order_release);
     ResetInterface();
@@ -170,15 +185,27 @@ pthread_mutex_t* uGetThreadListMutex()
     return &nThreadListMutex;
 }
 
+// A private current context is pinned without the mutex; a record the thread
+// remembers is used without a search.
 CQXThreadInfo* uGetThreadInfo(bool bAttach, CQXContextPin* pCurrent)
 {
-    CQXThreadInfo* pInfo = nullptr;
+    CQXThreadInfo* pInfo = FindOwnThreadInfo();
+    if (pInfo && pCurrent) {
+        *pCurrent = PinOwnPrivateContext();
+        if (*pCurrent)
+            return pInfo;
+    }
     {
         CQXListHold tHold(&nThreadListMutex);
         pthread_t tSelf = pthread_self();
-        pInfo = FindThreadInfo(tSelf);
-        if (!pInfo)
-            pInfo = AddThreadInfo(tSelf);
+        pInfo = FindOwnThreadInfo();
+        if (!pInfo) {
+            pInfo = FindThreadInfo(tSelf);
+            if (pInfo)
+                RememberOwnThreadInfo(pInfo);
+            else
+                pInfo = AddThreadInfo(tSelf);
+        }
         CQXExecutor* pExecutor = pInfo ? pInfo->GetExecutorLocked() : nullptr;
         if (pExecutor && pCurrent)
             *pCurrent = CQXContextPin(pExecutor);
@@ -203,6 +230,7 @@ bool uDropThreadInfo()
             return false;
         UnlinkFromChain(pThreadListHead, pThreadListTail, pInfo);
         pInfo->ClearExecutorLocked();
+        RememberOwnThreadInfo(nullptr);
     }
     delete pInfo;
     return true;

@@ -7,10 +7,43 @@
 #include "QXInterface.h"
 #include "QXObjectChain.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
 namespace {
+
+// What a thread remembers of its own record. Constant-initialised and in the static
+// TLS block, so reaching it costs no call.
+struct SOwnRecord {
+    CQXThreadInfo* pInfo = nullptr;
+    unsigned long ulGeneration = 0;
+    // The current context when it is one of the record's private contexts.
+    CQXExecutor* pPrivateCurrent = nullptr;
+    // The thread's place among the lookup marks, plus one (0 before the first).
+    std::size_t nMarkPlace = 0;
+};
+thread_local constinit SOwnRecord tOwnRecord __attribute__((tls_model("initial-exec")));
+
+// Starts at 1, so that a thread that remembers nothing never matches it.
+std::atomic<unsigned long> ulRecordGeneration{1};
+
+// Lookups in progress, one counter per place, so that a reset can wait for those
+// that might pin a context it is about to delete. Threads take places in turn;
+// threads that share a place only share a cache line.
+constexpr std::size_t kLookupMarkPlaces = 64;
+struct alignas(64) SLookupMark {
+    std::atomic<long> lLookups{0};
+};
+SLookupMark aLookupMarks[kLookupMarkPlaces];
+std::atomic<std::size_t> nNextMarkPlace{0};
+
+SLookupMark& OwnLookupMark()
+{
+    if (tOwnRecord.nMarkPlace == 0)
+        tOwnRecord.nMarkPlace = nNextMarkPlace.fetch_add(1, std::memory_order_relaxed) % kLookupMarkPlaces + 1;
+    return aLookupMarks[tOwnRecord.nMarkPlace - 1];
+}
 
 bool IsOneOf(char cLetter, const char* pszSet)
 {
@@ -96,6 +129,50 @@ void DeleteExecutor(CQXExecutor* pExecutor)
     // expressions holds no pin; it finishes its call first.
     { CQXContextEntry tLast(pExecutor->GetOwner()); }
     delete pExecutor;
+}
+
+CQXThreadInfo* FindOwnThreadInfo()
+{
+    if (!tOwnRecord.pInfo || tOwnRecord.ulGeneration != ulRecordGeneration.load(std::memory_order_acquire))
+        return nullptr;
+    return tOwnRecord.pInfo;
+}
+
+void RememberOwnThreadInfo(CQXThreadInfo* pInfo)
+{
+    tOwnRecord.pInfo = pInfo;
+    tOwnRecord.ulGeneration = ulRecordGeneration.load(std::memory_order_relaxed);
+    tOwnRecord.pPrivateCurrent = nullptr;
+}
+
+// The mark and the generation pair as in Dekker's algorithm: either the reset sees
+// the mark and waits, or the lookup sees the new generation and pins nothing.
+CQXContextPin PinOwnPrivateContext()
+{
+    if (!tOwnRecord.pPrivateCurrent)
+        return CQXContextPin();
+    SLookupMark& tMark = OwnLookupMark();
+    tMark.lLookups.fetch_add(1, std::memory_order_seq_cst);
+    CQXContextPin tContext;
+    if (tOwnRecord.pInfo && tOwnRecord.ulGeneration == ulRecordGeneration.load(std::memory_order_seq_cst))
+        tContext = CQXContextPin(tOwnRecord.pPrivateCurrent);
+    tMark.lLookups.fetch_sub(1, std::memory_order_release);
+    return tContext;
+}
+
+void ForgetAllThreadInfos()
+{
+    ulRecordGeneration.fetch_add(1, std::memory_order_seq_cst);
+    for (SLookupMark& tMark : aLookupMarks)
+        while (tMark.lLookups.load(std::memory_order_seq_cst) != 0)
+            ;  // a pin is a few instructions away
+    tOwnRecord = SOwnRecord{.nMarkPlace = tOwnRecord.nMarkPlace};
+}
+
+void CQXThreadInfo::RememberCurrent(CQXExecutor* pExecutor) const
+{
+    if (tOwnRecord.pInfo == this && IsThread(pthread_self()))
+        tOwnRecord.pPrivateCurrent = pExecutor && IsExecutor(pExecutor) ? pExecutor : nullptr;
 }
 
 CQXThreadInfo::CQXThreadInfo(pthread_t tThreadID)
@@ -294,6 +371,7 @@ bool CQXThreadInfo::FinishSelecting(CQXExecutor* pExecutor, bool bLocked)
         ReleaseHeldLock();
         m_pExecutor = pExecutor;
     }
+    RememberCurrent(m_pExecutor);
     m_bLocked = m_bLocked || bLocked;
     m_tMirror = tSettings;
     return true;
@@ -309,6 +387,7 @@ void CQXThreadInfo::ClearExecutorLocked()
 {
     ReleaseHeldLock();
     m_pExecutor = nullptr;
+    RememberCurrent(nullptr);
     m_tMirror = SQXSettingsMirror();
 }
 

@@ -147,6 +147,10 @@ private:
     bool PrepareToSelect(CQXExecutor* pExecutor, bool bLock);
     bool FinishSelecting(CQXExecutor* pExecutor, bool bLocked);
 
+    // Tells the record's thread whether its current context is a private one, when
+    // the record's thread itself made 'pExecutor' current (or none).
+    void RememberCurrent(CQXExecutor* pExecutor) const;
+
     const pthread_t m_tThreadID;
     // Guarded by the thread-list mutex.
     CQXExecutor* m_pExecutor = nullptr;
@@ -156,3 +160,20 @@ private:
     CQXExecutor* m_pFirstExecutor = nullptr;
     CQXExecutor* m_pLastExecutor = nullptr;
 };
+
+// The calling thread's own record, remembered in the thread so that finding it
+// takes no mutex. A remembered record counts only while the record generation it
+// was remembered under stands: deleting other threads' records (a reset) advances it.
+// The record, when the calling thread remembers one that still counts; else null.
+CQXThreadInfo* FindOwnThreadInfo();
+// Remembers 'pInfo' (null forgets) as the calling thread's record, under the
+// current generation. The thread-list mutex is held.
+void RememberOwnThreadInfo(CQXThreadInfo* pInfo);
+// The calling thread's current context pinned, when it is one of its private
+// contexts, which no other thread deletes except by a reset; else an empty pin.
+// No mutex is taken.
+CQXContextPin PinOwnPrivateContext();
+// Makes every remembered record stale, and returns once no thread is still pinning
+// a private context through one: the records are about to be deleted. Called with
+// the thread-list mutex held, after the records left the list.
+void ForgetAllThreadInfos();

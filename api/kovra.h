@@ -6,8 +6,12 @@
  * what it needs (no context, a handle that names nothing of the right kind, any
  * call after qxUnloadKovra but the four that say otherwise) returns its neutral
  * value: 0, 0.0, false, a null pointer, or the value its comment gives. Text the
- * library returns belongs to it and stays valid until the next call that reuses the
- * same buffer; the host never frees it.
+ * library returns belongs to it: the host never frees it and never writes into it
+ * (variables change through the set functions). Each function that returns text
+ * says which buffer it is and which later calls overwrite it; a buffer of a context
+ * goes with the context (qxDestroyPublicContext, qxDestroyPrivateContext, qxReset
+ * for every context but "Kovra", qxUnloadKovra), and a pointer into a buffer that
+ * grows is stale after the call that grew it.
  *
  * Threads. Any thread may call the library, and threads may share contexts.
  * What the library serialises:
@@ -73,11 +77,13 @@ QX_API double qxVersion(void);
 QX_API bool qxInitialize(const char* text);
 /* Deletes every thread record with its private contexts and every public context,
  * and makes "Kovra" the default context again. Call it while no other thread is
- * inside the library; false from a host callback. qxRelease does the same. */
+ * inside the library; false from a host callback (the last error 3440 then).
+ * qxRelease does the same. */
 QX_API bool qxReset(void);
 QX_API bool qxRelease(void);
 /* qxReset's work, then the primary context and everything else. Final for the
- * process: the library cannot be started again. */
+ * process: the library cannot be started again. False from a host callback, as
+ * qxReset. */
 QX_API bool qxUnloadKovra(void);
 /* Makes "Kovra" the default context. */
 QX_API bool qxResetDefaultContext(void);
@@ -154,8 +160,10 @@ QX_API bool qxLockContext(void);
 QX_API bool qxReleaseContext(void);
 /* The name of the current context, or of the context with that handle when it is
  * "Kovra", one of the caller's private contexts or a public one; otherwise an empty
- * text. At most 127 characters, in a buffer of the calling thread that the next
- * call of the same function on that thread overwrites; never null. */
+ * text. Never null: at most 127 characters in a 128-byte buffer of the calling
+ * thread, one for each of the two functions, which only the next call of the same
+ * function on the same thread overwrites (other threads and contexts leave it as it
+ * is); it lives as long as the thread. */
 QX_API char* qxGetCurrentContextName(void);
 QX_API QXHandle qxGetCurrentContextHandle(void);
 QX_API char* qxGetContextName(QXHandle handle);
@@ -224,8 +232,12 @@ QX_API bool qxSetBoolArrayElement(char scope, const char* name, bool value, long
     long index1, long index2, long index3, long index4, long index5, long index6);
 QX_API bool qxSetStrArrayElement(char scope, const char* name, const char* text, long dims,
     long index1, long index2, long index3, long index4, long index5, long index6);
-/* A string read is the variable's own storage (a linked string's host buffer). The
- * complex reads write the parts through the pointers that are not null, and
+/* A string read returns the variable's own storage (a linked string's host buffer;
+ * an element's place in the array), null on a failure. Not a copy: every later
+ * write to the variable (the set functions, by name or by handle, and assignments
+ * in evaluated text) changes the text there, and it is freed when the variable is
+ * deleted (qxDeleteVar, the end of its context) or made an array anew by indexing.
+ * The complex reads write the parts through the pointers that are not null, and
  * nothing on a failure. */
 QX_API double qxGetNumVarValue(char scope, const char* name);
 QX_API bool qxGetBoolVarValue(char scope, const char* name);
@@ -253,7 +265,8 @@ QX_API bool qxIsArray(char scope, const char* name);
  * the variable. The variable's handle names nothing afterwards. 3010 without a
  * context. */
 QX_API long qxDeleteVar(char scope, const char* name);
-/* By handle, the variable of any context. */
+/* By handle, the variable of any context. The string reads return the variable's
+ * storage as the reads by name do. */
 QX_API double qxGetNumVarValueByHandle(QXHandle handle);
 QX_API bool qxGetBoolVarValueByHandle(QXHandle handle);
 QX_API char* qxGetStrVarValueByHandle(QXHandle handle);
@@ -335,8 +348,10 @@ QX_API long qxDeleteOp(char scope, const char* name);
  * parsed expression that runs it (3440). */
 QX_API long qxGetParmCount(QXHandle handle);
 /* One letter per operand: 'N' number, 'C' complex, 'S' string, 'B' boolean, 'D'
- * date or time, 'K' object, 'P' opaque. The text belongs to the operator and lives
- * as long as its expression. */
+ * date or time, 'K' object, 'P' opaque. The text belongs to the operator: it is
+ * written when the expression is built and lives as long as the expression (for
+ * evaluated text, until that evaluation ends; for a parsed expression, until
+ * qxDeleteExp). */
 QX_API char* qxGetParmSig(QXHandle handle);
 /* 'N', 'C', 'S', 'B'; 'X' for any other type and for an index outside the operands. */
 QX_API char qxGetParmType(QXHandle handle, long index);
@@ -344,7 +359,8 @@ QX_API char qxGetParmType(QXHandle handle, long index);
 QX_API double qxGetNumParm(QXHandle handle, long index);
 QX_API double qxGetRealParm(QXHandle handle, long index);
 QX_API double qxGetImagParm(QXHandle handle, long index);
-/* The string operand's own storage, valid until the host function returns. */
+/* The string operand's own storage (null for an operand that is not a string),
+ * valid until the host function returns. */
 QX_API char* qxGetStrParm(QXHandle handle, long index);
 /* True when the boolean operand holds exactly true. */
 QX_API bool qxGetBoolParm(QXHandle handle, long index);
@@ -366,15 +382,26 @@ QX_API char qxEvalExpStr(const char* text);
 QX_API double qxEvalExpStrToNum(const char* text);
 /* The real part; the imaginary part goes to imag unless it is null. */
 QX_API double qxEvalExpStrToComp(const char* text, double* imag);
-/* The result as text in the context's base, coordinate form and precision. */
+/* The result as text in the context's base, coordinate form and precision, in the
+ * context's result text buffer (1024 bytes, at a fixed place for the life of the
+ * context), which qxGetLastStrResult returns too. The next evaluation in the
+ * context that succeeds overwrites it when it is asked for text or gives a string
+ * result in any form (by text or by handle, also one a host callback makes); a
+ * failed evaluation leaves it and returns the text already there. */
 QX_API char* qxEvalExpStrToStr(const char* text);
 QX_API bool qxEvalExpStrToBool(const char* text);
 /* The handle of a parsed expression the context keeps until qxDeleteExp or its own
  * end; 0 when the text does not convert or build. */
 QX_API QXHandle qxParseExp(const char* text);
-/* The annotated listing of the text; an empty text when it does not convert. */
+/* The annotated listing of the text; an empty text when it does not convert. It is
+ * the context's annotation buffer, which the next qxAnnotateExp or
+ * qxAnnotateParsedExp in the context overwrites, and moves when the listing needs
+ * more room. */
 QX_API char* qxAnnotateExp(const char* text);
-/* The text as the library reads it back, or the text of the error that stops it. */
+/* The text as the library reads it back, in the context's revert buffer, which the
+ * next qxCheckExp or qxRevertParsedExp in the context overwrites, and moves when
+ * the text needs more room. When the text does not convert: the error's text from
+ * the error table (see qxGetErrorText), which no later call changes. */
 QX_API char* qxCheckExp(const char* text);
 
 /* Parsed expressions: run by handle in the context that parsed them, whatever the
@@ -384,12 +411,16 @@ QX_API char* qxCheckExp(const char* text);
 QX_API char qxEvalExpHndl(QXHandle handle);
 QX_API double qxEvalExpHndlToNum(QXHandle handle);
 QX_API double qxEvalExpHndlToComp(QXHandle handle, double* imag);
+/* The result text in the result text buffer of the context that parsed the
+ * expression, overwritten as qxEvalExpStrToStr says. */
 QX_API char* qxEvalExpHndlToStr(QXHandle handle);
 QX_API bool qxEvalExpHndlToBool(QXHandle handle);
 /* The owning context deletes the expression; its handle names nothing afterwards. */
 QX_API void qxDeleteExp(QXHandle handle);
+/* The listing in the owning context's annotation buffer (see qxAnnotateExp). */
 QX_API char* qxAnnotateParsedExp(QXHandle handle);
-/* The expression written back as infix text. */
+/* The expression written back as infix text, in the owning context's revert buffer
+ * (see qxCheckExp). */
 QX_API char* qxRevertParsedExp(QXHandle handle);
 
 /* Last results of the current context (attaching the thread), and where its last
@@ -400,6 +431,8 @@ QX_API char qxGetLastResultType(void);
 QX_API double qxGetLastNumResult(void);
 QX_API double qxGetLastRealResult(void);
 QX_API double qxGetLastImagResult(void);
+/* The context's result text buffer (see qxEvalExpStrToStr): the text of the last
+ * evaluation that wrote it. */
 QX_API char* qxGetLastStrResult(void);
 QX_API bool qxGetLastBoolResult(void);
 QX_API long qxGetLastParseIndex(void);
@@ -425,9 +458,11 @@ QX_API void qxClearLastError(void);
  * threads made since; 3010 without a context. */
 QX_API long qxGetLastErrorID(void);
 /* The message of the last error ID, or of any ID: the context's own text, then the
- * one every context shares, else the text of 9999 ("Unknown error"). The text
- * belongs to the library's error tables and lives as long as the context; never
- * write into it. Null without a context. */
+ * one every context shares, else the text of 9999 ("Unknown error"). The text is
+ * the entry of the library's error table, not a buffer: no later call changes it
+ * (an ID's text cannot be defined again). A context's own texts live as long as the
+ * context, the shared ones until the last context goes; never write into them.
+ * Null without a context. */
 QX_API char* qxGetLastErrorText(void);
 QX_API char* qxGetErrorText(long id);
 

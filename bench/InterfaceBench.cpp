@@ -2,8 +2,10 @@
 // doubles of the host linked with qxLinkNumVar and changed by the host before each
 // evaluation: a parsed expression run by its handle, which resolves the handle and
 // uses no thread record, and text evaluated in the calling thread's current
-// context, which finds the thread's record under the thread-list mutex first: the
-// same text again and again, and text never seen before.
+// context: the same text again and again, which runs the compiled form the context
+// kept, and text never seen before (a ring of texts larger than the cache). The
+// muparser rows to read them beside are BM_MuparserNewText (ExpressionBench.cpp):
+// muparser keeps no compiled text, so the same text again costs it a parse too.
 
 #include "BenchExpressions.h"
 #include "QXExecutor.h"
@@ -95,20 +97,25 @@ void RunTexts(benchmark::State& state, const std::vector<std::string>& vTexts)
     state.SetLabel(kExpressions[state.range(0)]);
 }
 
+// A ring of texts that differ only in a trailing comment, so each is text the
+// context has never seen while the work to evaluate it stays the same.
+std::vector<std::string> MakeTextRing(const char* pszText)
+{
+    std::vector<std::string> vTexts;
+    vTexts.reserve(kNewTextRing);
+    for (std::size_t i = 0; i < kNewTextRing; ++i)
+        vTexts.push_back(std::string(pszText) + " //" + std::to_string(i));
+    return vTexts;
+}
+
 void BM_InterfaceText(benchmark::State& state)
 {
     RunTexts(state, {kExpressions[state.range(0)]});
 }
 
-// A ring of texts that differ only in a trailing comment, so each is text the
-// context has never seen while the work to evaluate it stays the same.
 void BM_InterfaceNewText(benchmark::State& state)
 {
-    std::vector<std::string> vTexts;
-    vTexts.reserve(kNewTextRing);
-    for (std::size_t i = 0; i < kNewTextRing; ++i)
-        vTexts.push_back(std::string(kExpressions[state.range(0)]) + " //" + std::to_string(i));
-    RunTexts(state, vTexts);
+    RunTexts(state, MakeTextRing(kExpressions[state.range(0)]));
 }
 
 BENCHMARK(BM_InterfaceByHandle)->DenseRange(0, kExpressionCount - 1);

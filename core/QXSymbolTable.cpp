@@ -78,6 +78,7 @@ long CQXSymbolTable::AddSymbol(CQXObject* pObject)
     long lSerial = pObject->GetSerialNumber();
     m_pTable->SetValue(kSerialNoColumnName, &lSerial);
     m_pTable->SetValue(kObjectColumnName, &pObject);
+    m_ulGeneration.fetch_add(1, std::memory_order_acq_rel);
     return 0;
 }
 
@@ -159,6 +160,7 @@ long CQXSymbolTable::RemoveSymbol(const char* pszIndex, const void* pKey, bool b
     if (pObject->GetRefCount() != 0)
         return kErrorVariableInUse;
     m_pTable->DeleteRow();  // the lookup made the first row with the key current
+    m_ulGeneration.fetch_add(1, std::memory_order_acq_rel);
     if (bDeleteObject)
         delete pObject;
     return 0;

@@ -11,6 +11,8 @@
 #include "QXDataType.h"
 #include "QXLinkedObject.h"
 
+#include <atomic>
+
 class CQXTable;
 
 class CQXSymbolTable : public CQXLinkedObject {
@@ -54,6 +56,9 @@ public:
     long AddConstantSymbol(const char* pszName, EQXDataType eType, const void* pValue);
 
     long GetSymbolCount() const;
+    // Counts the symbols added and removed, so that what was built under an earlier
+    // count is known to be stale; any thread may read it.
+    unsigned long GetGeneration() const { return m_ulGeneration.load(std::memory_order_acquire); }
 
 private:
     CQXSymbolTable* GetEnclosingTable() const;
@@ -69,4 +74,5 @@ private:
     long AddValueSymbol(const char* pszName, EQXDataType eType, const void* pValue, bool bConstant);
 
     CQXTable* m_pTable = nullptr;
+    std::atomic<unsigned long> m_ulGeneration{0};
 };

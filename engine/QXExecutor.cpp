@@ -145,6 +145,8 @@ void CQXExecutor::ConfigurePostFixer()
 
 void CQXExecutor::CleanUp()
 {
+    // Kept compiled texts first: their builds hold references into the tables below.
+    m_tTextCache.Clear();
     delete m_pPostFixer;
     m_pPostFixer = nullptr;
     delete m_pOperatorFactory;

@@ -11,6 +11,7 @@
 #include "QXLinkedObject.h"
 #include "QXNumberBase.h"
 #include "QXOpInfo.h"
+#include "QXTextCache.h"
 
 #include <semaphore.h>
 
@@ -223,6 +224,10 @@ public:
     CQXResolver* GetResolver(EQXResolverClass eClass);
     // Where the angle factor lives, for a run loop that reads it at each use.
     const double* GetAngleToRadiansFactorAddress() const { return &m_dAngleToRadiansFactor; }
+
+    // Forgets the compiled texts kept for evaluating the same text again, so that no
+    // reference of theirs keeps a variable from being deleted.
+    void ForgetCompiledTexts() { m_tTextCache.Clear(); }
 
     // Evaluation. Each operation overwrites the last error (0 on success); a failed
     // evaluation or parse then calls the error callback once. Returned text lives in
@@ -470,8 +475,20 @@ private:
     // A new expression of this context built from the conversion buffer; null when
     // it fails, the last error then telling why.
     CQXExpression* BuildExpression(bool bOptimize);
-    // Converts, builds, runs and stores; then the callback on a failure.
+    // Converts, builds, runs and stores; then the callback on a failure. The same text
+    // again runs its kept compiled form when nothing it depends on has changed.
     void EvaluateText(const char* pszText, EResultForm eForm, double* pdImaginary);
+    // What text converted and built now depends on (SQXTextStamp).
+    SQXTextStamp GetTextStamp() const;
+    // Whether an expression built from text, and run without a failure under the
+    // stamp it was built under, may run again for the same text: it has no symbols of
+    // its own, binds no cosmic variable, calls no user operator and stayed in the
+    // numeric mode it was built in.
+    static bool IsReusable(const CQXExpression& expression, bool bWasComplex);
+    // A kept compiled text's postfix into the conversion buffer, as converting the
+    // text would have left it; false when the buffer cannot hold it.
+    bool RestoreConversion(const CQXExpression& expression, long lStopOffset);
+    bool LiesInOwnBuffer(const char* pszText) const;
     void EvaluateParsed(CQXExpression* pExpression, EResultForm eForm, double* pdImaginary);
     // The result of a finished run into the last-result fields of 'eForm'.
     void StoreResult(const CQXDatum* pValue, EResultForm eForm, double* pdImaginary);
@@ -563,6 +580,7 @@ private:
     };
     const SRunningExpression* m_pRunningExpressions = nullptr;
     long m_lUserOperatorDepth = 0;
+    CQXTextCache m_tTextCache;
     // The constructor leaves both at 1.0; every creator of a context applies an
     // angle unit through SetAngleUnit, which sets the letter and both factors.
     double m_dAngleToRadiansFactor = 1.0;

@@ -11,7 +11,9 @@
 #include "QXErrorID.h"
 #include "QXExpression.h"
 #include "QXOperator.h"
+#include "QXOperatorList.h"
 #include "QXPostFixer.h"
+#include "QXSymbolTable.h"
 #include "QXTextCopy.h"
 
 #include <algorithm>
@@ -22,6 +24,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <string_view>
 
 enum CQXExecutor::EResultForm : int {
     eFormType,     // Evaluate: the type letter
@@ -95,6 +99,17 @@ private:
     const char* m_pszText;
     char* m_pszCopy = nullptr;
 };
+
+// A copy of 'svText' to keep it under; clears 'pbKept' when none can be made.
+std::string CopyKey(std::string_view svText, bool* pbKept)
+{
+    try {
+        return std::string(svText);
+    } catch (const std::bad_alloc&) {
+        *pbKept = false;
+        return std::string();
+    }
+}
 
 // The type letter of a value's result text.
 char TextResultLetter(EQXDataType eType)
@@ -232,18 +247,96 @@ inline void CQXExecutor::StoreNumberResult(double dValue)
     m_cLastResultType = 'N';
 }
 
+SQXTextStamp CQXExecutor::GetTextStamp() const
+{
+    // The cosmic tables outlive every initialised context and are replaced only
+    // when the last one goes, so their addresses are read without their lock.
+    return {
+        .ulContextSymbols = m_pSymbolTable->GetGeneration(),
+        .ulCosmicSymbols = sm_pCosmicSymTab->GetGeneration(),
+        .ulContextOperators = m_pOperatorList->GetGeneration(),
+        .ulCosmicOperators = sm_pCosmicOperatorList->GetGeneration(),
+        .cNumberBase = m_cNumberBase,
+        .cAngleUnit = m_cAngleUnit,
+        .cCoordinateFormat = m_cCoordinateFormat,
+        .cDefaultVariableScope = m_cDefaultVariableScope,
+        .bAllowComplexResults = m_bAllowComplexResults,
+        .bForceComplexResults = m_bForceComplexResults,
+        .nFormattedResultPrecisionLimit = m_nFormattedResultPrecisionLimit,
+    };
+}
+
+// A cosmic variable may be deleted from any context, which could not empty this
+// one's cache first; a user operator's body holds references of its own.
+bool CQXExecutor::IsReusable(const CQXExpression& expression, bool bWasComplex)
+{
+    if (expression.HasOwnSymbols() || expression.BindsCosmicSymbols() || expression.IsComplex() != bWasComplex)
+        return false;
+    for (long i = 0; i < expression.GetOperatorCount(); ++i)
+        if (expression.GetOperatorByIndex(i)->GetOperatorID() >= kFirstExternalOperatorID)
+            return false;
+    return true;
+}
+
+bool CQXExecutor::RestoreConversion(const CQXExpression& expression, long lStopOffset)
+{
+    const char* pszPostfix = expression.GetPostfixText() ? expression.GetPostfixText() : kNoText;
+    std::size_t cbPostfix = std::strlen(pszPostfix) + 1;
+    if (!GrowBuffer(m_pszConversionBuffer, m_lConversionBufferSize, static_cast<long>(cbPostfix)))
+        return false;
+    std::memcpy(m_pszConversionBuffer, pszPostfix, cbPostfix);
+    m_lLastParseIndex = lStopOffset;
+    return true;
+}
+
+bool CQXExecutor::LiesInOwnBuffer(const char* pszText) const
+{
+    return LiesIn(pszText, m_pszConversionBuffer, m_lConversionBufferSize) ||
+           LiesIn(pszText, m_pszAnnotationBuffer, m_lAnnotationBufferSize) ||
+           LiesIn(pszText, m_pszRevertBuffer, m_lRevertBufferSize) ||
+           LiesIn(pszText, m_pszLastStringResult, static_cast<long>(kResultTextCapacity)) ||
+           LiesIn(pszText, m_pszPartBuffer, static_cast<long>(kPartBufferCapacity));
+}
+
+// Text in one of the context's own buffers, which the evaluation overwrites, is
+// neither looked up nor kept.
 void CQXExecutor::EvaluateText(const char* pszText, EResultForm eForm, double* pdImaginary)
 {
     if (pdImaginary)
         *pdImaginary = 0.0;
-    if (ConvertText(pszText)) {
-        // Owned here so that a host function throwing through the run frees it too.
-        if (std::unique_ptr<CQXExpression> pExpression{BuildExpression(false)}) {
-            CQXDatum* pResult = nullptr;
-            long lStatus = pExpression->Resolve(&pResult);
-            StoreLastError(lStatus);
-            if (lStatus == 0)
-                StoreResult(pResult, eForm, pdImaginary);
+    bool bCacheable = m_bInitialized && pszText && !LiesInOwnBuffer(pszText);
+    std::string_view svText = bCacheable ? std::string_view(pszText) : std::string_view();
+    bCacheable = bCacheable && CQXTextCache::Fits(svText.size());
+    SQXTextStamp tStamp = bCacheable ? GetTextStamp() : SQXTextStamp();
+    CQXTextCache::STaken tTaken;
+    if (bCacheable)
+        tTaken = m_tTextCache.Take(svText, tStamp);
+    if (tTaken.pExpression && !RestoreConversion(*tTaken.pExpression, tTaken.lStopOffset))
+        tTaken.pExpression.reset();
+    // Owned here so that a host function throwing through the run frees it too.
+    std::unique_ptr<CQXExpression> pBuilt;
+    std::string strKey;  // copied before the run, which may change the host's text
+    long lStopOffset = 0;
+    if (!tTaken.pExpression && ConvertText(pszText)) {
+        lStopOffset = m_lLastParseIndex;
+        pBuilt.reset(BuildExpression(false));
+        bCacheable = bCacheable && tTaken.bSeen;
+        if (pBuilt && bCacheable)
+            strKey = CopyKey(svText, &bCacheable);
+    }
+    CQXExpression* pExpression = tTaken.pExpression ? tTaken.pExpression.get() : pBuilt.get();
+    if (pExpression) {
+        bool bWasComplex = pExpression->IsComplex();
+        CQXDatum* pResult = nullptr;
+        long lStatus = pExpression->Resolve(&pResult);
+        StoreLastError(lStatus);
+        if (lStatus == 0)
+            StoreResult(pResult, eForm, pdImaginary);
+        if (lStatus == 0 && bCacheable && GetTextStamp() == tStamp && IsReusable(*pExpression, bWasComplex)) {
+            if (pBuilt)
+                m_tTextCache.Keep(std::move(strKey), tStamp, lStopOffset, std::move(pBuilt));
+            else
+                m_tTextCache.PutBack(std::move(tTaken));
         }
     }
     NotifyError();

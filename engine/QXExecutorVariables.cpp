@@ -37,6 +37,8 @@ long ReadNamedScalar(CQXExecutor& executor, char cScope, const char* pszName, EQ
 template <typename TKey>
 long DeleteFromScope(CQXExecutor& executor, char cScope, TKey key)
 {
+    // Before the cosmic lock, which a build's release may take.
+    executor.ForgetCompiledTexts();
     CQXScopeLookup tLookup(executor, cScope == 'C' ? 'C' : 'G', EQXScopeRule::Standard);
     CQXSymbolTable* pTable = tLookup.GetTable();
     long lResult = pTable ? pTable->DeleteSymbol(key, true) : kErrorObjectNotFound;

@@ -113,6 +113,15 @@ public:
         return m_lOperandItemCount > 0 ? m_ppOperandItems[m_lOperandItemCount - 1] : nullptr;
     }
 
+    bool HasOwnSymbols() const { return m_pFirstLocalSymbol != nullptr; }
+    // Whether an operand item reads a variable of the cosmic table.
+    bool BindsCosmicSymbols() const
+    {
+        for (long i = 0; i < m_lOperandItemCount; ++i)
+            if (m_peItemBindings[i] == eItemCosmicSymbol)
+                return true;
+        return false;
+    }
     // Symbols of the expression's own list, found by exact name.
     CQXDatum* GetSymbol(const char* pszName) const;
     void AddSymbol(CQXDatum* pSymbol);

@@ -416,6 +416,7 @@ long CQXOperatorList::AddRecord(CQXOpInfo* pInfo)
         CQXTable::DeleteRow();  // the row just appended is the current one
         return kErrorOutOfMemory;
     }
+    MarkChanged();
     return kErrorNone;
 }
 
@@ -426,6 +427,7 @@ bool CQXOperatorList::RemoveRecord(const CQXOpInfo* pInfo)
         return false;
     UnindexRecord(pInfo);
     CQXTable::DeleteRowByRowNumber(lPosition);
+    MarkChanged();
     return true;
 }
 
@@ -487,6 +489,7 @@ void SetOperatorContext(CQXOperatorList* pList, unsigned long ulOperatorID, unsi
     if (CQXOpInfo* pInfo = FindOperatorRowByID(pList, static_cast<long>(ulOperatorID))) {
         pInfo->m_ucPrecedingMask = ucPrecedingMask;
         pInfo->m_ucFollowingMask = ucFollowingMask;
+        pList->MarkChanged();
     }
 }
 
@@ -496,13 +499,16 @@ void AddOperatorContext(CQXOperatorList* pList, unsigned long ulOperatorID, unsi
     if (CQXOpInfo* pInfo = FindOperatorRowByID(pList, static_cast<long>(ulOperatorID))) {
         pInfo->m_ucPrecedingMask |= ucPrecedingMask;
         pInfo->m_ucFollowingMask |= ucFollowingMask;
+        pList->MarkChanged();
     }
 }
 
 void SetOperatorEnclose(CQXOperatorList* pList, unsigned long ulOperatorID, bool bEnclose)
 {
-    if (CQXOpInfo* pInfo = FindOperatorRowByID(pList, static_cast<long>(ulOperatorID)))
+    if (CQXOpInfo* pInfo = FindOperatorRowByID(pList, static_cast<long>(ulOperatorID))) {
         pInfo->m_bEnclose = bEnclose;
+        pList->MarkChanged();
+    }
 }
 
 long LoadStandardDialect(CQXOperatorList* pList, bool bImpliedMult)

@@ -10,6 +10,7 @@
 #include "QXOpInfo.h"
 #include "QXTable.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -169,6 +170,11 @@ public:
     const SQXRows* RowsOfToken(std::string_view svToken) const { return m_tTokens.Find(svToken); }
     const SQXRows* RowsOfID(long lOperatorID) const { return m_tIDs.Find(lOperatorID); }
 
+    // Counts every change of a row or a record's masks, so that what was converted
+    // under an earlier count is known to be stale; any thread may read it.
+    unsigned long GetGeneration() const { return m_ulGeneration.load(std::memory_order_acquire); }
+    void MarkChanged() { m_ulGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
 private:
     using CQXTable::AppendRow;
     using CQXTable::DeleteRow;
@@ -187,6 +193,7 @@ private:
 
     CQXRecordIndex<std::string, std::string_view> m_tTokens;
     CQXRecordIndex<long, long> m_tIDs;
+    std::atomic<unsigned long> m_ulGeneration{0};
 };
 
 // An empty list with its columns and indexes; null when it cannot be made.

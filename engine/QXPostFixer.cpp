@@ -514,10 +514,11 @@ long CQXPostFixer::PlaceOperator()
     long lError = bKeyword ? UnstackExpression() : kErrorNone;
     if (lError != kErrorNone)
         return lError;
-    // A prefix operator after an operator that still waits for its operand begins
-    // that operand ("return max(a, b)", "a * left(s, 1)"), whatever the precedences.
+    // A prefix operator, or an operator without operands (a constant), after an
+    // operator that still waits for its operand begins that operand ("return max(a,
+    // b)", "a * left(s, 1)", "return true"), whatever the precedences.
     long lPrevious = PreviousClass();
-    bool bBeginsOperand = (lFix == FIX_PREFIX || lFix == FIX_HIDDEN_PREFIX) &&
+    bool bBeginsOperand = (lFix == FIX_PREFIX || lFix == FIX_HIDDEN_PREFIX || lFix == FIX_NOFIX) &&
                           (lPrevious == kOperatorClassBase + FIX_PREFIX || lPrevious == kOperatorClassBase + FIX_INFIX);
 
     auto ulCurrent = static_cast<unsigned long>(tCurrent.lPrecedence);

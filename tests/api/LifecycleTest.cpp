@@ -3,6 +3,10 @@
 
 #include "ApiHarness.h"
 
+#include "QXErrorID.h"
+
+#include <functional>
+
 namespace {
 
 using Lifecycle = ApiTest;
@@ -53,6 +57,47 @@ TEST_F(Lifecycle, ResetKeepsOnlyThePrimaryContextAndTheDefaults)
             EXPECT_EQ(qxGetCurrentContextHandle(), ullPrimary) << "the primary context is the default again";
         });
     }
+}
+
+// What the host operator "host" does while an evaluation runs it.
+std::function<void()> g_fnInsideHost;
+
+long RunInsideHost(QXHandle ullOperator)
+{
+    g_fnInsideHost();
+    return qxSetNumResult(ullOperator, 1.0);
+}
+
+// A host function must not take the library down under the evaluation that calls
+// it: reset, release and unload refuse, the context runs on, and the library works
+// afterwards.
+TEST_F(Lifecycle, AHostFunctionCannotResetOrUnloadTheLibrary)
+{
+    struct SCase {
+        const char* pszName;
+        bool (*pfnEnd)();
+    };
+    const SCase kCases[] = {{"qxReset", qxReset}, {"qxRelease", qxRelease}, {"qxUnloadKovra", qxUnloadKovra}};
+    ASSERT_NE(qxCreatePublicContext("Running"), 0u);
+    ASSERT_NE(qxSetContext("Running", false), 0u);
+    ASSERT_EQ(qxLinkCallbackOp('G', "host", "prefix", "number", "number x", nullptr, RunInsideHost), 0);
+    ASSERT_TRUE(qxCreateNumVar('G', "kept", 7.0));
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        g_fnInsideHost = [&] {
+            EXPECT_FALSE(c.pfnEnd());
+            EXPECT_EQ(qxGetLastErrorID(), kErrorVariableInUse);
+            EXPECT_STREQ(qxGetCurrentContextName(), "Running");
+        };
+        EXPECT_EQ(qxEvalExpStrToNum("host 0 + kept"), 8.0);
+        EXPECT_EQ(qxGetLastErrorID(), 0);
+        QXHandle ullParsed = qxParseExp("host 0 * kept");
+        EXPECT_EQ(qxEvalExpHndlToNum(ullParsed), 7.0) << "run by its handle";
+        qxDeleteExp(ullParsed);
+    }
+    EXPECT_EQ(qxEvalExpStrToNum("kept"), 7.0) << "the context and its variables stayed";
+    EXPECT_TRUE(qxReset()) << "outside the host function";
+    EXPECT_EQ(qxGetContextHandle("Running"), 0u);
 }
 
 TEST_F(ThreadRecords, ARecordGoesWithItsThread)

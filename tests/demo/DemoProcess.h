@@ -45,16 +45,16 @@ struct SDemoRun {
     std::string strOutput;
 };
 
-// Starts kovra_demo in kDemoDirectory with 'nInput' as its standard input and
+// Starts kovra_demo in 'pszDirectory' with 'nInput' as its standard input and
 // 'nOutput' as its standard output and error; returns its process id, -1 on failure.
-inline pid_t StartDemo(int nInput, int nOutput, bool bOwnTerminal)
+inline pid_t StartDemo(int nInput, int nOutput, bool bOwnTerminal, const char* pszDirectory = kDemoDirectory)
 {
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
     if (bOwnTerminal)
         setsid();
-    if (chdir(kDemoDirectory) != 0 || dup2(nInput, STDIN_FILENO) < 0 || dup2(nOutput, STDOUT_FILENO) < 0 ||
+    if (chdir(pszDirectory) != 0 || dup2(nInput, STDIN_FILENO) < 0 || dup2(nOutput, STDOUT_FILENO) < 0 ||
         dup2(nOutput, STDERR_FILENO) < 0)
         _exit(127);
     execl(kDemoProgram, kDemoProgram, static_cast<char*>(nullptr));
@@ -88,8 +88,9 @@ inline std::string ReadWhole(std::FILE* pFile)
     return strText;
 }
 
-// Runs kovra_demo on 'strInput', which ends where the text ends.
-inline SDemoRun RunDemo(const std::string& strInput, std::chrono::seconds tLimit = std::chrono::seconds(240))
+// Runs kovra_demo in 'pszDirectory' on 'strInput', which ends where the text ends.
+inline SDemoRun RunDemoIn(const char* pszDirectory, const std::string& strInput,
+                          std::chrono::seconds tLimit = std::chrono::seconds(240))
 {
     SDemoRun run{false, -1, ""};
     std::FILE* pInput = std::tmpfile();
@@ -99,13 +100,19 @@ inline SDemoRun RunDemo(const std::string& strInput, std::chrono::seconds tLimit
     std::fwrite(strInput.data(), 1, strInput.size(), pInput);
     std::fflush(pInput);
     std::rewind(pInput);
-    const pid_t pid = StartDemo(fileno(pInput), fileno(pOutput), false);
+    const pid_t pid = StartDemo(fileno(pInput), fileno(pOutput), false, pszDirectory);
     if (pid > 0)
         run.bEnded = AwaitDemo(pid, &run.nExitStatus, tLimit);
     run.strOutput = ReadWhole(pOutput);
     std::fclose(pInput);
     std::fclose(pOutput);
     return run;
+}
+
+// Runs kovra_demo beside its operator files.
+inline SDemoRun RunDemo(const std::string& strInput, std::chrono::seconds tLimit = std::chrono::seconds(240))
+{
+    return RunDemoIn(kDemoDirectory, strInput, tLimit);
 }
 
 // kovra_demo on a pseudo-terminal of its own, as a user at a terminal runs it.

@@ -91,6 +91,26 @@ const SDemonstrationCase kDemonstrations[] = {
          "  20.000000000000\n",
          "  20.000000000000\nPostfixer: missing right parenthesis\n",
      })},
+    {"recursive operators: the factorial calling itself, and two calling each other",
+     "40",
+     {},
+     "  720.000000000000\r\n"
+     "  720.000000000000\r\n"},
+    {"select-case: the grade points of a score out of 100, read from select.qxo",
+     "60",
+     {"stepfunc(95)", "stepfunc(100)", "stepfunc(85)", "stepfunc(72)", "stepfunc(61)", "stepfunc(59.5)",
+      "stepfunc(-5)", "stepfunc(\"a\")", ""},
+     LineLoop({
+         "  4.000000000000\n",
+         "  4.000000000000\n",
+         "  3.000000000000\n",
+         "  2.000000000000\n",
+         "  1.000000000000\n",
+         "  0.000000000000\n",
+         "  0.000000000000\n",
+         // A string is no number x: the last result stays, with the error.
+         "  0.000000000000\nExecutor: operand type mismatch\n",
+     })},
     {"multiple contexts: by turns without and with implied multiplication",
      "50",
      {"2*7", "2 7", "2 7", "0.5", ""},
@@ -128,6 +148,27 @@ TEST(Demonstrations, RunAgainTheyStartAfresh)
     EXPECT_EQ(run.strOutput, kMenuPrompt + "> " + strAnswerA + "> " + kMenuPrompt + "> " + strNoA + "> " +
                                  kMenuPrompt + "> " + "  3.000000000000\n" + "> " + kMenuPrompt + "> " +
                                  "  14.000000000000\n" + "> " + kMenuPrompt);
+}
+
+// The demonstrations that define operators delete them with their contexts: chosen
+// again, each defines them afresh and prints what it printed the first time.
+TEST(Demonstrations, ThoseDefiningOperatorsRunAgainAlike)
+{
+    struct SCase {
+        const char* pszInput;  // one choice with its lines
+        std::string strPrinted;
+    };
+    const SCase kCases[] = {
+        {"40\n", "  720.000000000000\r\n  720.000000000000\r\n"},
+        {"60\nstepfunc(72)\n\n", "> " + std::string("  2.000000000000\n") + "> "},
+        {"20\nzfunc(2, 3)\n\n", "> " + std::string("  8.000000000000\n") + "> "},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.pszInput);
+        const SDemoRun run = RunDemo(std::string(c.pszInput) + c.pszInput + "99\n");
+        ASSERT_TRUE(run.bEnded);
+        EXPECT_EQ(run.strOutput, kMenuPrompt + c.strPrinted + kMenuPrompt + c.strPrinted + kMenuPrompt);
+    }
 }
 
 }  // namespace

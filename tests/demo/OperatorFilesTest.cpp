@@ -1,19 +1,26 @@
 // The operator files kovra_demo reads from its directory: each converts as the body of
-// its operator, and the board that "initlife.qxo" makes holds its starting pattern.
+// its operator, each read as the demonstrations read it runs, and the board that
+// "initlife.qxo" makes holds its starting pattern.
 
 #include "DemoProcess.h"
 #include "kovra.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <sstream>
 
 namespace {
 
+std::string OperatorFilePath(const char* pszName)
+{
+    return std::string(kDemoDirectory) + "/" + pszName;
+}
+
 std::string ReadOperatorFile(const char* pszName)
 {
-    std::ifstream file(std::string(kDemoDirectory) + "/" + pszName, std::ios::binary);
+    std::ifstream file(OperatorFilePath(pszName), std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
@@ -63,6 +70,68 @@ TEST_F(OperatorFiles, InitlifeMakesABoardOfSixteenRowsOfSixteenCells)
     }
     EXPECT_EQ(lLiveCells, 5 + 3 + 4) << "a glider, a blinker and a block";
     EXPECT_EQ(qxGetStrArrayElement('G', "board", 1, 16, 0, 0, 0, 0, 0), nullptr);
+}
+
+// Fractional scores count by their tens too: 89.9 is in the eighties.
+TEST_F(OperatorFiles, StepfuncGivesTheGradePointsOfAScore)
+{
+    ASSERT_EQ(qxReadExpOp('G', "stepfunc", "prefix", "number", "number x", "sin",
+                          OperatorFilePath("select.qxo").c_str()),
+              0)
+        << qxGetLastErrorText();
+    struct SCase {
+        const char* pszText;
+        double dPoints;
+    };
+    const SCase kCases[] = {
+        {"stepfunc(100)", 4}, {"stepfunc(95)", 4},  {"stepfunc(90)", 4},    {"stepfunc(89.9)", 3},
+        {"stepfunc(85)", 3},  {"stepfunc(79.5)", 2}, {"stepfunc(72)", 2},   {"stepfunc(61)", 1},
+        {"stepfunc(60.1)", 1}, {"stepfunc(59.5)", 0}, {"stepfunc(0)", 0},    {"stepfunc(-5)", 0},
+        {"stepfunc(110)", 0},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.pszText);
+        EXPECT_EQ(qxEvalExpStrToNum(c.pszText), c.dPoints);
+        EXPECT_EQ(qxGetLastErrorID(), 0);
+        const QXHandle hParsed = qxParseExp(c.pszText);
+        ASSERT_NE(hParsed, 0u);
+        for (int nRun = 1; nRun <= 2; ++nRun)
+            EXPECT_EQ(qxEvalExpHndlToNum(hParsed), c.dPoints) << "parsed, run " << nRun;
+        qxDeleteExp(hParsed);
+    }
+}
+
+// "life" is declared without a body and given it from its file, as the game does.
+// Its blinker comes back every second generation and its block stays; the glider
+// moves on.
+TEST_F(OperatorFiles, LifeAdvancesTheBoardThatInitlifeMakes)
+{
+    ASSERT_EQ(qxReadExpOp('G', "initlife", "nofix", "void", nullptr, "sin", OperatorFilePath("initlife.qxo").c_str()),
+              0);
+    ASSERT_EQ(qxDefineExpOp('G', "life", "nofix", "void", nullptr, "sin", nullptr), 0);
+    ASSERT_EQ(qxReadExpOpStr('G', "life", OperatorFilePath("life.qxo").c_str()), 0) << qxGetLastErrorText();
+    qxEvalExpStrToStr("initlife");
+    ASSERT_EQ(qxGetLastErrorID(), 0) << qxGetLastErrorText();
+    auto readBoard = [] {
+        std::array<std::string, 16> board;
+        for (long lRow = 0; lRow < 16; ++lRow)
+            board[lRow] = qxGetStrArrayElement('G', "board", 1, lRow, 0, 0, 0, 0, 0);
+        return board;
+    };
+    const std::array<std::string, 16> start = readBoard();
+    const QXHandle hLife = qxParseExp("life");
+    ASSERT_NE(hLife, 0u);
+    qxEvalExpHndlToStr(hLife);
+    ASSERT_EQ(qxGetLastErrorID(), 0) << qxGetLastErrorText();
+    const std::array<std::string, 16> first = readBoard();
+    EXPECT_NE(first[12].substr(11, 3), start[12].substr(11, 3)) << "the blinker turned";
+    qxEvalExpHndlToStr(hLife);
+    const std::array<std::string, 16> second = readBoard();
+    for (long lRow = 0; lRow <= 4; ++lRow)
+        EXPECT_EQ(second[lRow], start[lRow]) << "the block, row " << lRow;
+    for (long lRow = 10; lRow <= 14; ++lRow)
+        EXPECT_EQ(second[lRow].substr(8), start[lRow].substr(8)) << "the blinker, row " << lRow;
+    EXPECT_NE(second, start) << "the glider moved";
 }
 
 }  // namespace

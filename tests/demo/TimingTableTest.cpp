@@ -12,17 +12,24 @@
 
 namespace {
 
-// The result the host loop adds up, written as the demonstration writes it.
-std::string BaselineResult()
+// The sum of the step over both counters from 'dFirst' down to 'dLast', written as
+// the demonstration writes it.
+std::string SumOfSteps(double dFirst, double dLast)
 {
     double dSum = 0.0;
-    for (double dOuter = 2000.0; dOuter > 0.0; dOuter -= 1.0)
-        for (double dInner = 2000.0; dInner > 0.0; dInner -= 1.0)
+    for (double dOuter = dFirst; dOuter >= dLast; dOuter -= 1.0)
+        for (double dInner = dFirst; dInner >= dLast; dInner -= 1.0)
             dSum += std::fabs(std::sin(std::sqrt(dOuter * dOuter + dInner * dInner)) * 255.0);
     char szSum[64];
     std::snprintf(szSum, sizeof szSum, "%g", dSum);
     return szSum;
 }
+
+// The host loops run their counters from 2000 down to 1. The script's loops
+// "until (fester-- == 0)" count down before each pass, the first (which is not
+// tested) included, so their bodies see 1999 down to 0.
+const std::string kBaselineResult = SumOfSteps(2000.0, 1.0);
+const std::string kInternalResult = SumOfSteps(1999.0, 0.0);
 
 // The lines of 'strText'.
 std::vector<std::string> LinesOf(const std::string& strText)
@@ -100,11 +107,11 @@ TEST(PerformanceTest, PrintsItsResultsAndATableThatAccumulatesOverRuns)
     for (std::size_t nRun = 0; nRun < vBaselines.size(); ++nRun) {
         SCOPED_TRACE(nRun + 1);
         const std::size_t nFirst = vBaselines[nRun];
-        EXPECT_EQ(vLines[nFirst], "Baseline result: " + BaselineResult());
-        std::size_t nTable = nFirst;
-        while (nTable < vLines.size() && vLines[nTable].rfind("External result: ", 0) != 0)
-            ++nTable;
-        ExpectTable(vLines, nTable + 1, static_cast<long>(nRun + 1));
+        ASSERT_GE(vLines.size(), nFirst + 3);
+        EXPECT_EQ(vLines[nFirst], "Baseline result: " + kBaselineResult);
+        EXPECT_EQ(vLines[nFirst + 1], "Internal result: " + kInternalResult);
+        EXPECT_EQ(vLines[nFirst + 2], "External result: " + kBaselineResult) << "the host loop over linked counters";
+        ExpectTable(vLines, nFirst + 3, static_cast<long>(nRun + 1));
     }
 }
 

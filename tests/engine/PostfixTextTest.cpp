@@ -66,6 +66,9 @@ TEST(PostfixText, ImpliedMultiplicationOn)
         // operand, whatever the precedences.
         {"return max(a, b)", "@a@b!2117.2!5061.1;"},
         {"return -x", "@x!2501.1!5061.1;"},
+        {"return true", "!2801.0!5061.1;"},
+        {"select false; case pi", "!2802.0!5041.1;!2803.0!5042.1;"},
+        {"if last then", "!3001.0!5001.1!5003.0;"},
         {"if sin x", "@x!2001.1!5001.1;"},
         {"a * left(s, 1)", "@a@s#d1!1201.2!1301.2;"},
         {"sin -(x)", "@x!1501.1!2001.1;"},

@@ -277,6 +277,23 @@ TEST(ControlFlow, StructuresThatDoNotNestAreRefused)
     });
 }
 
+// A constant after a keyword is the keyword's operand, though the keyword binds
+// tighter than the constant.
+TEST(ControlFlow, AConstantAfterAKeywordIsItsOperand)
+{
+    CTestContext context;
+    ExpectTruthOnEveryPath(context, "return true", true);
+    ExpectTruthOnEveryPath(context, "return false", false);
+    ExpectNumbers(context, {
+        {"return pi", M_PI},
+        {"if true then a = 1; else a = 2; end; return a", 1.0},
+        {"if false then a = 1; else a = 2; end; return a", 2.0},
+        {"select true; case true; a = 1; break; default; a = 2; end; return a", 1.0},
+        {"select false; case true; a = 1; break; default; a = 2; end; return a", 2.0},
+        {"x = 3; while (x > 0) do x--; if (x == 1) then return true; end; next; return false", 1.0},
+    });
+}
+
 // Recorded converter behaviour: the dialect lets true and false follow no opening
 // parenthesis, so a literal condition in parentheses does not convert.
 TEST(ControlFlow, LiteralBooleanInParenthesesIsRefusedByTheConverter)

@@ -1,12 +1,15 @@
 // Evaluating the benchmarks' expressions over two linked host doubles in a context:
 // a parsed expression run again and again (with the heap allocations per
-// evaluation as a counter), the same text converted and built at every evaluation,
-// and, where muparser is installed, its Eval on the same list for comparison, both
-// of parsed text and of text set anew before each evaluation.
+// evaluation as a counter), the same through its handle by the exported call, the
+// same text converted and built at every evaluation, and, where muparser is
+// installed, its Eval on the same list for comparison, both of parsed text and of
+// text set anew before each evaluation, and the by-handle call and muparser's Eval
+// timed in alternating batches, so that their ratio holds however busy the machine.
 
 #include "BenchExpressions.h"
 #include "QXExecutor.h"
 #include "QXExpression.h"
+#include "kovra.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +18,7 @@
 #endif
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 
@@ -147,10 +151,49 @@ void BM_KovraText(benchmark::State& state)
     state.SetLabel(pszText);
 }
 
+// The parsed expression of 'pszText' in the bench's context, run by its handle; 0
+// when it did not parse.
+QXHandle ParseForHandle(CBenchContext& tBench, const char* pszText)
+{
+    return tBench.IsLinked() ? tBench.Context().ParseExpression(pszText) : 0;
+}
+
+void BM_KovraByHandle(benchmark::State& state)
+{
+    const char* pszText = kExpressions[state.range(0)];
+    CBenchContext tBench;
+    QXHandle ullExpression = ParseForHandle(tBench, pszText);
+    if (ullExpression == 0) {
+        state.SkipWithError("the expression did not parse");
+        return;
+    }
+    int i = 0;
+    for (auto _ : state) {
+        tBench.SetValues(i);
+        benchmark::DoNotOptimize(qxEvalExpHndlToNum(ullExpression));
+        i = (i + 1) & (kValueCount - 1);
+    }
+    if (tBench.Context().GetLastErrorID() != 0)
+        state.SkipWithError("the evaluation failed");
+    state.SetLabel(pszText);
+}
+
 BENCHMARK(BM_KovraParsed)->DenseRange(0, kExpressionCount - 1);
+BENCHMARK(BM_KovraByHandle)->DenseRange(0, kExpressionCount - 1);
 BENCHMARK(BM_KovraText)->DenseRange(0, kExpressionCount - 1);
 
 #ifdef KOVRA_BENCH_MUPARSER
+// 'parser' over the host's 'px' and 'py' with pi defined, set to 'pszText' and
+// evaluated once, which throws when the text does not parse.
+void SetUpMuparser(mu::Parser& parser, const char* pszText, double* px, double* py)
+{
+    parser.DefineConst("pi", 3.141592653589793);
+    parser.DefineVar("x", px);
+    parser.DefineVar("y", py);
+    parser.SetExpr(pszText);
+    parser.Eval();
+}
+
 // muparser over x and y with pi defined. With 'bNewText' the text is set again
 // before each evaluation: SetExpr drops the bytecode, so every Eval parses the text
 // anew before it evaluates.
@@ -161,11 +204,7 @@ void RunMuparser(benchmark::State& state, bool bNewText)
     double y = kYValues[0];
     mu::Parser parser;
     try {
-        parser.DefineConst("pi", 3.141592653589793);
-        parser.DefineVar("x", &x);
-        parser.DefineVar("y", &y);
-        parser.SetExpr(pszText);
-        parser.Eval();
+        SetUpMuparser(parser, pszText, &x, &y);
         int i = 0;
         for (auto _ : state) {
             x = kXValues[i];
@@ -194,6 +233,67 @@ void BM_MuparserNewText(benchmark::State& state)
 
 BENCHMARK(BM_MuparserEval)->DenseRange(0, kExpressionCount - 1);
 BENCHMARK(BM_MuparserNewText)->DenseRange(0, kExpressionCount - 1);
+
+// Evaluations per timed batch: enough that reading the clock costs little beside.
+constexpr int kBatchSize = 256;
+
+// Times 'kBatchSize' calls of 'fnEvaluate', each with the next values from 'i' on.
+template <typename F>
+double TimeBatch(int& i, F fnEvaluate)
+{
+    auto tStart = std::chrono::steady_clock::now();
+    for (int n = 0; n < kBatchSize; ++n) {
+        benchmark::DoNotOptimize(fnEvaluate(i));
+        i = (i + 1) & (kValueCount - 1);
+    }
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - tStart).count();
+}
+
+// qxEvalExpHndlToNum beside muparser's Eval, a batch of each in turn. The counters
+// are each one's nanoseconds per evaluation and Kovra's time over muparser's.
+void BM_ByHandleBesideMuparser(benchmark::State& state)
+{
+    const char* pszText = kExpressions[state.range(0)];
+    CBenchContext tBench;
+    QXHandle ullExpression = ParseForHandle(tBench, pszText);
+    double x = kXValues[0];
+    double y = kYValues[0];
+    mu::Parser parser;
+    double dKovraTime = 0.0;
+    double dMuparserTime = 0.0;
+    try {
+        SetUpMuparser(parser, pszText, &x, &y);
+        if (ullExpression == 0) {
+            state.SkipWithError("the expression did not parse");
+            return;
+        }
+        int iKovra = 0;
+        int iMuparser = 0;
+        for (auto _ : state) {
+            dKovraTime += TimeBatch(iKovra, [&](int i) {
+                tBench.SetValues(i);
+                return qxEvalExpHndlToNum(ullExpression);
+            });
+            dMuparserTime += TimeBatch(iMuparser, [&](int i) {
+                x = kXValues[i];
+                y = kYValues[i];
+                return parser.Eval();
+            });
+        }
+    } catch (const mu::Parser::exception_type& e) {
+        state.SkipWithError(e.GetMsg().c_str());
+        return;
+    }
+    if (tBench.Context().GetLastErrorID() != 0)
+        state.SkipWithError("the evaluation failed");
+    double dEvaluations = static_cast<double>(state.iterations()) * kBatchSize;
+    state.counters["kovra_ns"] = dKovraTime / dEvaluations;
+    state.counters["muparser_ns"] = dMuparserTime / dEvaluations;
+    state.counters["ratio"] = dMuparserTime > 0.0 ? dKovraTime / dMuparserTime : 0.0;
+    state.SetLabel(pszText);
+}
+
+BENCHMARK(BM_ByHandleBesideMuparser)->DenseRange(0, kExpressionCount - 1);
 #endif
 
 }  // namespace

@@ -80,21 +80,6 @@ unsigned long long CQXHandleList::AssignHandle(CQXLinkedObject* pObject)
     return ullHandle;
 }
 
-CQXLinkedObject* CQXHandleList::GetObjectFromHandle(unsigned long long ullHandle) const
-{
-    // Blocks beyond the current one are null and slots not yet handed out hold
-    // null, so bounds checks alone give the answer of the full validity rule.
-    unsigned int uBlock = DecodeLeft(ullHandle);
-    unsigned int uSlot = DecodeRight(ullHandle);
-    if (uSlot >= kSlotsPerBlock)
-        return nullptr;
-    const SQXBlockList* pList = m_pBlockList.load(std::memory_order_acquire);
-    if (!pList || static_cast<long>(uBlock) >= pList->lCapacity)
-        return nullptr;
-    const Slot* pBlock = pList->pBlocks[uBlock].load(std::memory_order_acquire);
-    return pBlock ? pBlock[uSlot].load(std::memory_order_acquire) : nullptr;
-}
-
 CQXLinkedObject* CQXHandleList::UseObjectFromHandle(unsigned long long ullHandle)
 {
     std::lock_guard<std::mutex> tGuard(m_tMutex);

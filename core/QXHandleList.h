@@ -23,7 +23,21 @@ public:
     unsigned long long AssignHandle(CQXLinkedObject* pObject);
     // The object in the handle's slot; null for an invalid handle or a destroyed
     // object. Lock-free: readers never wait for an assignment or a retirement.
-    CQXLinkedObject* GetObjectFromHandle(unsigned long long ullHandle) const;
+    // Inline, since every call by handle starts with it: a few loads.
+    CQXLinkedObject* GetObjectFromHandle(unsigned long long ullHandle) const
+    {
+        // Blocks beyond the current one are null and slots not yet handed out hold
+        // null, so bounds checks alone give the answer of the full validity rule.
+        unsigned int uBlock = DecodeLeft(ullHandle);
+        unsigned int uSlot = DecodeRight(ullHandle);
+        if (uSlot >= kSlotsPerBlock)
+            return nullptr;
+        const SQXBlockList* pList = m_pBlockList.load(std::memory_order_acquire);
+        if (!pList || static_cast<long>(uBlock) >= pList->lCapacity)
+            return nullptr;
+        const Slot* pBlock = pList->pBlocks[uBlock].load(std::memory_order_acquire);
+        return pBlock ? pBlock[uSlot].load(std::memory_order_acquire) : nullptr;
+    }
     // The same under the mutex, counting one user of the object found; retirement
     // takes the mutex too, so the object cannot go between the lookup and the count.
     CQXLinkedObject* UseObjectFromHandle(unsigned long long ullHandle);

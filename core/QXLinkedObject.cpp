@@ -299,13 +299,6 @@ unsigned long long CQXLinkedObject::GetObjectHandle()
     return sm_pHandleList->AssignHandle(this);
 }
 
-CQXLinkedObject* CQXLinkedObject::GetObject(unsigned long long ullHandle)
-{
-    if (ullHandle == 0 || !sm_pHandleList)
-        return nullptr;
-    return sm_pHandleList->GetObjectFromHandle(ullHandle);
-}
-
 CQXLinkedObject* CQXLinkedObject::UseObject(unsigned long long ullHandle)
 {
     if (ullHandle == 0 || !sm_pHandleList)

@@ -3,12 +3,12 @@
 // data space and the handle list; the last one destroyed frees them.
 #pragma once
 
+#include "QXHandleList.h"
 #include "QXObject.h"
 
 #include <atomic>
 
 class CQXDataSpace;
-class CQXHandleList;
 
 class CQXLinkedObject : public CQXObject {
 public:
@@ -64,7 +64,10 @@ public:
     // references the object holds are others'. True when the object has a handle.
     bool ReleaseObjectHandle() { return m_ullHandle.load(std::memory_order_acquire) != 0; }
     // The live object named by 'ullHandle', null for 0, a stale or an invalid handle.
-    static CQXLinkedObject* GetObject(unsigned long long ullHandle);
+    static CQXLinkedObject* GetObject(unsigned long long ullHandle)
+    {
+        return ullHandle != 0 && sm_pHandleList ? sm_pHandleList->GetObjectFromHandle(ullHandle) : nullptr;
+    }
     // The same, kept from destruction until EndUse: a call that works on an object
     // another thread may destroy meanwhile (CQXHandleUse does both).
     static CQXLinkedObject* UseObject(unsigned long long ullHandle);

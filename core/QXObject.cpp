@@ -64,12 +64,11 @@ char* CQXObject::GetObjectName(char* pszBuffer, std::size_t cbCapacity) const
     return pszBuffer;
 }
 
-bool CQXObject::HasObjectTag(const char* pszTag) const
-{
-    return std::strcmp(m_szObjectTag, pszTag) == 0;
-}
-
 void CQXObject::SetObjectTag(const char* pszTag)
 {
-    CopyTextBounded(m_szObjectTag, kObjectTagCapacity, pszTag);
+    // Bytes past the text stay zero, so that equal tags are equal words.
+    char szTag[kObjectTagCapacity] = {};
+    if (pszTag)
+        std::memcpy(szTag, pszTag, strnlen(pszTag, kObjectTagCapacity - 1));
+    std::memcpy(m_aullTagWords, szTag, sizeof(m_aullTagWords));
 }

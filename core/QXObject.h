@@ -3,11 +3,33 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
+
+// An object tag packed into two words as the object stores it, so that telling an
+// object's kind is two integer compares. Made from a literal at compile time.
+struct SQXObjectKind {
+    static constexpr std::size_t kWordCount = 2;
+    static constexpr std::size_t kTagCapacity = kWordCount * sizeof(unsigned long long);
+
+    // At most kTagCapacity - 1 characters count, as SetObjectTag keeps them.
+    consteval SQXObjectKind(const char* pszTag)
+    {
+        for (std::size_t i = 0; i + 1 < kTagCapacity && pszTag[i] != '\0'; ++i) {
+            std::size_t nByte = i % sizeof(unsigned long long);
+            if constexpr (std::endian::native == std::endian::big)
+                nByte = sizeof(unsigned long long) - 1 - nByte;
+            aullWords[i / sizeof(unsigned long long)] |= static_cast<unsigned long long>(
+                static_cast<unsigned char>(pszTag[i])) << (8 * nByte);
+        }
+    }
+
+    unsigned long long aullWords[kWordCount] = {};
+};
 
 class CQXObject {
 public:
-    static constexpr std::size_t kObjectTagCapacity = 16;
+    static constexpr std::size_t kObjectTagCapacity = SQXObjectKind::kTagCapacity;
 
     CQXObject();
     CQXObject(const CQXObject&) = delete;
@@ -31,8 +53,12 @@ public:
     // terminator) and returns 'pszBuffer'.
     char* GetObjectName(char* pszBuffer, std::size_t cbCapacity) const;
 
-    const char* GetObjectTag() const { return m_szObjectTag; }
-    bool HasObjectTag(const char* pszTag) const;
+    // The tag's bytes are the packed words' own, terminated within them.
+    const char* GetObjectTag() const { return reinterpret_cast<const char*>(m_aullTagWords); }
+    bool HasObjectTag(const SQXObjectKind& tKind) const
+    {
+        return m_aullTagWords[0] == tKind.aullWords[0] && m_aullTagWords[1] == tKind.aullWords[1];
+    }
     long GetSerialNumber() const { return m_lSerialNumber; }
 
     // The serial number the next object receives.
@@ -50,7 +76,8 @@ private:
     std::atomic<long> m_lRefCount{0};
     bool m_bDeleteOnRefCountZero = false;
     char* m_pszName = nullptr;
-    char m_szObjectTag[kObjectTagCapacity];
+    // The tag text, zero-filled to the end, in the layout of SQXObjectKind.
+    unsigned long long m_aullTagWords[SQXObjectKind::kWordCount] = {};
     long m_lSerialNumber;
 
     static std::atomic<long> sm_lNextObjectID;

@@ -492,6 +492,7 @@ private:
     void EvaluateParsed(CQXExpression* pExpression, EResultForm eForm, double* pdImaginary);
     // The result of a finished run into the last-result fields of 'eForm'.
     void StoreResult(const CQXDatum* pValue, EResultForm eForm, double* pdImaginary);
+    void StoreNumberResult(double dValue);
     void StoreResultByType(const CQXDatum* pValue, EResultForm eForm, double* pdImaginary);
     // The error callback, when the last error is one and a callback is set.
     void NotifyError();

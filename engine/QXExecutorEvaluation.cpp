@@ -234,11 +234,15 @@ CQXExpression* CQXExecutor::BuildExpression(bool bOptimize)
 inline void CQXExecutor::StoreResult(const CQXDatum* pValue, EResultForm eForm, double* pdImaginary)
 {
     const double* pdNumber = pValue && eForm == eFormNumber ? pValue->GetNumberAddress() : nullptr;
-    if (!pdNumber) {
+    if (pdNumber)
+        StoreNumberResult(*pdNumber);
+    else
         StoreResultByType(pValue, eForm, pdImaginary);
-        return;
-    }
-    m_dLastRealResult = *pdNumber;
+}
+
+inline void CQXExecutor::StoreNumberResult(double dValue)
+{
+    m_dLastRealResult = dValue;
     m_dLastImagResult = 0.0;
     m_cLastResultType = 'N';
 }
@@ -342,13 +346,26 @@ void CQXExecutor::EvaluateParsed(CQXExpression* pExpression, EResultForm eForm, 
 {
     if (pdImaginary)
         *pdImaginary = 0.0;
+    long lStatus = 0;
+    if (pExpression && pExpression->GetParentObject() == this && pExpression->ResolveWithoutCalls(&lStatus)) {
+        // No host code ran inside, so the run needed no run scope.
+        StoreLastError(lStatus);
+        const double* pdNumber = eForm == eFormNumber ? pExpression->GetBoundResultNumber() : nullptr;
+        if (lStatus != 0)
+            NotifyError();
+        else if (pdNumber)
+            StoreNumberResult(*pdNumber);
+        else
+            StoreResult(pExpression->GetResultValue(), eForm, pdImaginary);
+        return;
+    }
     if (!pExpression || pExpression->GetParentObject() != this) {
         StoreLastError(kErrorObjectNotFound);
     } else if (IsRunning(pExpression)) {
         StoreLastError(kErrorVariableInUse);  // a host callback inside its run
     } else {
         CRunScope tRun(*this, pExpression);
-        long lStatus = pExpression->Resolve();
+        lStatus = pExpression->Resolve();
         StoreLastError(lStatus);
         if (lStatus == 0)
             StoreResult(pExpression->GetResultValue(), eForm, pdImaginary);

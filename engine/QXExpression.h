@@ -8,6 +8,7 @@
 #pragma once
 
 #include "QXDataType.h"
+#include "QXDatum.h"
 #include "QXLinkedObject.h"
 #include "QXOperator.h"
 #include "QXResolver.h"
@@ -76,6 +77,26 @@ public:
         long lStatus = m_pResolver->Resolve(m_tProgram, m_lProgramCounter);
         return lStatus == 0 ? 0 : FinishRun(lStatus);
     }
+    // Resolve for a linked real expression whose steps are bound and current and
+    // none of which calls an operator, so that no host code can run inside it: the
+    // optimized resolver called directly. False, with nothing run, for any other
+    // expression, which Resolve runs; else the run's status in '*plStatus'.
+    bool ResolveWithoutCalls(long* plStatus)
+    {
+        if (!m_bLinked || m_bComplex || !m_pResolver || !m_tProgram.bStepsBound || m_tProgram.bCallsOperators ||
+            m_tProgram.ulBoundGeneration != CQXDatum::GetStorageGeneration())
+            return false;
+        m_lProgramCounter = 0;
+        m_lResultIndex = -1;
+        // A real expression's resolver is the optimized one (ChooseResolver).
+        auto* pResolver = static_cast<CQXRealOptimizedResolver*>(m_pResolver);
+        long lStatus = pResolver->CQXRealOptimizedResolver::Resolve(m_tProgram, m_lProgramCounter);
+        *plStatus = lStatus == 0 ? 0 : FinishRun(lStatus);
+        return true;
+    }
+    // After a run that passed the last operator, the number its result holds when
+    // the steps bound it as a plain number; else null, and GetResultValue tells.
+    const double* GetBoundResultNumber() const { return m_lResultIndex < 0 ? m_tProgram.pdLastResult : nullptr; }
     // Resolve, then on success the result value (which may be null).
     long Resolve(CQXDatum** ppResult);
     // Resolve, then the real part of the result; 0.0 on an error or without one.
@@ -161,11 +182,14 @@ private:
     // A symbol of the context's or the cosmic table, with a reference taken; null
     // when neither has the name or the one that has it hides it.
     CQXDatum* FindTableSymbol(const char* pszName, EItemBinding* peBinding);
-    // Replaces operator 'lIndex' by the operator its substitute ID names, handing
+    // Replaces operator 'lIndex' by the operator 'lSubstituteID' names, handing
     // over its operands and result value. Verification first makes the result
     // undefined and the new operator owns it; optimization keeps the value and the
     // old operator's ownership. 0, kErrorUnimplementedOperator or kErrorOutOfMemory.
-    long Substitute(long lIndex, bool bFromVerify);
+    long Substitute(long lIndex, long lSubstituteID, bool bFromVerify);
+    // Runs operator 'lIndex' once when it is pure and all its operands are constant;
+    // true when its result is then a number or boolean a constant step can stand for.
+    bool FoldConstantStep(long lIndex);
     void ChooseResolver();
     // A run's status other than 0: a switch to complex mode and its run, a normal
     // exit and its result, a code the script set, or an error.

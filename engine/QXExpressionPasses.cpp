@@ -10,11 +10,72 @@
 #include "QXOpInfo.h"
 #include "QXOperator.h"
 #include "QXOperatorFactory.h"
+#include "QXOperatorID.h"
 #include "QXTextCopy.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <unordered_set>
+
+namespace {
+
+// Whether an operator's real form gives the same result from the same operands on
+// every run, whatever the context's settings and state: the arithmetic, logical,
+// relational and bitwise operators, the constants, and the mathematical,
+// hyperbolic and statistical functions. Not the circular functions, whose angle
+// unit a host or a mode keyword may change between runs, nor random numbers,
+// assignments, declarations, control flow, strings, "last" and user operators.
+bool IsPureOperator(long lOperatorID)
+{
+    switch (lOperatorID) {
+    case kOpOr: case kOpOrWord: case kOpExOr: case kOpExOrWord: case kOpAnd: case kOpAndWord:
+    case kOpNot: case kOpNotWord: case kOpNotOfOperand: case kOpNotWordOfOperand:
+    case kOpBitwiseImplication: case kOpBitwiseEquivalence: case kOpBitwiseOr: case kOpBitwiseExOr:
+    case kOpBitwiseAnd: case kOpOnesComplement: case kOpOnesComplementOfOperand:
+    case kOpEqual: case kOpNotEqual: case kOpNotEqualAlias: case kOpLessThan: case kOpGreaterThan:
+    case kOpLessOrEqual: case kOpGreaterOrEqual:
+    case kOpAddition: case kOpSubtraction: case kOpMultiplication: case kOpImpliedMultiplication:
+    case kOpDivision: case kOpModulo: case kOpFactorial: case kOpExponent: case kOpExponentAlias:
+    case kOpNegation: case kOpPositive: case kOpNegationOfOperand: case kOpPositiveOfOperand:
+    case kOpSquare: case kOpCube:
+    case kOpTrue: case kOpFalse: case kOpPi: case kOpPhi: case kOpEuler:
+    case kOpCommonLog: case kOpNaturalLog: case kOpSquareRoot: case kOpCubeRoot: case kOpAbsoluteValue:
+    case kOpCeiling: case kOpFloor: case kOpIntegerPart: case kOpFractionPart: case kOpNearestInteger:
+    case kOpSign: case kOpRoot:
+    case kOpMinimum: case kOpMaximum: case kOpAverage: case kOpArithmeticMean: case kOpSum:
+    case kOpStandardDeviation: case kOpVariance: case kOpRange: case kOpGeometricMean:
+    case kOpHarmonicMean: case kOpRootMeanSquare: case kOpCombinations: case kOpPermutations:
+        return true;
+    default:
+        return lOperatorID >= kOpHypersine && lOperatorID <= kOpArchypercosecantAlias;
+    }
+}
+
+// Whether the operator only reads its operand 'k': a pure operator, a circular
+// function, or the value an assignment gives its target.
+bool OnlyReads(long lOperatorID, long k)
+{
+    if (IsPureOperator(lOperatorID))
+        return true;
+    if ((lOperatorID >= kOpSine && lOperatorID <= kOpArccosecant) ||
+        (lOperatorID >= kOpArcsineAlias && lOperatorID <= kOpArccosecantAlias))
+        return true;
+    return lOperatorID >= kOpAssign && lOperatorID <= kOpAppend && k >= 1;
+}
+
+// Every operand a literal or a folded step's result, each a plain scalar.
+bool HasOnlyConstantOperands(const CQXOperator& op)
+{
+    for (long k = 0; k < op.GetOperandCount(); ++k) {
+        const CQXDatum* pOperand = op.GetOperandByIndex(k);
+        if (!pOperand || !pOperand->IsConstant() || pOperand->IsArray() || pOperand->IsProxy())
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 CQXResolver* CQXExpression::SetParsedExpression(const char* pszPostfix, bool bOptimize)
 {
@@ -69,7 +130,7 @@ long CQXExpression::Verify(long lStart)
             long lStatus = pOperator->VerifyOperands();
             switch (lStatus) {
             case kVerifyUseSubstitute:
-                lStatus = Substitute(i, true);
+                lStatus = Substitute(i, pOperator->GetSubstituteID(), true);
                 if (lStatus != 0)
                     return m_lErrorState = lStatus;
                 bAgain = true;  // the substitute is verified in the next pass
@@ -110,6 +171,18 @@ long CQXExpression::Verify(long lStart)
 
 long CQXExpression::Optimize()
 {
+    // Steps fold by their real forms, which a complex run does not use.
+    const CQXExecutor* pContext = GetContext();
+    const bool bMayFold = !m_bComplex && !(pContext && pContext->GetForceComplexResults());
+    // A constant stands for a value only its first run writes: a step whose result a
+    // later operator may write (++(2*3), a compound assignment to it) keeps running.
+    std::unordered_set<const CQXDatum*> setWritten;
+    for (long i = 0; i < m_lOperatorCount; ++i) {
+        const CQXOperator* pOperator = m_ppOperators[i];
+        for (long k = 0; pOperator && k < pOperator->GetOperandCount(); ++k)
+            if (!OnlyReads(pOperator->GetOperatorID(), k))
+                setWritten.insert(pOperator->GetOperandByIndex(k));
+    }
     // A pass runs while the counter is 0 or more: at most count + 1 passes.
     for (long lPass = m_lOperatorCount; lPass >= 0; --lPass) {
         bool bAgain = false;
@@ -118,8 +191,16 @@ long CQXExpression::Optimize()
             if (!pOperator || pOperator->IsOptimized())
                 continue;
             long lStatus = pOperator->Optimize();
+            long lSubstituteID = pOperator->GetSubstituteID();
+            bool bWritten = setWritten.count(pOperator->GetResultOperand()) != 0;
+            if (lStatus == kVerifyAccepted && bMayFold && !bWritten && FoldConstantStep(i)) {
+                lStatus = kVerifyUseSubstitute;
+                lSubstituteID = kOpNumericConstant;
+            } else if (lStatus == kVerifyUseSubstitute && lSubstituteID == kOpNumericConstant && bWritten) {
+                lStatus = kVerifyAccepted;  // the operator's own fold, as above
+            }
             if (lStatus == kVerifyUseSubstitute) {
-                lStatus = Substitute(i, false);
+                lStatus = Substitute(i, lSubstituteID, false);
                 if (lStatus != 0)
                     return m_lErrorState = lStatus;
                 bAgain = true;
@@ -137,10 +218,28 @@ long CQXExpression::Optimize()
     return m_lErrorState = kErrorTooManySubstitutions;
 }
 
-long CQXExpression::Substitute(long lIndex, bool bFromVerify)
+// The step runs here, by the very real form a run would use, so the constant holds
+// the bits the run would compute. A step that fails or moves the counter elsewhere
+// is left to fail or move at run time.
+bool CQXExpression::FoldConstantStep(long lIndex)
+{
+    CQXOperator& op = *m_ppOperators[lIndex];
+    if (!IsPureOperator(op.GetOperatorID()) || !HasOnlyConstantOperands(op))
+        return false;
+    const CQXDatum* pResult = op.GetResultOperand();
+    if (!pResult || pResult->IsArray() || pResult->IsProxy())
+        return false;
+    long pc = lIndex;
+    if (op.DoOperation(pc) != 0 || pc != lIndex + 1)
+        return false;
+    EQXDataType eType = pResult->GetDataType();
+    return eType == eQXTypeNumber || eType == eQXTypeBoolean;
+}
+
+long CQXExpression::Substitute(long lIndex, long lSubstituteID, bool bFromVerify)
 {
     CQXOperator* pOld = m_ppOperators[lIndex];
-    CQXOperator* pNew = m_pOperatorFactory ? m_pOperatorFactory->GetOperator(pOld->GetSubstituteID()) : nullptr;
+    CQXOperator* pNew = m_pOperatorFactory ? m_pOperatorFactory->GetOperator(lSubstituteID) : nullptr;
     if (!pNew)
         return kErrorUnimplementedOperator;
     pNew->SetParentObject(this);

@@ -81,8 +81,8 @@ bool IsBinary(EQXInlineKind eKind)
 }
 
 // Whether an operator with 'lCount' operands fits the inline kind: min and max take
-// any count but are inlined for two only; square ignores its second operand; a jump
-// reads none, a branch its condition.
+// any count but are inlined for two only; square and cube ignore their second
+// operand; a jump reads none, a branch its condition.
 bool FitsOperandCount(EQXInlineKind eKind, long lCount)
 {
     if (eKind == eQXInlineMinimum || eKind == eQXInlineMaximum)
@@ -124,12 +124,13 @@ bool IsTarget(long lTarget, long lCount)
     return lTarget >= 0 && lTarget <= lCount;
 }
 
-// Where the jump of operator 'i' goes: a label and the end of an if move on; the
-// end of a select with a default, which may go back to it, stays a call.
+// Where the jump of operator 'i' goes: a label, a folded constant and the end of
+// an if move on; the end of a select with a default, which may go back to it,
+// stays a call.
 bool BindJump(SQXInlineStep* pStep, const CQXOperator& op, long i, long lCount)
 {
     long lTarget = op.GetSkipLink();
-    if (op.GetOperatorID() == kOpLabel) {
+    if (op.GetOperatorID() == kOpLabel || op.GetOperatorID() == kOpNumericConstant) {
         lTarget = i + 1;
     } else if (op.GetOperatorID() == kOpEnd) {
         const CQXOperator* pOpener = op.GetTopLinkOperator();
@@ -320,6 +321,7 @@ template <ArithmeticKernel pfnKernel>
     case eQXInlineNegate: lStatus = QXK_Negate(*a, &dResult); break;
     case eQXInlineAbsoluteValue: lStatus = QXK_AbsoluteValue(*a, &dResult); break;
     case eQXInlineSquare: lStatus = QXK_Square(*a, &dResult); break;
+    case eQXInlineCube: lStatus = QXK_Cube(*a, &dResult); break;
     case eQXInlineMinimum: lStatus = QXK_Minimum(*a, *b, &dResult); break;
     case eQXInlineMaximum: lStatus = QXK_Maximum(*a, *b, &dResult); break;
     case eQXInlineBitwiseAnd: lStatus = QXK_BitwiseAnd(*a, *b, &dResult); break;
@@ -441,6 +443,8 @@ EQXInlineKind CQXRealOptimizedResolver::GetInlineKind(long lOperatorID)
     case kOpSquareRoot: return eQXInlineSquareRoot;
     case kOpAbsoluteValue: return eQXInlineAbsoluteValue;
     case kOpSquare: return eQXInlineSquare;
+    case kOpCube: return eQXInlineCube;
+    case kOpNumericConstant: return eQXInlineJump;
     case kOpMinimum: return eQXInlineMinimum;
     case kOpMaximum: return eQXInlineMaximum;
     case kOpBitwiseAnd: return eQXInlineBitwiseAnd;
@@ -488,8 +492,14 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram)
     if (!tProgram.pSteps)
         return;
     tProgram.ulBoundGeneration = CQXDatum::GetStorageGeneration();
-    for (long i = 0; i < tProgram.lCount; ++i)
+    tProgram.bCallsOperators = false;
+    tProgram.pdLastResult =
+        tProgram.lCount > 0 && tProgram.ppResults ? BindableNumber(tProgram.ppResults[tProgram.lCount - 1]) : nullptr;
+    for (long i = 0; i < tProgram.lCount; ++i) {
         BindStep(tProgram, i);
+        if (tProgram.pSteps[i].eKind == eQXInlineCall)
+            tProgram.bCallsOperators = true;
+    }
     for (long i = 0; i < tProgram.lCount; ++i)
         ChainStep(tProgram.pSteps, i, tProgram.lCount);
     tProgram.bStepsBound = true;

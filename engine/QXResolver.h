@@ -35,6 +35,7 @@ enum EQXInlineKind : long {
     eQXInlineSquareRoot,
     eQXInlineAbsoluteValue,
     eQXInlineSquare,
+    eQXInlineCube,
     eQXInlineMinimum,  // min and max of exactly two operands
     eQXInlineMaximum,
     // Bitwise operators over numbers.
@@ -58,7 +59,8 @@ enum EQXInlineKind : long {
     eQXInlineOr,
     eQXInlineExOr,
     eQXInlineNot,
-    // Control flow: a jump to a link, and a branch on a boolean condition.
+    // Control flow: a jump to a link, and a branch on a boolean condition. A folded
+    // constant, whose value is in its result already, jumps to the step after it.
     eQXInlineJump,
     eQXInlineBranch,
     // Never the kind of an ID: the binding makes them of the four arithmetic kinds
@@ -119,6 +121,12 @@ struct SQXRunProgram {
     // (CQXDatum::GetStorageGeneration).
     bool bStepsBound = false;
     unsigned long ulBoundGeneration = 0;
+    // Whether a bound step runs through DoOperation: without one, no operator code,
+    // and so no host code, runs inside a real run.
+    bool bCallsOperators = true;
+    // The last operator's result as bound, when it is a plain number: what a run
+    // that passes the last operator gives.
+    const double* pdLastResult = nullptr;
 };
 
 class CQXResolver : public CQXLinkedObject {

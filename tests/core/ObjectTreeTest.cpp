@@ -86,6 +86,33 @@ TEST(ObjectTags, MostDerivedConstructorWins)
     EXPECT_FALSE(linked.HasObjectTag("__O__"));
 }
 
+// An object whose tag the test chooses.
+class CTaggedObject : public CQXObject {
+public:
+    explicit CTaggedObject(const char* pszTag) { SetObjectTag(pszTag); }
+};
+
+// Kinds compare as words: a tag that is a prefix or an extension of another, or
+// differs only in its last byte, is another kind; the text keeps 15 characters.
+TEST(ObjectTags, KindsDifferWhereTheirTextsDiffer)
+{
+    CTaggedObject expression("__OLOEX__");
+    EXPECT_TRUE(expression.HasObjectTag("__OLOEX__"));
+    EXPECT_FALSE(expression.HasObjectTag("__OLOE__"));
+    EXPECT_FALSE(expression.HasObjectTag("__OLOEX__X"));
+    EXPECT_FALSE(expression.HasObjectTag("__OLOEX_"));
+    CTaggedObject longest("ABCDEFGHIJKLMNO");
+    EXPECT_STREQ(longest.GetObjectTag(), "ABCDEFGHIJKLMNO");
+    EXPECT_TRUE(longest.HasObjectTag("ABCDEFGHIJKLMNO"));
+    EXPECT_FALSE(longest.HasObjectTag("ABCDEFGHIJKLMNP"));
+    CTaggedObject truncated("ABCDEFGHIJKLMNOPQ");
+    EXPECT_STREQ(truncated.GetObjectTag(), "ABCDEFGHIJKLMNO");
+    EXPECT_TRUE(truncated.HasObjectTag("ABCDEFGHIJKLMNOPQ"));
+    CTaggedObject empty(nullptr);
+    EXPECT_STREQ(empty.GetObjectTag(), "");
+    EXPECT_TRUE(empty.HasObjectTag(""));
+}
+
 TEST(ObjectSerials, EachObjectTakesTheNextSerial)
 {
     CQXLinkedObject keeper;  // the services exist, so they take no serials below

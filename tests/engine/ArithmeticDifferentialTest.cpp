@@ -1,8 +1,8 @@
 // Tables of arithmetic and of functions run every way that must agree: as text, as a
 // parsed expression run twice (optimized, so through square, cube and folded
-// constants), and with the real baseline resolver in place of the optimized one
-// (whose inline steps it does not take), for the text's build and for the parsed
-// one; the functions also in complex mode. Value and status agree to the bit, the
+// constants), on its fast path and its general one, and with the real baseline
+// resolver in place of the optimized one (whose inline steps it does not take), for
+// the text's build and for the parsed one; the functions also in complex mode. Value and status agree to the bit, the
 // sign of zero and NaN included.
 
 #include "DifferentialFixture.h"
@@ -57,6 +57,7 @@ void ExpectSameOnEveryPath(CTestContext& context, const Case& c)
         ExpectSame({context->GetLastErrorID(), dParsed}, expected, "parsed");
     }
     ExpectSame(RunThrough(*pParsed, baseline), expected, "parsed, baseline resolver");
+    ExpectFastPathAgrees(*context, *pParsed, c.pszText);
     auto pBuilt = context.Build(context.Convert(c.pszText).c_str());
     ASSERT_EQ(pBuilt->GetErrorState(), 0);
     ExpectSame(RunThrough(*pBuilt, baseline), expected, "text, baseline resolver");

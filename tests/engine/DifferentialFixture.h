@@ -1,7 +1,7 @@
 // What the differential tables compare: the status and value of one run, equal to
-// the bit (NaN matches NaN, a zero must have the other's sign), and a run of an
+// the bit (NaN matches NaN, a zero must have the other's sign), a run of an
 // expression's operators through any resolver, read as the expression reads its
-// own runs.
+// own runs, and a parsed expression's fast path against its general one.
 #pragma once
 
 #include "ExpressionFixture.h"
@@ -59,4 +59,36 @@ inline SOutcome RunThrough(CQXExpression& expression, CQXResolver& resolver)
     double dValue = std::numeric_limits<double>::quiet_NaN();
     CQXOperator::ReadReal(pResult, &dValue);
     return {lStatus, dValue};
+}
+
+// A parsed expression run on the general path (which binds its steps), then on the
+// fast path where it takes it, and evaluated through the context beside its text:
+// the same status, the same result value to the bit, of the same type, from the
+// same operator, and the same last result in the context.
+inline void ExpectFastPathAgrees(CQXExecutor& context, CQXExpression& parsed, const char* pszText)
+{
+    SCOPED_TRACE("fast path against the general path");
+    auto ReadOutcome = [&](long lStatus) {
+        double dValue = std::numeric_limits<double>::quiet_NaN();
+        CQXOperator::ReadReal(parsed.GetResultValue(), &dValue);
+        return SOutcome{lStatus, dValue};
+    };
+    const SOutcome general = ReadOutcome(parsed.Resolve());
+    const long lGeneralIndex = parsed.GetResultIndex();
+    const CQXDatum* pGeneralResult = parsed.GetResultValue();
+    const EQXDataType eGeneralType = pGeneralResult ? pGeneralResult->GetDataType() : eQXTypeUndefined;
+    long lFast = -1;
+    if (parsed.ResolveWithoutCalls(&lFast)) {
+        ExpectSame(ReadOutcome(lFast), general, "fast path");
+        EXPECT_EQ(parsed.GetResultIndex(), lGeneralIndex);
+        const CQXDatum* pFastResult = parsed.GetResultValue();
+        EXPECT_EQ(pFastResult ? pFastResult->GetDataType() : eQXTypeUndefined, eGeneralType);
+    }
+    double dText = context.EvaluateToNumber(pszText);
+    const SOutcome text{context.GetLastErrorID(), dText};
+    const char cTextType = context.GetLastResultType();
+    double dParsed = context.EvaluateToNumber(&parsed);
+    ExpectSame({context.GetLastErrorID(), dParsed}, text, "last result of the parsed expression");
+    ExpectSame({context.GetLastErrorID(), context.GetLastRealResult()}, text, "last real result");
+    EXPECT_EQ(context.GetLastResultType(), cTextType);
 }

@@ -1,8 +1,8 @@
 // One table of logic and control flow run every way that must agree: as text, as a
 // parsed expression run twice (the optimized resolver with its inline steps, which
-// also do the jumps, branches and assignments that follow them), with the real and
-// the complex baseline resolvers in place of the optimized one, and in a context
-// that forces complex mode. Value and status agree to the bit.
+// also do the jumps, branches and assignments that follow them), on its fast path
+// and its general one, with the real and the complex baseline resolvers in place of
+// the optimized one, and in a context that forces complex mode. Value and status agree to the bit.
 
 #include "DifferentialFixture.h"
 
@@ -105,6 +105,7 @@ TEST(LogicDifferential, TextParsedBaselineAndComplexRunsAgree)
             if (pContext == &context) {
                 ExpectSame(RunThrough(*pParsed, baseline), expected, "parsed, baseline resolver");
                 ExpectSame(RunThrough(*pParsed, complex), expected, "parsed, complex resolver");
+                ExpectFastPathAgrees(*context, *pParsed, c.pszText);
             }
             (*pContext)->DeleteExpression(pParsed);
         }

@@ -30,6 +30,12 @@ std::atomic<CQXExecutor*> pPrimaryExecutor{nullptr};
 CQXExecutor* pDefaultExecutor = nullptr;
 CQXThreadInfo* pThreadListHead = nullptr;
 CQXThreadInfo* pThreadListTail = nullptr;
+// Records a reset took from threads other than its own: such a thread may be using
+// its record at that moment, so only the thread itself deletes it, when it next
+// attaches outside any context or when it ends (or the unload does). Guarded by
+// nThreadListMutex.
+CQXThreadInfo* pRetiredListHead = nullptr;
+CQXThreadInfo* pRetiredListTail = nullptr;
 // A thread's record goes when the thread ends: thread ids are reused, and a new
 // thread must not inherit a dead one's context or a lock it never took.
 pthread_key_t tThreadExitKey;
@@ -61,6 +67,27 @@ void WatchThreadExit()
     // Any value but null makes the hook run.
     if (bThreadExitKeyReady)
         pthread_setspecific(tThreadExitKey, &tThreadExitKey);
+}
+
+// Moves the records retired from thread 'tThreadID' to a chain of their own and
+// returns its first; the mutex is held.
+CQXThreadInfo* TakeRetiredThreadInfos(pthread_t tThreadID)
+{
+    CQXThreadInfo* pTakenHead = nullptr;
+    CQXThreadInfo* pTakenTail = nullptr;
+    ForEachInChain(pRetiredListHead, [&](CQXThreadInfo* pInfo) {
+        if (!pInfo->IsThread(tThreadID))
+            return;
+        UnlinkFromChain(pRetiredListHead, pRetiredListTail, pInfo);
+        AppendToChain(pTakenHead, pTakenTail, pInfo);
+    });
+    return pTakenHead;
+}
+
+// Deletes a chain of records that no list holds, with their private contexts.
+void DeleteThreadInfoChain(CQXThreadInfo* pFirst)
+{
+    ForEachInChain(pFirst, [](CQXThreadInfo* pInfo) { delete pInfo; });
 }
 
 CQXThreadInfo* AddThreadInfo(pthread_t tThreadID)
@@ -102,20 +129,28 @@ CQXContextPin AttachToDefault(CQXThreadInfo* pInfo)
     }
 }
 
-// Deletes every record with its private contexts (releasing the locks they held)
-// and makes the primary context the default again. The contexts go outside the
-// mutex, each once the calls that hold it are done.
+// Takes every record off the list, cleared (releasing the locks they held), and
+// makes the primary context the default again. The caller's own record goes at
+// once with its private contexts, outside the mutex, each once the calls that hold
+// it are done; the others are retired for their threads to delete.
 void DeleteThreadInfos()
 {
-    CQXThreadInfo* pFirst = nullptr;
+    CQXThreadInfo* pOwn = nullptr;
     {
         CQXListHold tHold(&nThreadListMutex);
-        pFirst = DetachChain(pThreadListHead, pThreadListTail);
+        CQXThreadInfo* pFirst = DetachChain(pThreadListHead, pThreadListTail);
         ForgetAllThreadInfos();
-        ForEachInChain(pFirst, [](CQXThreadInfo* pInfo) { pInfo->ClearExecutorLocked(); });
+        pthread_t tSelf = pthread_self();
+        ForEachInChain(pFirst, [&](CQXThreadInfo* pInfo) {
+            pInfo->ClearExecutorLocked();
+            if (pInfo->IsThread(tSelf))
+                pOwn = pInfo;
+            else
+                AppendToChain(pRetiredListHead, pRetiredListTail, pInfo);
+        });
         pDefaultExecutor = pPrimaryExecutor.load(std::memory_order_relaxed);
     }
-    ForEachInChain(pFirst, [](CQXThreadInfo* pInfo) { delete pInfo; });
+    delete pOwn;
 }
 
 // A host callback cannot reset or unload: the context it runs in would go under
@@ -149,13 +184,16 @@ bool uCleanUp()
         return false;
     bLibraryUnloaded.store(true, std::memory_order_release);
     ResetInterface();
+    CQXThreadInfo* pRetired = nullptr;
     {
         CQXListHold tHold(&nThreadListMutex);
+        pRetired = DetachChain(pRetiredListHead, pRetiredListTail);
         if (bThreadExitKeyReady)
             pthread_key_delete(tThreadExitKey);
         bThreadExitKeyReady = false;
         pDefaultExecutor = nullptr;
     }
+    DeleteThreadInfoChain(pRetired);
     // The last context takes the cosmic tables with it.
     DeleteExecutor(pPrimaryExecutor.exchange(nullptr, std::memory_order_acq_rel));
     // The last linked object frees the data space and the handle list.
@@ -195,23 +233,32 @@ CQXThreadInfo* uGetThreadInfo(bool bAttach, CQXContextPin* pCurrent)
         if (*pCurrent)
             return pInfo;
     }
+    // A record retired by a reset is deleted here only outside every context: a
+    // host callback's thread may still run in one of its private contexts.
+    CQXThreadInfo* pRetired = nullptr;
+    bool bDone = false;
     {
         CQXListHold tHold(&nThreadListMutex);
         pthread_t tSelf = pthread_self();
         pInfo = FindOwnThreadInfo();
         if (!pInfo) {
             pInfo = FindThreadInfo(tSelf);
-            if (pInfo)
+            if (pInfo) {
                 RememberOwnThreadInfo(pInfo);
-            else
+            } else {
                 pInfo = AddThreadInfo(tSelf);
+                if (!IsCallingThreadInsideAContext())
+                    pRetired = TakeRetiredThreadInfos(tSelf);
+            }
         }
         CQXExecutor* pExecutor = pInfo ? pInfo->GetExecutorLocked() : nullptr;
         if (pExecutor && pCurrent)
             *pCurrent = CQXContextPin(pExecutor);
-        if (!pInfo || !bAttach || pExecutor)
-            return pInfo;
+        bDone = !pInfo || !bAttach || pExecutor;
     }
+    DeleteThreadInfoChain(pRetired);
+    if (bDone)
+        return pInfo;
     CQXContextPin tAttached = AttachToDefault(pInfo);
     if (pCurrent)
         *pCurrent = std::move(tAttached);
@@ -223,17 +270,20 @@ CQXThreadInfo* uGetThreadInfo(bool bAttach, CQXContextPin* pCurrent)
 bool uDropThreadInfo()
 {
     CQXThreadInfo* pInfo = nullptr;
+    CQXThreadInfo* pRetired = nullptr;
     {
         CQXListHold tHold(&nThreadListMutex);
+        pRetired = TakeRetiredThreadInfos(pthread_self());
         pInfo = FindThreadInfo(pthread_self());
-        if (!pInfo)
-            return false;
-        UnlinkFromChain(pThreadListHead, pThreadListTail, pInfo);
-        pInfo->ClearExecutorLocked();
-        RememberOwnThreadInfo(nullptr);
+        if (pInfo) {
+            UnlinkFromChain(pThreadListHead, pThreadListTail, pInfo);
+            pInfo->ClearExecutorLocked();
+            RememberOwnThreadInfo(nullptr);
+        }
     }
+    DeleteThreadInfoChain(pRetired);
     delete pInfo;
-    return true;
+    return pInfo != nullptr;
 }
 
 CQXExecutor* uGetPrimaryExecutor()

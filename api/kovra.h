@@ -75,10 +75,13 @@ QX_API double qxVersion(void);
  * settings the calling thread made before, and makes it the thread's context. The
  * text is not used. */
 QX_API bool qxInitialize(const char* text);
-/* Deletes every thread record with its private contexts and every public context,
- * and makes "Kovra" the default context again. Call it while no other thread is
- * inside the library; false from a host callback (the last error 3440 then).
- * qxRelease does the same. */
+/* Deletes every public context and the calling thread's record with its private
+ * contexts, and makes "Kovra" the default context again. Every other thread loses
+ * its current context and lock; its old record and private contexts, which it may
+ * be using at that moment, are deleted by the thread itself when it next calls
+ * outside a host callback, or when it ends (at the latest by qxUnloadKovra).
+ * Another thread's call in flight may finish in the context it found. False from
+ * a host callback (the last error 3440 then). qxRelease does the same. */
 QX_API bool qxReset(void);
 QX_API bool qxRelease(void);
 /* qxReset's work, then the primary context and everything else. Final for the

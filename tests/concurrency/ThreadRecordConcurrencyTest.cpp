@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -84,8 +85,8 @@ TEST(ThreadRecordConcurrency, ThreadsStartAndEndWhileOthersEvaluate)
     qxReset();
 }
 
-// A reset takes every record, and the private contexts with them, while their
-// threads evaluate there: each evaluation is exact, or finds no variable once the
+// A reset takes every record while their threads evaluate in their private
+// contexts (which go once their threads are done with them): each evaluation is exact, or finds no variable once the
 // thread is in the primary context (where a failure returns whatever last result
 // another thread left), and none uses a context that went. One reset per round:
 // what a thread does after a reset (a new record, attached to the primary context)
@@ -121,6 +122,75 @@ TEST(ThreadRecordConcurrency, AResetWhileThreadsEvaluateLeavesThemSound)
         EXPECT_EQ(nWrong.load(), 0);
         qxReset();
     }
+}
+
+// A reset leaves another thread's record and private contexts to that thread: they
+// go with its next call (which makes it a new record) and, at the latest, its end.
+TEST(ThreadRecordConcurrency, AnotherThreadsRecordTakenByAResetGoesWithItsNextCall)
+{
+    qxInitialize(nullptr);
+    std::barrier step(2);
+    long lAfterNextCall = 0;
+    std::thread worker([&] {
+        qxCreatePrivateContext("kept");
+        qxSetContext("kept", false);
+        qxCreateNumVar('G', "v", 1.0);
+        step.arrive_and_wait();  // made
+        step.arrive_and_wait();  // reset
+        qxEvalExpStrToNum("2+2");
+        lAfterNextCall = qxGetKovraObjectCount();
+        step.arrive_and_wait();  // counted
+    });
+    step.arrive_and_wait();
+    const long lWithPrivateContext = qxGetKovraObjectCount();
+    EXPECT_TRUE(qxReset());
+    qxSetContext("Kovra", false);  // this thread's own record, which the reset took, again
+    EXPECT_EQ(qxGetKovraObjectCount(), lWithPrivateContext) << "the worker may be using its record";
+    step.arrive_and_wait();
+    step.arrive_and_wait();
+    worker.join();
+    EXPECT_LT(lAfterNextCall, lWithPrivateContext);
+    EXPECT_EQ(qxGetKovraObjectCount(), lAfterNextCall - 1) << "the new record went with the thread";
+    qxReset();
+}
+
+// Resets racing the calls that work on a thread's own record: making and selecting
+// contexts, settings, the current context's name. A reset never frees a record
+// that its thread is still using; each call either works or fails cleanly.
+TEST(ThreadRecordConcurrency, ResetsRacingContextCallsOnOtherThreadsUseNoFreedRecord)
+{
+    constexpr int kWorkers = 4;
+    constexpr int kCalls = 3000;
+    qxInitialize(nullptr);
+    std::atomic<bool> bWorking{true};
+    std::atomic<int> nWrong{0};
+    RunThreads(kWorkers + 1, [&](int nThread, auto& sync) {
+        sync.arrive_and_wait();
+        if (nThread == kWorkers) {
+            while (bWorking.load())
+                qxReset();
+            return;
+        }
+        for (int i = 0; i < kCalls; ++i) {
+            qxCreatePrivateContext("mine");
+            qxSetContext("mine", false);
+            qxCreatePublicContext("shared");
+            qxSetAngleUnit('R');
+            const char* pszName = qxGetCurrentContextName();
+            if (!pszName)
+                ++nWrong;
+            double dResult = qxEvalExpStrToNum("2*(3+4)");
+            if (dResult != 14.0 && qxGetLastErrorID() == 0)
+                ++nWrong;
+            qxSetContext("shared", false);
+            qxDestroyPrivateContext("mine");
+        }
+        if (nThread == 0)
+            bWorking = false;
+    });
+    bWorking = false;
+    EXPECT_EQ(nWrong.load(), 0);
+    qxReset();
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The arithmetic and the functions the benchmarks evaluate over the two variables x
-// and y, and the values x and y take in turn, so that no evaluation sees the same
-// operands as the one before.
+// and y, the values x and y take in turn, so that no evaluation sees the same
+// operands as the one before, and rings of texts never seen before.
 #pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
 
 inline constexpr const char* kExpressions[] = {
     "(y + x)",
@@ -28,3 +32,17 @@ inline constexpr int kExpressionCount = static_cast<int>(sizeof(kExpressions) / 
 inline constexpr int kValueCount = 8;
 inline constexpr double kXValues[kValueCount] = {1.5, 0.75, 2.25, 1.125, 0.5, 1.875, 1.25, 0.625};
 inline constexpr double kYValues[kValueCount] = {2.5, 1.25, 0.875, 3.5, 1.75, 0.625, 2.125, 1.5};
+
+// More distinct texts than any cache of compiled text holds.
+inline constexpr std::size_t kNewTextRing = 4096;
+
+// A ring of texts that differ only in a trailing comment, so each is text the
+// context has never seen while the work to evaluate it stays the same.
+inline std::vector<std::string> MakeTextRing(const char* pszText)
+{
+    std::vector<std::string> vTexts;
+    vTexts.reserve(kNewTextRing);
+    for (std::size_t i = 0; i < kNewTextRing; ++i)
+        vTexts.push_back(std::string(pszText) + " //" + std::to_string(i));
+    return vTexts;
+}

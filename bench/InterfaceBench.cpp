@@ -18,9 +18,6 @@
 
 namespace {
 
-// More distinct texts than any cache of compiled text holds.
-constexpr std::size_t kNewTextRing = 4096;
-
 // The library started once for the program, with the host's x and y linked in the
 // primary context.
 class CInterfaceBench {
@@ -95,17 +92,6 @@ void RunTexts(benchmark::State& state, const std::vector<std::string>& vTexts)
     if (tBench.HasFailed())
         state.SkipWithError("the evaluation failed");
     state.SetLabel(kExpressions[state.range(0)]);
-}
-
-// A ring of texts that differ only in a trailing comment, so each is text the
-// context has never seen while the work to evaluate it stays the same.
-std::vector<std::string> MakeTextRing(const char* pszText)
-{
-    std::vector<std::string> vTexts;
-    vTexts.reserve(kNewTextRing);
-    for (std::size_t i = 0; i < kNewTextRing; ++i)
-        vTexts.push_back(std::string(pszText) + " //" + std::to_string(i));
-    return vTexts;
 }
 
 void BM_InterfaceText(benchmark::State& state)

@@ -1,6 +1,6 @@
 // Evaluations per second with 1, 2, 4 and 8 threads, each in a private context of
-// its own with its own host x and y linked: text evaluated again and again, and a
-// parsed expression run by its handle. Private contexts share nothing but the
+// its own with its own host x and y linked: text evaluated again and again, text
+// never seen before (a ring of texts), and a parsed expression run by its handle. Private contexts share nothing but the
 // cosmic tables, so the rate should grow with the threads up to the core count
 // (items_per_second is the sum over the threads).
 
@@ -72,6 +72,23 @@ void BM_ThreadsText(benchmark::State& state)
     state.SetLabel(pszText);
 }
 
+void BM_ThreadsNewText(benchmark::State& state)
+{
+    const char* pszText = kExpressions[kScalingExpressions[state.range(0)]];
+    const std::vector<std::string> vTexts = MakeTextRing(pszText);
+    CPrivateContext tContext;
+    if (!tContext.IsReady()) {
+        state.SkipWithError("no private context");
+        return;
+    }
+    std::size_t nNext = 0;
+    RunEvaluations(state, tContext, [&] {
+        nNext = (nNext + 1) % vTexts.size();
+        return qxEvalExpStrToNum(vTexts[nNext].c_str());
+    });
+    state.SetLabel(pszText);
+}
+
 void BM_ThreadsParsed(benchmark::State& state)
 {
     const char* pszText = kExpressions[kScalingExpressions[state.range(0)]];
@@ -89,6 +106,7 @@ void BM_ThreadsParsed(benchmark::State& state)
 constexpr int kScalingCount = static_cast<int>(std::size(kScalingExpressions));
 
 BENCHMARK(BM_ThreadsText)->DenseRange(0, kScalingCount - 1)->ThreadRange(1, 8)->UseRealTime();
+BENCHMARK(BM_ThreadsNewText)->DenseRange(0, kScalingCount - 1)->ThreadRange(1, 8)->UseRealTime();
 BENCHMARK(BM_ThreadsParsed)->DenseRange(0, kScalingCount - 1)->ThreadRange(1, 8)->UseRealTime();
 
 }  // namespace

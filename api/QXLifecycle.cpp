@@ -281,9 +281,10 @@ bool uDropThreadInfo()
             RememberOwnThreadInfo(nullptr);
         }
     }
+    bool bHadRecord = pInfo != nullptr;
     DeleteThreadInfoChain(pRetired);
     delete pInfo;
-    return pInfo != nullptr;
+    return bHadRecord;
 }
 
 CQXExecutor* uGetPrimaryExecutor()

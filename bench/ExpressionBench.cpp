@@ -1,7 +1,6 @@
 // Evaluating the benchmarks' expressions over two linked host doubles in a context:
 // a parsed expression run again and again (with the heap allocations per
-// evaluation as a counter), the same through its handle by the exported call, the
-// same text converted and built at every evaluation, and, where muparser is
+// evaluation as a counter), the same text converted and built at every evaluation, and, where muparser is
 // installed, its Eval on the same list for comparison, both of parsed text and of
 // text set anew before each evaluation, and the by-handle call and muparser's Eval
 // timed in alternating batches, so that their ratio holds however busy the machine.
@@ -151,35 +150,7 @@ void BM_KovraText(benchmark::State& state)
     state.SetLabel(pszText);
 }
 
-// The parsed expression of 'pszText' in the bench's context, run by its handle; 0
-// when it did not parse.
-QXHandle ParseForHandle(CBenchContext& tBench, const char* pszText)
-{
-    return tBench.IsLinked() ? tBench.Context().ParseExpression(pszText) : 0;
-}
-
-void BM_KovraByHandle(benchmark::State& state)
-{
-    const char* pszText = kExpressions[state.range(0)];
-    CBenchContext tBench;
-    QXHandle ullExpression = ParseForHandle(tBench, pszText);
-    if (ullExpression == 0) {
-        state.SkipWithError("the expression did not parse");
-        return;
-    }
-    int i = 0;
-    for (auto _ : state) {
-        tBench.SetValues(i);
-        benchmark::DoNotOptimize(qxEvalExpHndlToNum(ullExpression));
-        i = (i + 1) & (kValueCount - 1);
-    }
-    if (tBench.Context().GetLastErrorID() != 0)
-        state.SkipWithError("the evaluation failed");
-    state.SetLabel(pszText);
-}
-
 BENCHMARK(BM_KovraParsed)->DenseRange(0, kExpressionCount - 1);
-BENCHMARK(BM_KovraByHandle)->DenseRange(0, kExpressionCount - 1);
 BENCHMARK(BM_KovraText)->DenseRange(0, kExpressionCount - 1);
 
 #ifdef KOVRA_BENCH_MUPARSER
@@ -255,7 +226,7 @@ void BM_ByHandleBesideMuparser(benchmark::State& state)
 {
     const char* pszText = kExpressions[state.range(0)];
     CBenchContext tBench;
-    QXHandle ullExpression = ParseForHandle(tBench, pszText);
+    QXHandle ullExpression = tBench.IsLinked() ? tBench.Context().ParseExpression(pszText) : 0;
     double x = kXValues[0];
     double y = kYValues[0];
     mu::Parser parser;

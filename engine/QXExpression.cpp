@@ -200,8 +200,9 @@ long CQXExpression::CreateTokenLists(const CQXOpInfo* pOpInfo, CQXDatum** ppValu
     m_ppOperators = static_cast<CQXOperator**>(std::calloc(lOperators + 1, sizeof(CQXOperator*)));
     m_ppOperandItems = static_cast<CQXDatum**>(std::calloc(lItems + 1, sizeof(CQXDatum*)));
     m_peItemBindings = static_cast<EItemBinding*>(std::calloc(lItems + 1, sizeof(EItemBinding)));
-    m_plFirstSteps = static_cast<long*>(std::calloc(lOperators + 1, sizeof(long)));
-    m_plStackProducers = static_cast<long*>(std::calloc(lItems + lOperators + 1, sizeof(long)));
+    // One block: the first steps, then the producers of the build stack's entries.
+    m_plFirstSteps = static_cast<long*>(std::calloc(2 * lOperators + lItems + 2, sizeof(long)));
+    m_plStackProducers = m_plFirstSteps ? m_plFirstSteps + lOperators + 1 : nullptr;
     auto* pStack = new (std::nothrow) CQXStack();
     if (!m_ppOperators || !m_ppOperandItems || !m_peItemBindings || !m_plFirstSteps || !m_plStackProducers ||
         !pStack || pStack->InitStack(lItems + lOperators + 1) != 0) {
@@ -230,7 +231,6 @@ long CQXExpression::CreateTokenLists(const CQXOpInfo* pOpInfo, CQXDatum** ppValu
         }
     }
     delete pStack;  // the values left on it stay with their owners
-    std::free(m_plStackProducers);
     m_plStackProducers = nullptr;
     return m_lErrorState;
 }
@@ -571,7 +571,6 @@ void CQXExpression::DestroyTokenLists()
     m_peItemBindings = nullptr;
     std::free(m_plFirstSteps);
     m_plFirstSteps = nullptr;
-    std::free(m_plStackProducers);
     m_plStackProducers = nullptr;
     std::free(m_pppOperandLists);
     m_pppOperandLists = nullptr;

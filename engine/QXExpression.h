@@ -224,7 +224,7 @@ private:
     // step of the next case's value, not past it.
     long* m_plFirstSteps = nullptr;
     // While building: per stack entry, the operator that pushed it, or -1 for an
-    // operand item.
+    // operand item; it lies in the block of m_plFirstSteps.
     long* m_plStackProducers = nullptr;
     // Every operator below this index is verified, so a verification pass, which
     // only looks at the operators not yet verified, starts its walk down there.

@@ -126,6 +126,12 @@ long CQXUserOperator::CheckOperandCounts()
     return 0;
 }
 
+long CQXUserOperator::CheckTypedOperands(bool* pbComplex)
+{
+    long lStatus = CheckOperandCounts();
+    return lStatus != 0 ? lStatus : CheckOperandTypes(false, nullptr, pbComplex);
+}
+
 long CQXUserOperator::CheckOperandTypes(bool bAnyType, char* pszSignature, bool* pbComplex)
 {
     m_pContext = dynamic_cast<CQXExecutor*>(GetRootObject());
@@ -223,10 +229,8 @@ CQXExpressionOperator::~CQXExpressionOperator()
 
 long CQXExpressionOperator::VerifyOperands()
 {
-    long lStatus = CheckOperandCounts();
     bool bComplex = false;
-    if (lStatus == 0)
-        lStatus = CheckOperandTypes(false, nullptr, &bComplex);
+    long lStatus = CheckTypedOperands(&bComplex);
     if (lStatus != 0)
         return lStatus;
     // A complex operand makes the body complex, not the calling expression.
@@ -266,10 +270,8 @@ CQXRecursiveOperator::~CQXRecursiveOperator()
 
 long CQXRecursiveOperator::VerifyOperands()
 {
-    long lStatus = CheckOperandCounts();
     bool bComplex = false;
-    if (lStatus == 0)
-        lStatus = CheckOperandTypes(false, nullptr, &bComplex);
+    long lStatus = CheckTypedOperands(&bComplex);
     if (lStatus != 0)
         return lStatus;
     return bComplex ? kVerifyComplexOperand : kVerifyAccepted;

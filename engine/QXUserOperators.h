@@ -64,6 +64,8 @@ protected:
     // tested; '*pbComplex' tells whether an operand is complex. Also finds the
     // context at the root, without which the check gives 3010.
     long CheckOperandTypes(bool bAnyType, char* pszSignature, bool* pbComplex);
+    // Both checks, for an operator whose parameters all have types of their own.
+    long CheckTypedOperands(bool* pbComplex);
 
     // A new body built from the record's text in the context, its parameter names
     // bound to the operands; null when no expression can be made. Its error state

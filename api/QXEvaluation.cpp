@@ -7,6 +7,7 @@
 #include "QXContextCall.h"
 #include "QXExecutor.h"
 #include "QXExpression.h"
+#include "QXExpressionLookup.h"
 
 namespace {
 
@@ -19,15 +20,11 @@ template <typename T, typename F>
 T UseParsedExpression(T tNeutral, QXHandle ullHandle, F fnUse)
 {
     return GuardCall(tNeutral, [&] {
-        CQXLinkedObject* pObject = CQXLinkedObject::GetObject(ullHandle);
-        if (!pObject || !pObject->HasObjectTag("__OLOEX__"))
+        SQXParsedExpression tFound = uFindParsedExpression(ullHandle);
+        if (!tFound.pExpression)
             return tNeutral;
-        CQXLinkedObject* pParent = pObject->GetParentObject();
-        if (!pParent || !pParent->HasObjectTag("__OLOE__"))
-            return tNeutral;
-        auto& executor = *static_cast<CQXExecutor*>(pParent);
-        CQXContextEntry tEntry(executor.GetOwner());
-        return fnUse(executor, static_cast<CQXExpression*>(pObject));
+        CQXContextEntry tEntry(tFound.pContext->GetOwner());
+        return fnUse(*tFound.pContext, tFound.pExpression);
     });
 }
 

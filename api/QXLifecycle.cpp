@@ -155,9 +155,9 @@ void DeleteThreadInfos()
 
 // A host callback cannot reset or unload: the context it runs in would go under
 // its feet. The refusal is its current context's last error.
-bool RefusesInsideAContext()
+bool RefusesInHostCode()
 {
-    if (!IsCallingThreadInsideAContext())
+    if (!IsCallingThreadInHostCode())
         return false;
     CQXContextPin tCurrent;
     uGetThreadInfo(false, &tCurrent);
@@ -170,7 +170,7 @@ bool RefusesInsideAContext()
 // context when the public contexts go.
 bool ResetInterface()
 {
-    if (RefusesInsideAContext())
+    if (RefusesInHostCode())
         return false;
     DeleteThreadInfos();
     uDeleteExecutors();
@@ -180,7 +180,7 @@ bool ResetInterface()
 // The body of qxUnloadKovra. Nothing of the library's state is used afterwards.
 bool uCleanUp()
 {
-    if (RefusesInsideAContext())
+    if (RefusesInHostCode())
         return false;
     bLibraryUnloaded.store(true, std::memory_order_release);
     ResetInterface();
@@ -233,8 +233,8 @@ CQXThreadInfo* uGetThreadInfo(bool bAttach, CQXContextPin* pCurrent)
         if (*pCurrent)
             return pInfo;
     }
-    // A record retired by a reset is deleted here only outside every context: a
-    // host callback's thread may still run in one of its private contexts.
+    // A record retired by a reset is deleted here only outside host code: a host
+    // callback's thread may still run in one of its private contexts.
     CQXThreadInfo* pRetired = nullptr;
     bool bDone = false;
     {
@@ -247,7 +247,7 @@ CQXThreadInfo* uGetThreadInfo(bool bAttach, CQXContextPin* pCurrent)
                 RememberOwnThreadInfo(pInfo);
             } else {
                 pInfo = AddThreadInfo(tSelf);
-                if (!IsCallingThreadInsideAContext())
+                if (!IsCallingThreadInHostCode())
                     pRetired = TakeRetiredThreadInfos(tSelf);
             }
         }

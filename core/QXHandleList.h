@@ -21,10 +21,14 @@ public:
     // Gives 'pObject' its handle unless it already has one, and returns it; 0 when
     // no slot could be allocated.
     unsigned long long AssignHandle(CQXLinkedObject* pObject);
-    // The object in the handle's slot; null for an invalid handle or a destroyed
-    // object. Lock-free: readers never wait for an assignment or a retirement.
-    // Inline, since every call by handle starts with it: a few loads.
-    CQXLinkedObject* GetObjectFromHandle(unsigned long long ullHandle) const
+    using Slot = std::atomic<CQXLinkedObject*>;
+
+    // The slot that keeps the handle's object; null for a handle outside the blocks.
+    // A slot lives as long as the list and holds null once its object is destroyed,
+    // so a lookup kept elsewhere stays good while the slot still holds its object.
+    // Lock-free: readers never wait for an assignment or a retirement. Inline, since
+    // every call by handle starts with it: a few loads.
+    const Slot* FindSlot(unsigned long long ullHandle) const
     {
         // Blocks beyond the current one are null and slots not yet handed out hold
         // null, so bounds checks alone give the answer of the full validity rule.
@@ -36,7 +40,14 @@ public:
         if (!pList || static_cast<long>(uBlock) >= pList->lCapacity)
             return nullptr;
         const Slot* pBlock = pList->pBlocks[uBlock].load(std::memory_order_acquire);
-        return pBlock ? pBlock[uSlot].load(std::memory_order_acquire) : nullptr;
+        return pBlock ? pBlock + uSlot : nullptr;
+    }
+    // The object in the handle's slot; null for an invalid handle or a destroyed
+    // object.
+    CQXLinkedObject* GetObjectFromHandle(unsigned long long ullHandle) const
+    {
+        const Slot* pSlot = FindSlot(ullHandle);
+        return pSlot ? pSlot->load(std::memory_order_acquire) : nullptr;
     }
     // The same under the mutex, counting one user of the object found; retirement
     // takes the mutex too, so the object cannot go between the lookup and the count.
@@ -71,8 +82,6 @@ public:
     long GetExtensionCount() const;
 
 private:
-    using Slot = std::atomic<CQXLinkedObject*>;
-
     // One generation of the block list. Readers may still hold an older one after
     // the list grows, so older generations live until the handle list dies.
     struct SQXBlockList {

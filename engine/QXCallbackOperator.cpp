@@ -46,7 +46,12 @@ long CQXCallbackOperator::DoOperation(long& pc)
         lStatus = kErrorOutOfMemory;  // no handle could be assigned
     } else if (pfnHost) {
         CQXActiveUserCall tCall(m_pContext);
-        lStatus = tCall.GetStatus() != 0 ? tCall.GetStatus() : pfnHost(ullHandle);
+        if (tCall.GetStatus() != 0) {
+            lStatus = tCall.GetStatus();
+        } else {
+            CQXHostCodeCall tHostCode;
+            lStatus = pfnHost(ullHandle);
+        }
     }
     if (lStatus != kStatusNormalExit)
         ++pc;

@@ -1,8 +1,85 @@
-// CQXContextOwner: waiting for a context another thread is inside.
+// CQXContextOwner: the owner word, waiting for a context another thread is inside,
+// and giving a context to the thread that keeps entering it alone.
 
 #include "QXContextOwner.h"
 
-void CQXContextOwner::WaitAndEnter(const void* pSelf)
+#include "QXBackoff.h"
+
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<unsigned long long> ullLastThreadNumber{kUnnumberedThread};
+
+unsigned long long NumberCallingThread()
+{
+    if (tCallingThread.ullThreadNumber == kUnnumberedThread)
+        tCallingThread.ullThreadNumber = ullLastThreadNumber.fetch_add(1, std::memory_order_relaxed) + 1;
+    return tCallingThread.ullThreadNumber;
+}
+
+long CallMembarrier(int nCommand)
+{
+    return syscall(__NR_membarrier, nCommand, 0, 0);
+}
+
+// Whether the process may run the barrier on every processor that runs one of its
+// threads; asked once, registering the process for it.
+bool HasProcessBarrier()
+{
+    static const bool bRegistered = CallMembarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0;
+    return bRegistered;
+}
+
+// A full memory barrier on every processor running a thread of the process: what
+// each had stored before it is visible to the caller afterwards.
+void RunProcessBarrier()
+{
+    CallMembarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
+}
+
+}  // namespace
+
+CQXContextOwner::EEntry CQXContextOwner::EnterByOwnerWord()
+{
+    const unsigned long long ullSelf = NumberCallingThread();
+    if (m_ullOwner.load(std::memory_order_relaxed) == ullSelf)
+        return eEnteredAgain;
+    unsigned long long ullFree = kNobody;
+    if (!m_ullOwner.compare_exchange_strong(ullFree, ullSelf, std::memory_order_acquire))
+        WaitAndEnter(ullSelf);
+    unsigned long long ullGivenTo = m_ullGivenTo.load(std::memory_order_relaxed);
+    if (ullGivenTo != kNobody)
+        TakeBackGift(ullGivenTo);
+    m_lEntriesInARow = m_ullLastOwner == ullSelf ? m_lEntriesInARow + 1 : 1;
+    m_ullLastOwner = ullSelf;
+    return eEnteredOwned;
+}
+
+void CQXContextOwner::LeaveOwnerWord()
+{
+    if (m_lEntriesInARow >= kEntriesBeforeGift && HasProcessBarrier()) {
+        m_ullGivenTo.store(m_ullLastOwner, std::memory_order_relaxed);
+        m_lEntriesInARow = 0;
+    }
+    m_ullOwner.store(kNobody, std::memory_order_release);
+    if (m_nWaiters.load(std::memory_order_relaxed) != 0)
+        WakeWaiter();
+}
+
+void CQXContextOwner::TakeBackGift(unsigned long long ullGivenTo)
+{
+    m_ullGivenTo.store(kNobody, std::memory_order_relaxed);
+    // From here on the given thread sees that the context is no longer its own, or
+    // its mark of being inside is visible here.
+    RunProcessBarrier();
+    for (CQXBackoff tBackoff; m_ullInsideGiven.load(std::memory_order_acquire) == ullGivenTo;)
+        tBackoff.Pause();
+}
+
+void CQXContextOwner::WaitAndEnter(unsigned long long ullSelf)
 {
     m_nWaiters.fetch_add(1, std::memory_order_seq_cst);
     {
@@ -10,14 +87,13 @@ void CQXContextOwner::WaitAndEnter(const void* pSelf)
         // it wakes a waiter, so no wake-up falls between the test and the wait.
         std::unique_lock<std::mutex> tLock(m_tWaitMutex);
         for (;;) {
-            const void* pFree = nullptr;
-            if (m_pOwner.compare_exchange_strong(pFree, pSelf, std::memory_order_acquire))
+            unsigned long long ullFree = kNobody;
+            if (m_ullOwner.compare_exchange_strong(ullFree, ullSelf, std::memory_order_acquire))
                 break;
             m_tWaitCondition.wait_for(tLock, kWaitSlice);
         }
     }
     m_nWaiters.fetch_sub(1, std::memory_order_relaxed);
-    ++tCallingThread.lContextsEntered;
 }
 
 void CQXContextOwner::WakeWaiter()

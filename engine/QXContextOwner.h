@@ -1,7 +1,13 @@
 // CQXContextOwner: the owner word of a context, which lets one thread at a time run
 // in it. The thread inside may enter again (a host callback that evaluates in its own
-// context); any other thread waits until it has left. Uncontended, entering is one
-// compare-and-swap and leaving one store.
+// context); any other thread waits until it has left.
+//
+// A thread that keeps entering a context alone is given the context: it then enters
+// with plain stores and loads, no locked instruction. Another thread that comes takes
+// the gift back first, paying with one process-wide memory barrier (membarrier),
+// which makes the owner's stores visible to it before it looks whether the owner is
+// inside. Where that barrier is not to be had, every entry takes the owner word by
+// compare-and-swap.
 #pragma once
 
 #include "QXCallingThread.h"
@@ -13,42 +19,74 @@
 
 class CQXContextOwner {
 public:
+    // How an entry found the context; what leaving it gives back.
+    enum EEntry : char {
+        eEnteredAgain,  // the thread was inside already: nothing
+        eEnteredGiven,  // the context was given to the thread: its inside mark
+        eEnteredOwned,  // the owner word
+    };
+
     CQXContextOwner() = default;
     CQXContextOwner(const CQXContextOwner&) = delete;
     CQXContextOwner& operator=(const CQXContextOwner&) = delete;
 
-    void Enter()
+    EEntry Enter()
     {
-        const void* pSelf = &tCallingThread;
-        const void* pSeen = nullptr;
-        if (m_pOwner.compare_exchange_strong(pSeen, pSelf, std::memory_order_acquire))
-            ++tCallingThread.lContextsEntered;
-        else if (pSeen != pSelf)
-            WaitAndEnter(pSelf);
-        ++m_lDepth;
+        const unsigned long long ullSelf = tCallingThread.ullThreadNumber;
+        if (m_ullInsideGiven.load(std::memory_order_relaxed) == ullSelf)
+            return eEnteredAgain;
+        if (m_ullGivenTo.load(std::memory_order_relaxed) == ullSelf) {
+            m_ullInsideGiven.store(ullSelf, std::memory_order_relaxed);
+            // Only the compiler is kept from moving the load above the store: a thread
+            // taking the gift back runs the barrier that orders them for the processor.
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            if (m_ullGivenTo.load(std::memory_order_acquire) == ullSelf)
+                return eEnteredGiven;
+            m_ullInsideGiven.store(kNobody, std::memory_order_release);  // taken back meanwhile
+        }
+        return EnterByOwnerWord();
     }
-    void Leave()
+    void Leave(EEntry eEntry)
     {
-        if (--m_lDepth != 0)
-            return;
-        --tCallingThread.lContextsEntered;
-        m_pOwner.store(nullptr, std::memory_order_release);
-        if (m_nWaiters.load(std::memory_order_relaxed) != 0)
-            WakeWaiter();
+        if (eEntry == eEnteredGiven)
+            m_ullInsideGiven.store(kNobody, std::memory_order_release);
+        else if (eEntry == eEnteredOwned)
+            LeaveOwnerWord();
     }
-    bool IsHeldByCallingThread() const { return m_pOwner.load(std::memory_order_relaxed) == &tCallingThread; }
+    bool IsHeldByCallingThread() const
+    {
+        const unsigned long long ullSelf = tCallingThread.ullThreadNumber;
+        return m_ullOwner.load(std::memory_order_relaxed) == ullSelf ||
+               m_ullInsideGiven.load(std::memory_order_relaxed) == ullSelf;
+    }
 
 private:
+    // What the words below hold while no thread is there: no thread, numbered or
+    // not yet (kUnnumberedThread), has this number.
+    static constexpr unsigned long long kNobody = ~0ULL;
+    // Entries by one thread, with no other thread's between them, after which the
+    // context is given to it. Taking a gift back costs a barrier on every processor,
+    // so threads that take turns never get one.
+    static constexpr long kEntriesBeforeGift = 1024;
     // Leave tests the waiter count without a fence after its store (a second locked
     // instruction on the uncontended path), so a waiter that comes just as the owner
     // leaves can miss its wake-up; it looks again after this long.
     static constexpr std::chrono::milliseconds kWaitSlice{1};
 
-    void WaitAndEnter(const void* pSelf);
+    EEntry EnterByOwnerWord();
+    void LeaveOwnerWord();
+    void WaitAndEnter(unsigned long long ullSelf);
+    // With the owner word held: takes the context back from the thread it is given to
+    // and waits until that thread is outside.
+    void TakeBackGift(unsigned long long ullGivenTo);
     void WakeWaiter();
 
-    std::atomic<const void*> m_pOwner{nullptr};  // the inside thread's place, null when free
-    long m_lDepth = 0;                           // only the thread inside touches it
+    std::atomic<unsigned long long> m_ullOwner{kNobody};  // the thread holding the owner word
+    std::atomic<unsigned long long> m_ullGivenTo{kNobody};
+    std::atomic<unsigned long long> m_ullInsideGiven{kNobody};  // written by the given thread only
+    // Only the owner word's holder touches these: whose entries in a row, how many.
+    unsigned long long m_ullLastOwner = kNobody;
+    long m_lEntriesInARow = 0;
     std::atomic<int> m_nWaiters{0};
     std::mutex m_tWaitMutex;
     std::condition_variable m_tWaitCondition;
@@ -58,14 +96,15 @@ private:
 class CQXContextEntry {
 public:
     explicit CQXContextEntry(CQXContextOwner& owner)
-        : m_owner(owner)
+        : m_owner(owner),
+          m_eEntry(owner.Enter())
     {
-        m_owner.Enter();
     }
-    ~CQXContextEntry() { m_owner.Leave(); }
+    ~CQXContextEntry() { m_owner.Leave(m_eEntry); }
     CQXContextEntry(const CQXContextEntry&) = delete;
     CQXContextEntry& operator=(const CQXContextEntry&) = delete;
 
 private:
     CQXContextOwner& m_owner;
+    const CQXContextOwner::EEntry m_eEntry;
 };

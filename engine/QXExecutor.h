@@ -8,6 +8,7 @@
 #include "QXCallingThread.h"
 #include "QXContextOwner.h"
 #include "QXContextUsers.h"
+#include "QXExpression.h"
 #include "QXLinkedObject.h"
 #include "QXNumberBase.h"
 #include "QXOpInfo.h"
@@ -248,7 +249,21 @@ public:
     // The same for a parsed expression; one the context does not keep fails with
     // kErrorObjectNotFound.
     char Evaluate(CQXExpression* pExpression);
-    double EvaluateToNumber(CQXExpression* pExpression);
+    // Inline for the host that evaluates a parsed expression again and again: a run
+    // that calls nothing and ends in a plain number goes straight through.
+    double EvaluateToNumber(CQXExpression* pExpression)
+    {
+        long lStatus = 0;
+        if (!RunsWithoutCalls(pExpression, &lStatus))
+            return EvaluateToNumberWithCalls(pExpression);
+        const double* pdNumber = pExpression->GetBoundResultNumber();
+        if (lStatus != 0 || !pdNumber) [[unlikely]]
+            return StoreNumberRun(*pExpression, lStatus);
+        double dResult = *pdNumber;
+        StoreLastError(0);
+        StoreNumberResult(dResult);
+        return dResult;
+    }
     double EvaluateToComplex(CQXExpression* pExpression, double* pdImaginary);
     bool EvaluateToBoolean(CQXExpression* pExpression);
     const char* EvaluateToString(CQXExpression* pExpression);
@@ -490,9 +505,26 @@ private:
     bool RestoreConversion(const CQXExpression& expression, long lStopOffset);
     bool LiesInOwnBuffer(const char* pszText) const;
     void EvaluateParsed(CQXExpression* pExpression, EResultForm eForm, double* pdImaginary);
+    // Runs a parsed expression of the context that calls no operator, so that no
+    // host code can run inside it; false, with nothing run, for any other.
+    bool RunsWithoutCalls(CQXExpression* pExpression, long* plStatus)
+    {
+        return pExpression && pExpression->GetParentObject() == this && pExpression->ResolveWithoutCalls(plStatus);
+    }
+    // The outcome of such a run, 'lStatus', as the last error and result.
+    void StoreRunWithoutCalls(const CQXExpression& expression, long lStatus, EResultForm eForm, double* pdImaginary);
+    // EvaluateToNumber's other ways: an expression that calls operators (or none of
+    // the context's), and a run without calls that failed or ended elsewhere.
+    double EvaluateToNumberWithCalls(CQXExpression* pExpression);
+    double StoreNumberRun(const CQXExpression& expression, long lStatus);
     // The result of a finished run into the last-result fields of 'eForm'.
     void StoreResult(const CQXDatum* pValue, EResultForm eForm, double* pdImaginary);
-    void StoreNumberResult(double dValue);
+    void StoreNumberResult(double dValue)
+    {
+        m_dLastRealResult = dValue;
+        m_dLastImagResult = 0.0;
+        m_cLastResultType = 'N';
+    }
     void StoreResultByType(const CQXDatum* pValue, EResultForm eForm, double* pdImaginary);
     // The error callback, when the last error is one and a callback is set.
     void NotifyError();

@@ -178,8 +178,10 @@ bool CQXExecutor::GrowBuffer(char*& pszBuffer, long& lSize, long lNeeded)
 void CQXExecutor::NotifyError()
 {
     long lErrorID = GetLastErrorID();
-    if (lErrorID != 0 && m_pfnErrorFunction)
+    if (lErrorID != 0 && m_pfnErrorFunction) {
+        CQXHostCodeCall tHostCode;
         m_pfnErrorFunction(lErrorID);
+    }
 }
 
 bool CQXExecutor::ConvertText(const char* pszText)
@@ -238,13 +240,6 @@ inline void CQXExecutor::StoreResult(const CQXDatum* pValue, EResultForm eForm, 
         StoreNumberResult(*pdNumber);
     else
         StoreResultByType(pValue, eForm, pdImaginary);
-}
-
-inline void CQXExecutor::StoreNumberResult(double dValue)
-{
-    m_dLastRealResult = dValue;
-    m_dLastImagResult = 0.0;
-    m_cLastResultType = 'N';
 }
 
 SQXTextStamp CQXExecutor::GetTextStamp() const
@@ -342,21 +337,27 @@ void CQXExecutor::EvaluateText(const char* pszText, EResultForm eForm, double* p
     NotifyError();
 }
 
+void CQXExecutor::StoreRunWithoutCalls(const CQXExpression& expression, long lStatus, EResultForm eForm,
+                                       double* pdImaginary)
+{
+    // No host code ran inside, so the run needed no run scope.
+    StoreLastError(lStatus);
+    const double* pdNumber = eForm == eFormNumber ? expression.GetBoundResultNumber() : nullptr;
+    if (lStatus != 0)
+        NotifyError();
+    else if (pdNumber)
+        StoreNumberResult(*pdNumber);
+    else
+        StoreResult(expression.GetResultValue(), eForm, pdImaginary);
+}
+
 void CQXExecutor::EvaluateParsed(CQXExpression* pExpression, EResultForm eForm, double* pdImaginary)
 {
     if (pdImaginary)
         *pdImaginary = 0.0;
     long lStatus = 0;
-    if (pExpression && pExpression->GetParentObject() == this && pExpression->ResolveWithoutCalls(&lStatus)) {
-        // No host code ran inside, so the run needed no run scope.
-        StoreLastError(lStatus);
-        const double* pdNumber = eForm == eFormNumber ? pExpression->GetBoundResultNumber() : nullptr;
-        if (lStatus != 0)
-            NotifyError();
-        else if (pdNumber)
-            StoreNumberResult(*pdNumber);
-        else
-            StoreResult(pExpression->GetResultValue(), eForm, pdImaginary);
+    if (RunsWithoutCalls(pExpression, &lStatus)) {
+        StoreRunWithoutCalls(*pExpression, lStatus, eForm, pdImaginary);
         return;
     }
     if (!pExpression || pExpression->GetParentObject() != this) {
@@ -473,9 +474,15 @@ char CQXExecutor::Evaluate(CQXExpression* pExpression)
     return m_cLastResultType;
 }
 
-double CQXExecutor::EvaluateToNumber(CQXExpression* pExpression)
+double CQXExecutor::EvaluateToNumberWithCalls(CQXExpression* pExpression)
 {
     EvaluateParsed(pExpression, eFormNumber, nullptr);
+    return m_dLastRealResult;
+}
+
+double CQXExecutor::StoreNumberRun(const CQXExpression& expression, long lStatus)
+{
+    StoreRunWithoutCalls(expression, lStatus, eFormNumber, nullptr);
     return m_dLastRealResult;
 }
 

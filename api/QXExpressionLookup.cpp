@@ -1,0 +1,27 @@
+// The lookups of parsed expressions by handle that each thread keeps.
+
+#include "QXExpressionLookup.h"
+
+#include "QXExecutor.h"
+#include "QXExpression.h"
+
+thread_local constinit SQXKeptLookups tKeptLookups __attribute__((tls_model("initial-exec")));
+
+SQXParsedExpression uLookUpParsedExpression(unsigned long long ullHandle)
+{
+    const CQXHandleList* pList = CQXLinkedObject::GetHandleList();
+    const CQXHandleList::Slot* pSlot = ullHandle != 0 && pList ? pList->FindSlot(ullHandle) : nullptr;
+    CQXLinkedObject* pObject = pSlot ? pSlot->load(std::memory_order_acquire) : nullptr;
+    if (!pObject || !pObject->HasObjectTag("__OLOEX__"))
+        return {};
+    CQXLinkedObject* pParent = pObject->GetParentObject();
+    if (!pParent || !pParent->HasObjectTag("__OLOE__"))
+        return {};
+    SQXParsedExpression tFound{static_cast<CQXExpression*>(pObject), static_cast<CQXExecutor*>(pParent)};
+    if (tKeptLookups.lListSerial != pList->GetSerialNumber()) {
+        tKeptLookups = SQXKeptLookups{};
+        tKeptLookups.lListSerial = pList->GetSerialNumber();
+    }
+    uKeptLookupOf(ullHandle) = {ullHandle, pSlot, tFound};
+    return tFound;
+}

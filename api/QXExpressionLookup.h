@@ -1,0 +1,56 @@
+// Finding the parsed expression a handle names, and the context that keeps it, for
+// the calls by handle. A host evaluates the same few parsed expressions again and
+// again, so each thread keeps its last lookups: a kept one reaches the expression in
+// one load, where the handle list takes five that wait on each other. A kept lookup
+// holds while the handle list is the one it was made in and the handle's slot still
+// holds the expression: a destroyed object's slot is emptied first, and handles are
+// never handed out twice by one list.
+#pragma once
+
+#include "QXExpression.h"
+#include "QXLinkedObject.h"
+
+class CQXExecutor;
+
+struct SQXParsedExpression {
+    CQXExpression* pExpression = nullptr;  // null when the handle names none
+    CQXExecutor* pContext = nullptr;       // the context that keeps it
+};
+
+// Two lookups fit in the static TLS block beside the thread's other state, which a
+// host that loads the library at run time must find room for.
+constexpr int kKeptLookups = 2;
+
+struct SQXKeptLookup {
+    unsigned long long ullHandle = 0;
+    const CQXHandleList::Slot* pSlot = nullptr;
+    SQXParsedExpression tFound;
+};
+
+struct SQXKeptLookups {
+    long lListSerial = -1;  // the serial number of the handle list they were made in
+    SQXKeptLookup aLookups[kKeptLookups];
+};
+
+extern thread_local constinit SQXKeptLookups tKeptLookups __attribute__((tls_model("initial-exec")));
+
+// The lookup through the handle list, with the object's kind and its parent's
+// checked; one that finds a parsed expression is kept.
+SQXParsedExpression uLookUpParsedExpression(unsigned long long ullHandle);
+
+inline SQXKeptLookup& uKeptLookupOf(unsigned long long ullHandle)
+{
+    unsigned int uMix = CQXHandleList::DecodeLeft(ullHandle) ^ CQXHandleList::DecodeRight(ullHandle);
+    return tKeptLookups.aLookups[uMix % kKeptLookups];
+}
+
+// The parsed expression 'ullHandle' names; none for any other handle.
+inline SQXParsedExpression uFindParsedExpression(unsigned long long ullHandle)
+{
+    const SQXKeptLookup& tKept = uKeptLookupOf(ullHandle);
+    const CQXHandleList* pList = CQXLinkedObject::GetHandleList();
+    if (tKept.ullHandle == ullHandle && ullHandle != 0 && pList && pList->GetSerialNumber() == tKeptLookups.lListSerial &&
+        tKept.pSlot->load(std::memory_order_acquire) == tKept.tFound.pExpression)
+        return tKept.tFound;
+    return uLookUpParsedExpression(ullHandle);
+}

@@ -254,12 +254,11 @@ public:
     double EvaluateToNumber(CQXExpression* pExpression)
     {
         long lStatus = 0;
-        if (!RunsWithoutCalls(pExpression, &lStatus))
+        double dResult = 0.0;
+        if (!RunsWithoutCalls(pExpression, &lStatus, &dResult))
             return EvaluateToNumberWithCalls(pExpression);
-        const double* pdNumber = pExpression->GetBoundResultNumber();
-        if (lStatus != 0 || !pdNumber) [[unlikely]]
+        if (lStatus != 0 || !pExpression->GetBoundResultNumber()) [[unlikely]]
             return StoreNumberRun(*pExpression, lStatus);
-        double dResult = *pdNumber;
         StoreLastError(0);
         StoreNumberResult(dResult);
         return dResult;
@@ -507,9 +506,10 @@ private:
     void EvaluateParsed(CQXExpression* pExpression, EResultForm eForm, double* pdImaginary);
     // Runs a parsed expression of the context that calls no operator, so that no
     // host code can run inside it; false, with nothing run, for any other.
-    bool RunsWithoutCalls(CQXExpression* pExpression, long* plStatus)
+    bool RunsWithoutCalls(CQXExpression* pExpression, long* plStatus, double* pdNumber)
     {
-        return pExpression && pExpression->GetParentObject() == this && pExpression->ResolveWithoutCalls(plStatus);
+        return pExpression && pExpression->GetParentObject() == this &&
+               pExpression->ResolveWithoutCalls(plStatus, pdNumber);
     }
     // The outcome of such a run, 'lStatus', as the last error and result.
     void StoreRunWithoutCalls(const CQXExpression& expression, long lStatus, EResultForm eForm, double* pdImaginary);

@@ -356,7 +356,8 @@ void CQXExecutor::EvaluateParsed(CQXExpression* pExpression, EResultForm eForm, 
     if (pdImaginary)
         *pdImaginary = 0.0;
     long lStatus = 0;
-    if (RunsWithoutCalls(pExpression, &lStatus)) {
+    double dNumber = 0.0;
+    if (RunsWithoutCalls(pExpression, &lStatus, &dNumber)) {
         StoreRunWithoutCalls(*pExpression, lStatus, eForm, pdImaginary);
         return;
     }

@@ -80,19 +80,25 @@ public:
     // Resolve for a linked real expression whose steps are bound and current and
     // none of which calls an operator, so that no host code can run inside it: the
     // optimized resolver called directly. False, with nothing run, for any other
-    // expression, which Resolve runs; else the run's status in '*plStatus'.
-    bool ResolveWithoutCalls(long* plStatus)
+    // expression, which Resolve runs; else the run's status in '*plStatus' and, when
+    // it is 0, the number GetBoundResultNumber points to in '*pdNumber'.
+    bool ResolveWithoutCalls(long* plStatus, double* pdNumber)
     {
         if (!m_bLinked || m_bComplex || !m_pResolver || !m_tProgram.bStepsBound || m_tProgram.bCallsOperators ||
             m_tProgram.ulBoundGeneration != CQXDatum::GetStorageGeneration())
             return false;
-        m_lProgramCounter = 0;
         m_lResultIndex = -1;
         // A real expression's resolver is the optimized one (ChooseResolver).
         auto* pResolver = static_cast<CQXRealOptimizedResolver*>(m_pResolver);
-        long lStatus = pResolver->CQXRealOptimizedResolver::Resolve(m_tProgram, m_lProgramCounter);
-        *plStatus = lStatus == 0 ? 0 : FinishRun(lStatus);
+        SQXRunEnd tEnd = pResolver->ResolveBound(m_tProgram, m_lProgramCounter);
+        *plStatus = tEnd.lStatus == 0 ? 0 : FinishRun(tEnd.lStatus);
+        *pdNumber = tEnd.dNumber;
         return true;
+    }
+    bool ResolveWithoutCalls(long* plStatus)
+    {
+        double dNumber = 0.0;
+        return ResolveWithoutCalls(plStatus, &dNumber);
     }
     // After a run that passed the last operator, the number its result holds when
     // the steps bound it as a plain number; else null, and GetResultValue tells.

@@ -302,11 +302,19 @@ template <ArithmeticKernel pfnKernel>
     return true;
 }
 
+// The kinds RunPlainStep computes a number for and then moves on to the next step.
+bool MakesNumberAndFollows(EQXInlineKind eKind)
+{
+    return (eKind >= eQXInlineAdd && eKind <= eQXInlineRemainder) || eKind == eQXInlineNegate ||
+           (eKind >= eQXInlineSquareRoot && eKind <= eQXInlineOnesComplement);
+}
+
 // Runs a step of a kind that calls nothing: its status into '*plStatus' (left
-// alone when it cannot fail) and the step to run next into '*ppNext'. False for the
-// other kinds. Always inlined: the loop keeps the step's status and its way on in
-// registers.
-[[gnu::always_inline]] inline bool RunPlainStep(const SQXInlineStep& s, const SQXInlineStep** ppNext, long* plStatus)
+// alone when it cannot fail), the step to run next into '*ppNext' and the number a
+// kind of MakesNumberAndFollows computed into '*pdNumber'. False for the other
+// kinds. Always inlined: the loop keeps all of these in registers.
+[[gnu::always_inline]] inline bool RunPlainStep(const SQXInlineStep& s, const SQXInlineStep** ppNext, long* plStatus,
+                                                double* pdNumber)
 {
     long lStatus = 0;
     double dResult = 0.0;
@@ -322,6 +330,7 @@ template <ArithmeticKernel pfnKernel>
     case eQXInlineAbsoluteValue: lStatus = QXK_AbsoluteValue(*a, &dResult); break;
     case eQXInlineSquare: lStatus = QXK_Square(*a, &dResult); break;
     case eQXInlineCube: lStatus = QXK_Cube(*a, &dResult); break;
+    case eQXInlineSquareRoot: lStatus = QXK_SquareRoot(*a, &dResult); break;  // inline without errno
     case eQXInlineMinimum: lStatus = QXK_Minimum(*a, *b, &dResult); break;
     case eQXInlineMaximum: lStatus = QXK_Maximum(*a, *b, &dResult); break;
     case eQXInlineBitwiseAnd: lStatus = QXK_BitwiseAnd(*a, *b, &dResult); break;
@@ -359,6 +368,7 @@ template <ArithmeticKernel pfnKernel>
     // A number kind.
     *plStatus = lStatus;
     *s.pdResult = dResult;
+    *pdNumber = dResult;
     *ppNext = &s + 1;
     return true;
 }
@@ -372,9 +382,14 @@ template <ArithmeticKernel pfnKernel>
     case eQXInlineSine: return QXK_Sine(*s.pdFirst, dToRadians, s.pdResult);
     case eQXInlineCosine: return QXK_Cosine(*s.pdFirst, dToRadians, s.pdResult);
     case eQXInlineTangent: return QXK_Tangent(*s.pdFirst, dToRadians, s.pdResult);
-    case eQXInlineSquareRoot: return QXK_SquareRoot(*s.pdFirst, s.pdResult);
     default: return 0;  // no other kind reaches here
     }
+}
+
+// The number a finished run hands over when the last step did not leave it at hand.
+double ReadLastResult(const SQXRunProgram& tProgram)
+{
+    return tProgram.pdLastResult ? *tProgram.pdLastResult : 0.0;
 }
 
 }  // namespace
@@ -502,38 +517,68 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram)
     }
     for (long i = 0; i < tProgram.lCount; ++i)
         ChainStep(tProgram.pSteps, i, tProgram.lCount);
+    const SQXInlineStep* pLast = tProgram.lCount > 0 ? &tProgram.pSteps[tProgram.lCount - 1] : nullptr;
+    tProgram.bLastStepGivesNumber = pLast && MakesNumberAndFollows(pLast->eKind) && pLast->pdResult &&
+                                    pLast->pdResult == tProgram.pdLastResult;
     tProgram.bStepsBound = true;
 }
 
 // The loops walk the steps by pointer, each step naming the next, and turn it into
-// the counter only where an operator needs it. Resolve runs the kinds that call
-// nothing, so its loop keeps everything in registers and saves none; at the first
-// other step, or when the steps must be bound, it hands the run to RunSteps, which
-// runs every kind and calls operators. An operator it calls may move value storage
-// (retype, dimension, link); the steps are bound again when it did.
+// the counter only where an operator needs it. The plain loop runs the kinds that
+// call nothing, so it keeps everything in registers and saves none; at the first
+// other step it hands the run to RunSteps, which runs every kind and calls
+// operators. An operator it calls may move value storage (retype, dimension, link);
+// the steps are bound again when it did.
 long CQXRealOptimizedResolver::Resolve(SQXRunProgram& tProgram, long& pc)
 {
-    const unsigned long ulCount = CountOf(tProgram);
     if (!tProgram.pSteps || !tProgram.bStepsBound || tProgram.ulBoundGeneration != CQXDatum::GetStorageGeneration() ||
-        !IsWithin(pc, ulCount))
+        !IsWithin(pc, CountOf(tProgram)))
         return RunSteps(tProgram, pc);
+    double dNumber = 0.0;
+    return RunPlainSteps(tProgram, pc, pc, &dNumber);
+}
+
+SQXRunEnd CQXRealOptimizedResolver::ResolveBound(SQXRunProgram& tProgram, long& pc)
+{
+    SQXRunEnd tEnd{0, 0.0};
+    if (tProgram.lCount <= 0) {
+        pc = 0;
+        tEnd.lStatus = RunSteps(tProgram, pc);
+    } else {
+        tEnd.lStatus = RunPlainSteps(tProgram, 0, pc, &tEnd.dNumber);
+    }
+    return tEnd;
+}
+
+[[gnu::always_inline]] inline long CQXRealOptimizedResolver::RunPlainSteps(SQXRunProgram& tProgram, long lStart,
+                                                                         long& pc, double* pdNumber)
+{
+    const unsigned long ulCount = CountOf(tProgram);
     const SQXInlineStep* const pFirst = tProgram.pSteps;
     const SQXInlineStep* const pEnd = pFirst + ulCount;
-    const SQXInlineStep* s = pFirst + pc;
+    const SQXInlineStep* s = pFirst + lStart;
+    const SQXInlineStep* pRan = s;
+    double dNumber = 0.0;
     do {  // tested at the bottom, where each step's way on leads
         long lStatus = 0;
         const SQXInlineStep* pNext = nullptr;
-        if (!RunPlainStep(*s, &pNext, &lStatus)) {
+        if (!RunPlainStep(*s, &pNext, &lStatus, &dNumber)) {
             pc = s - pFirst;
-            return RunSteps(tProgram, pc);
+            lStatus = RunSteps(tProgram, pc);
+            if (lStatus == 0)
+                *pdNumber = ReadLastResult(tProgram);
+            return lStatus;
         }
         if (lStatus != 0) {
             pc = s - pFirst;  // a failed inline operator leaves the counter on itself
             return lStatus;
         }
+        pRan = s;
         s = pNext;
     } while (s != pEnd);
     pc = static_cast<long>(ulCount);
+    // The result's number stays in a register when the last step computed it.
+    *pdNumber = pRan == pEnd - 1 && tProgram.bLastStepGivesNumber ? dNumber : ReadLastResult(tProgram);
     return 0;
 }
 
@@ -553,7 +598,8 @@ long CQXRealOptimizedResolver::RunSteps(SQXRunProgram& tProgram, long& pc) const
     do {
         long lStatus = 0;
         const SQXInlineStep* pNext = nullptr;
-        if (!RunPlainStep(*s, &pNext, &lStatus)) {
+        double dNumber = 0.0;
+        if (!RunPlainStep(*s, &pNext, &lStatus, &dNumber)) {
             if (s->eKind == eQXInlineCall) {
                 pc = s - pFirst;
                 lStatus = tProgram.ppOperators[pc]->DoOperation(pc);

@@ -127,6 +127,16 @@ struct SQXRunProgram {
     // The last operator's result as bound, when it is a plain number: what a run
     // that passes the last operator gives.
     const double* pdLastResult = nullptr;
+    // Whether the last step computes that number itself, so that a run that ends
+    // with it has the number at hand without reading it back.
+    bool bLastStepGivesNumber = false;
+};
+
+// How a run from the first operator ended: its status, and after a finished run
+// the number the last operator's result holds (0.0 when that is no plain number).
+struct SQXRunEnd {
+    long lStatus;
+    double dNumber;
 };
 
 class CQXResolver : public CQXLinkedObject {
@@ -162,6 +172,9 @@ public:
     // 'pContext' supplies the angle factor; without one the factor is 1.
     explicit CQXRealOptimizedResolver(const CQXExecutor* pContext);
     long Resolve(SQXRunProgram& tProgram, long& pc) override;
+    // Resolve from the first operator, for a program whose steps are bound and hold:
+    // the counter is written when the run stops, never read.
+    SQXRunEnd ResolveBound(SQXRunProgram& tProgram, long& pc);
 
     // The inline kind of an operator ID; eQXInlineCall for every ID not inlined.
     static EQXInlineKind GetInlineKind(long lOperatorID);
@@ -173,6 +186,11 @@ public:
     static void BindSteps(SQXRunProgram& tProgram);
 
 private:
+    // The kinds that call nothing from step 'lStart' on, while the steps hold; the
+    // rest of the run goes to RunSteps. The counter is written when the run stops,
+    // and after a finished run '*pdNumber' takes the number of the last operator's
+    // result (SQXRunEnd).
+    long RunPlainSteps(SQXRunProgram& tProgram, long lStart, long& pc, double* pdNumber);
     // Every kind from the step at 'pc' on, binding the steps first when they do not
     // hold.
     long RunSteps(SQXRunProgram& tProgram, long& pc) const;

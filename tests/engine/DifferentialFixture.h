@@ -63,8 +63,9 @@ inline SOutcome RunThrough(CQXExpression& expression, CQXResolver& resolver)
 
 // A parsed expression run on the general path (which binds its steps), then on the
 // fast path where it takes it, and evaluated through the context beside its text:
-// the same status, the same result value to the bit, of the same type, from the
-// same operator, and the same last result in the context.
+// the same status, the same result value to the bit (and the number the fast path
+// hands over), of the same type, from the same operator, and the same last result in
+// the context.
 inline void ExpectFastPathAgrees(CQXExecutor& context, CQXExpression& parsed, const char* pszText)
 {
     SCOPED_TRACE("fast path against the general path");
@@ -78,8 +79,11 @@ inline void ExpectFastPathAgrees(CQXExecutor& context, CQXExpression& parsed, co
     const CQXDatum* pGeneralResult = parsed.GetResultValue();
     const EQXDataType eGeneralType = pGeneralResult ? pGeneralResult->GetDataType() : eQXTypeUndefined;
     long lFast = -1;
-    if (parsed.ResolveWithoutCalls(&lFast)) {
+    double dHandedOver = 0.0;
+    if (parsed.ResolveWithoutCalls(&lFast, &dHandedOver)) {
         ExpectSame(ReadOutcome(lFast), general, "fast path");
+        if (lFast == 0 && parsed.GetBoundResultNumber())
+            ExpectSame({0, dHandedOver}, {0, *parsed.GetBoundResultNumber()}, "number handed over");
         EXPECT_EQ(parsed.GetResultIndex(), lGeneralIndex);
         const CQXDatum* pFastResult = parsed.GetResultValue();
         EXPECT_EQ(pFastResult ? pFastResult->GetDataType() : eQXTypeUndefined, eGeneralType);

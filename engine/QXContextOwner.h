@@ -53,6 +53,10 @@ public:
         else if (eEntry == eEnteredOwned)
             LeaveOwnerWord();
     }
+    bool IsGivenToCallingThread() const
+    {
+        return m_ullGivenTo.load(std::memory_order_relaxed) == tCallingThread.ullThreadNumber;
+    }
     bool IsHeldByCallingThread() const
     {
         const unsigned long long ullSelf = tCallingThread.ullThreadNumber;

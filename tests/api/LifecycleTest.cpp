@@ -100,6 +100,32 @@ TEST_F(Lifecycle, AHostFunctionCannotResetOrUnloadTheLibrary)
     EXPECT_EQ(qxGetContextHandle("Running"), 0u);
 }
 
+// What the error callback does when an evaluation fails.
+std::function<void()> g_fnInsideErrorCallback;
+
+void RunInsideErrorCallback(long)
+{
+    g_fnInsideErrorCallback();
+}
+
+// The error callback is host code the library runs inside the failed call's context
+// too: it cannot take the library down either.
+TEST_F(Lifecycle, AnErrorCallbackCannotResetOrUnloadTheLibrary)
+{
+    ASSERT_TRUE(qxCreateNumVar('G', "kept", 7.0));
+    qxSetErrorCallback(RunInsideErrorCallback);
+    int nRefusals = 0;
+    g_fnInsideErrorCallback = [&] {
+        nRefusals += !qxReset() + !qxRelease() + !qxUnloadKovra();
+        EXPECT_STREQ(qxGetCurrentContextName(), "Kovra");
+    };
+    qxEvalExpStrToNum("1/0");
+    EXPECT_EQ(nRefusals, 3);
+    qxClearErrorCallback();
+    EXPECT_EQ(qxEvalExpStrToNum("kept"), 7.0) << "the context and its variables stayed";
+    EXPECT_TRUE(qxReset()) << "outside the callback";
+}
+
 TEST_F(ThreadRecords, ARecordGoesWithItsThread)
 {
     qxCreatePublicContext("Shared");

@@ -1,0 +1,74 @@
+// Calls by handle find their parsed expression through the lookups the thread kept:
+// a kept lookup never outlives its expression or its handle list, and expressions
+// evaluated in turn, more of them than the thread keeps, each give their own.
+
+#include "ApiHarness.h"
+
+#include "QXExpression.h"
+
+#include <memory>
+
+namespace {
+
+using ExpressionLookup = ApiTest;
+
+TEST_F(ExpressionLookup, AHandleEvaluatedBeforeItsExpressionWentNamesNothing)
+{
+    double x = 2.0;
+    ASSERT_TRUE(qxLinkNumVar('G', "x", &x));
+    QXHandle ullGone = qxParseExp("x + 1");
+    ASSERT_EQ(qxEvalExpHndlToNum(ullGone), 3.0);
+    qxDeleteExp(ullGone);
+    EXPECT_EQ(qxEvalExpHndlToNum(ullGone), 0.0);
+    EXPECT_EQ(qxEvalExpHndl(ullGone), 'X');
+    // A new expression may live where the old one did; the old handle still names
+    // nothing, and the new one names it.
+    QXHandle ullNew = qxParseExp("x * 10");
+    EXPECT_EQ(qxEvalExpHndlToNum(ullGone), 0.0);
+    EXPECT_EQ(qxEvalExpHndlToNum(ullNew), 20.0);
+    EXPECT_EQ(qxGetLastErrorID(), 0);
+    qxDeleteExp(ullNew);
+}
+
+TEST_F(ExpressionLookup, ExpressionsEvaluatedInTurnEachGiveTheirOwn)
+{
+    double x = 0.0;
+    ASSERT_TRUE(qxLinkNumVar('G', "x", &x));
+    const char* kTexts[] = {"x + 1", "x * 2", "x - 3", "x / 4", "-x", "x * x"};
+    QXHandle aullParsed[std::size(kTexts)];
+    for (std::size_t i = 0; i < std::size(kTexts); ++i)
+        aullParsed[i] = qxParseExp(kTexts[i]);
+    for (int nRound = 0; nRound < 3; ++nRound) {
+        x = 8.0 + nRound;
+        const double kExpected[] = {x + 1, x * 2, x - 3, x / 4, -x, x * x};
+        for (std::size_t i = 0; i < std::size(kTexts); ++i) {
+            SCOPED_TRACE(kTexts[i]);
+            EXPECT_EQ(qxEvalExpHndlToNum(aullParsed[i]), kExpected[i]);
+        }
+    }
+    for (QXHandle ullParsed : aullParsed)
+        qxDeleteExp(ullParsed);
+}
+
+// When the last object goes the handle list goes with it, and a new list hands out
+// the same handles again: a lookup kept from the old list must not stand for them.
+TEST(ExpressionLookupLists, AHandleOfANewHandleListIsNotTakenForTheOldOne)
+{
+    auto pOld = std::make_unique<CQXExecutor>();
+    ASSERT_TRUE(pOld->Initialize());
+    QXHandle ullOld = pOld->ParseExpression("1 + 1");
+    ASSERT_EQ(qxEvalExpHndlToNum(ullOld), 2.0);
+    pOld.reset();
+    if (CQXLinkedObject::GetHandleList())
+        GTEST_SKIP() << "other objects keep the handle list of this process";
+
+    auto pNew = std::make_unique<CQXExecutor>();
+    ASSERT_TRUE(pNew->Initialize());
+    QXHandle ullNew = pNew->ParseExpression("2 + 3");
+    if (ullNew != ullOld)
+        GTEST_SKIP() << "the new list handed out another handle";
+    EXPECT_EQ(qxEvalExpHndlToNum(ullNew), 5.0);
+    EXPECT_EQ(pNew->GetLastErrorID(), 0);
+}
+
+}  // namespace

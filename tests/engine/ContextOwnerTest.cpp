@@ -1,0 +1,43 @@
+// A context's owner word on one thread and then another: the thread that keeps
+// entering alone is given the context, enters it again inside, and loses the gift to
+// the next thread that comes.
+
+#include "QXContextOwner.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+// More entries in a row than a thread needs to be given the context.
+constexpr int kEntriesAlone = 2000;
+
+TEST(ContextOwner, AThreadThatKeepsEnteringAloneIsGivenTheContextTillAnotherComes)
+{
+    CQXContextOwner owner;
+    for (int i = 0; i < kEntriesAlone; ++i)
+        CQXContextEntry tEntry(owner);
+    if (!owner.IsGivenToCallingThread())
+        GTEST_SKIP() << "the process-wide barrier is not to be had here";
+    {
+        CQXContextEntry tEntry(owner);
+        EXPECT_TRUE(owner.IsHeldByCallingThread());
+        {
+            CQXContextEntry tAgain(owner);
+            EXPECT_TRUE(owner.IsHeldByCallingThread());
+        }
+        EXPECT_TRUE(owner.IsHeldByCallingThread()) << "leaving the inner entry does not let go";
+    }
+    EXPECT_FALSE(owner.IsHeldByCallingThread());
+    std::thread([&] {
+        CQXContextEntry tOther(owner);
+        EXPECT_TRUE(owner.IsHeldByCallingThread());
+        EXPECT_FALSE(owner.IsGivenToCallingThread());
+    }).join();
+    EXPECT_FALSE(owner.IsGivenToCallingThread()) << "taken back";
+    CQXContextEntry tEntry(owner);
+    EXPECT_TRUE(owner.IsHeldByCallingThread()) << "entered by the owner word";
+}
+
+}  // namespace

@@ -247,6 +247,14 @@ void ChainStep(SQXInlineStep* pSteps, long i, long lCount)
         s.pdTarget = pFollower->pdTarget;
         s.pdAssignResult = pFollower->pdResult;
         lNext = FollowJumps(pSteps, i + 2, lCount);
+    } else if (s.eKind == eQXInlineMultiply && pFollower &&
+               (pFollower->eKind == eQXInlineAdd || pFollower->eKind == eQXInlineSubtract) &&
+               (pFollower->pdFirst == s.pdResult || pFollower->pdSecond == s.pdResult)) {
+        s.eKind = pFollower->eKind == eQXInlineAdd ? eQXInlineMultiplyThenAdd : eQXInlineMultiplyThenSubtract;
+        s.bProductFirst = pFollower->pdFirst == s.pdResult;
+        s.pdAddend = s.bProductFirst ? pFollower->pdSecond : pFollower->pdFirst;
+        s.pdSumResult = pFollower->pdResult;
+        lNext = FollowJumps(pSteps, i + 2, lCount);
     }
     s.pNext = pSteps + lNext;
     s.pTaken = pSteps + lTaken;
@@ -309,6 +317,35 @@ bool MakesNumberAndFollows(EQXInlineKind eKind)
            (eKind >= eQXInlineSquareRoot && eKind <= eQXInlineOnesComplement);
 }
 
+// Whether the number step 's' computes last is the one at 'pdLastResult'.
+bool GivesLastResult(const SQXInlineStep& s, const double* pdLastResult)
+{
+    if (s.eKind == eQXInlineMultiplyThenAdd || s.eKind == eQXInlineMultiplyThenSubtract)
+        return s.pdSumResult == pdLastResult;
+    return MakesNumberAndFollows(s.eKind) && s.pdResult == pdLastResult;
+}
+
+// A product that the next step adds or subtracts, and that sum, in the next step's
+// operand order; neither can fail. The sum is the number the step hands over.
+template <ArithmeticKernel pfnSum>
+[[gnu::always_inline]] inline bool RunProductThenSum(const SQXInlineStep& s, const SQXInlineStep** ppNext,
+                                                     double* pdNumber)
+{
+    double dProduct = 0.0;
+    QXK_Multiply(*s.pdFirst, *s.pdSecond, &dProduct);
+    *s.pdResult = dProduct;
+    double dAddend = *s.pdAddend;  // read after the product: it may be the product itself
+    double dSum = 0.0;
+    if (s.bProductFirst)
+        pfnSum(dProduct, dAddend, &dSum);
+    else
+        pfnSum(dAddend, dProduct, &dSum);
+    *s.pdSumResult = dSum;
+    *pdNumber = dSum;
+    *ppNext = s.pNext;
+    return true;
+}
+
 // Runs a step of a kind that calls nothing: its status into '*plStatus' (left
 // alone when it cannot fail), the step to run next into '*ppNext' and the number a
 // kind of MakesNumberAndFollows computed into '*pdNumber'. False for the other
@@ -343,6 +380,8 @@ bool MakesNumberAndFollows(EQXInlineKind eKind)
     case eQXInlineSubtractThenAssign: return RunAndAssign<QXK_Subtract>(s, ppNext, plStatus);
     case eQXInlineMultiplyThenAssign: return RunAndAssign<QXK_Multiply>(s, ppNext, plStatus);
     case eQXInlineDivideThenAssign: return RunAndAssign<QXK_Divide>(s, ppNext, plStatus);
+    case eQXInlineMultiplyThenAdd: return RunProductThenSum<QXK_Add>(s, ppNext, pdNumber);
+    case eQXInlineMultiplyThenSubtract: return RunProductThenSum<QXK_Subtract>(s, ppNext, pdNumber);
     case eQXInlineAssign: {
         // The result takes the value first, as the operator writes them.
         double dValue = *b;
@@ -517,9 +556,8 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram)
     }
     for (long i = 0; i < tProgram.lCount; ++i)
         ChainStep(tProgram.pSteps, i, tProgram.lCount);
-    const SQXInlineStep* pLast = tProgram.lCount > 0 ? &tProgram.pSteps[tProgram.lCount - 1] : nullptr;
-    tProgram.bLastStepGivesNumber = pLast && MakesNumberAndFollows(pLast->eKind) && pLast->pdResult &&
-                                    pLast->pdResult == tProgram.pdLastResult;
+    for (long i = 0; i < tProgram.lCount; ++i)
+        tProgram.pSteps[i].bGivesLastResult = tProgram.pdLastResult && GivesLastResult(tProgram.pSteps[i], tProgram.pdLastResult);
     tProgram.bStepsBound = true;
 }
 
@@ -577,8 +615,8 @@ SQXRunEnd CQXRealOptimizedResolver::ResolveBound(SQXRunProgram& tProgram, long& 
         s = pNext;
     } while (s != pEnd);
     pc = static_cast<long>(ulCount);
-    // The result's number stays in a register when the last step computed it.
-    *pdNumber = pRan == pEnd - 1 && tProgram.bLastStepGivesNumber ? dNumber : ReadLastResult(tProgram);
+    // The result's number stays in a register when the last step run computed it.
+    *pdNumber = pRan->bGivesLastResult ? dNumber : ReadLastResult(tProgram);
     return 0;
 }
 

@@ -69,6 +69,10 @@ enum EQXInlineKind : long {
     eQXInlineSubtractThenAssign,
     eQXInlineMultiplyThenAssign,
     eQXInlineDivideThenAssign,
+    // Never the kind of an ID either: a product whose result the step after it adds
+    // or subtracts, which it then does as well.
+    eQXInlineMultiplyThenAdd,
+    eQXInlineMultiplyThenSubtract,
 };
 
 // One operator as the inline path sees it: the addresses of its operands' and its
@@ -78,8 +82,9 @@ enum EQXInlineKind : long {
 // A step may also do the work of the steps right after it, which stay bound for a
 // run that enters them directly: jumps, branches and assignments move past the
 // jumps that follow them; an arithmetic step whose result the next step assigns
-// makes that assignment too; a boolean step whose result the next step branches on
-// takes that branch. Every other step goes on to the one right after it.
+// makes that assignment too, and a product that the next step adds or subtracts
+// that sum; a boolean step whose result the next step branches on takes that
+// branch. Every other step goes on to the one right after it.
 struct SQXInlineStep {
     EQXInlineKind eKind = eQXInlineCall;
     // The step to run next, in the program's steps or just past them; bFollows when
@@ -94,6 +99,14 @@ struct SQXInlineStep {
     // result when a number step makes the assignment.
     double* pdTarget = nullptr;
     double* pdAssignResult = nullptr;
+    // A product that makes the sum after it: the sum's other operand, whether the
+    // product is its first, and the sum's result.
+    const double* pdAddend = nullptr;
+    bool bProductFirst = false;
+    double* pdSumResult = nullptr;
+    // Whether the number the step computes last is the last operator's result, so
+    // that a run that ends with the step has it at hand.
+    bool bGivesLastResult = false;
     // Booleans: the result of the comparisons and logical kinds, the operands of the
     // logical kinds, the condition of a branch (the first).
     unsigned char* pbResult = nullptr;
@@ -127,9 +140,6 @@ struct SQXRunProgram {
     // The last operator's result as bound, when it is a plain number: what a run
     // that passes the last operator gives.
     const double* pdLastResult = nullptr;
-    // Whether the last step computes that number itself, so that a run that ends
-    // with it has the number at hand without reading it back.
-    bool bLastStepGivesNumber = false;
 };
 
 // How a run from the first operator ended: its status, and after a finished run

@@ -135,6 +135,15 @@ TEST(ArithmeticDifferential, TextParsedAndBaselineRunsAgree)
         {"2*phi - 1", 0, 2 * 1.618033988749895 - 1},
         {"euler", 0, 0.5772156649015329},
         {"1+2+3", 0, 6.0},
+        // Products that the next operator adds to or subtracts from, in either order.
+        {"x * 2 + 1", 0, -2.0},
+        {"x * 2 - 1", 0, -4.0},
+        {"1 - x * 2", 0, 4.0},
+        {"x * x + x * x", 0, 4.5},
+        {"x * 0 + 0", 0, 0.0},
+        {"0 - x * 0", 0, 0.0},
+        {"(1E300*1E300) * 0 + 1", 0, kNaN},
+        {"2 * x + 2 * x - x * 4", 0, 0.0},
     };
     for (const Case& c : kCases)
         ExpectSameOnEveryPath(context, c);

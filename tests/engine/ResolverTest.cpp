@@ -144,6 +144,42 @@ TEST_F(Resolver, InlineSquareRootAndAbsoluteValue)
     }
 }
 
+// A product that the next operator adds or subtracts is computed with that sum in
+// one step, in the sum's operand order; the sum's step, entered directly, still runs
+// on its own.
+TEST_F(Resolver, AProductAndTheSumAfterItRunInline)
+{
+    struct Case {
+        long lSumID;
+        bool bProductFirst;
+        double dSum;           // of 2 * 3 and 10
+        double dSumOfHundred; // the sum alone, with 100 for the product
+    };
+    const Case kCases[] = {
+        {kOpAddition, true, 16.0, 110.0},
+        {kOpAddition, false, 16.0, 110.0},
+        {kOpSubtraction, true, -4.0, 90.0},
+        {kOpSubtraction, false, 4.0, -90.0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.lSumID * 10 + c.bProductFirst);
+        CHandProgram program(*m_context);
+        CQXDatum* pProduct = program.Add(MustNotRun(), kOpMultiplication, {program.Number(2.0), program.Number(3.0)});
+        CQXDatum* pTen = program.Number(10.0);
+        CQXDatum* pSum = program.Add(MustNotRun(), c.lSumID, c.bProductFirst ? std::vector{pProduct, pTen}
+                                                                               : std::vector{pTen, pProduct});
+        long lEnd = -1;
+        EXPECT_EQ(program.Run(Optimized(), 0, &lEnd), 0);
+        EXPECT_EQ(lEnd, 2);
+        EXPECT_EQ(NumberOf(pProduct), 6.0);
+        EXPECT_EQ(NumberOf(pSum), c.dSum);
+        const double dHundred = 100.0;
+        pProduct->SetValue(&dHundred);
+        EXPECT_EQ(program.Run(Optimized(), 1, &lEnd), 0);
+        EXPECT_EQ(NumberOf(pSum), c.dSumOfHundred);
+    }
+}
+
 // min and max are inlined with two operands only; with one or three the operator
 // runs.
 TEST_F(Resolver, InlineMinimumAndMaximumTakeExactlyTwoOperands)

@@ -60,8 +60,10 @@ CQXContextOwner::EEntry CQXContextOwner::EnterByOwnerWord()
 
 void CQXContextOwner::LeaveOwnerWord()
 {
-    if (m_lEntriesInARow >= kEntriesBeforeGift && HasProcessBarrier()) {
-        m_ullGivenTo.store(m_ullLastOwner, std::memory_order_relaxed);
+    if (m_lEntriesInARow >= kEntriesBeforeGift && (m_ullGiftee == kNobody || m_ullGiftee == m_ullLastOwner) &&
+        HasProcessBarrier()) {
+        m_ullGiftee = m_ullLastOwner;
+        m_ullGivenTo.store(m_ullGiftee, std::memory_order_relaxed);
         m_lEntriesInARow = 0;
     }
     m_ullOwner.store(kNobody, std::memory_order_release);

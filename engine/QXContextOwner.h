@@ -2,12 +2,14 @@
 // in it. The thread inside may enter again (a host callback that evaluates in its own
 // context); any other thread waits until it has left.
 //
-// A thread that keeps entering a context alone is given the context: it then enters
-// with plain stores and loads, no locked instruction. Another thread that comes takes
-// the gift back first, paying with one process-wide memory barrier (membarrier),
-// which makes the owner's stores visible to it before it looks whether the owner is
-// inside. Where that barrier is not to be had, every entry takes the owner word by
-// compare-and-swap.
+// The first thread that keeps entering a context alone is given the context: it
+// then enters with plain stores and loads, no locked instruction. Another thread that
+// comes takes the gift back first, paying with one process-wide memory barrier
+// (membarrier), which makes the given thread's stores visible to it before it looks
+// whether that thread is inside. Only that one thread is ever given the context
+// again: its mark of being inside has one writer, so no thread that was given the
+// context before can overwrite another's. Where the barrier is not to be had, every
+// entry takes the owner word by compare-and-swap.
 #pragma once
 
 #include "QXCallingThread.h"
@@ -87,8 +89,10 @@ private:
 
     std::atomic<unsigned long long> m_ullOwner{kNobody};  // the thread holding the owner word
     std::atomic<unsigned long long> m_ullGivenTo{kNobody};
-    std::atomic<unsigned long long> m_ullInsideGiven{kNobody};  // written by the given thread only
-    // Only the owner word's holder touches these: whose entries in a row, how many.
+    std::atomic<unsigned long long> m_ullInsideGiven{kNobody};  // written by m_ullGiftee only
+    // Only the owner word's holder touches these: the one thread the context may be
+    // given to, once one has earned it; whose entries in a row, how many.
+    unsigned long long m_ullGiftee = kNobody;
     unsigned long long m_ullLastOwner = kNobody;
     long m_lEntriesInARow = 0;
     std::atomic<int> m_nWaiters{0};

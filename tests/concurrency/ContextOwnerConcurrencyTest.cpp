@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -70,6 +72,29 @@ TEST(ContextOwnerConcurrency, AThreadGivenTheContextGivesItBackToOthers)
     EXPECT_EQ(lCount, static_cast<long>(kEntriesAlone) * 5 + static_cast<long>(kThreads - 1) * 4 * (kRounds / 40));
     for (int nThread = 0; nThread < kThreads; ++nThread)
         EXPECT_EQ(failures[nThread], 0) << "thread " << nThread;
+}
+
+// Two threads, each in long runs of entries alone by turns, so that each would earn
+// the context in its runs: one at a time is inside all the same.
+TEST(ContextOwnerConcurrency, ThreadsEnteringInLongRunsByTurnsAreInsideOneAtATime)
+{
+    constexpr int kTurns = 20;
+    CQXContextOwner owner;
+    long lCount = 0;
+    std::atomic<int> nTurn{0};
+    std::vector<int> failures(2, 0);
+    RunThreads(2, [&](int nThread, auto& sync) {
+        sync.arrive_and_wait();
+        for (int nMine = nThread; nMine < kTurns; nMine += 2) {
+            while (nTurn.load() < nMine)
+                std::this_thread::yield();
+            // The other thread may still be in its run: the runs overlap at their ends.
+            nTurn.store(nMine + 1);
+            CountInside(owner, lCount, kEntriesAlone, failures[nThread]);
+        }
+    });
+    EXPECT_EQ(lCount, static_cast<long>(kTurns) * kEntriesAlone);
+    EXPECT_EQ(failures[0] + failures[1], 0);
 }
 
 }  // namespace

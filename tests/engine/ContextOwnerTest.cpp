@@ -36,8 +36,33 @@ TEST(ContextOwner, AThreadThatKeepsEnteringAloneIsGivenTheContextTillAnotherCome
         EXPECT_FALSE(owner.IsGivenToCallingThread());
     }).join();
     EXPECT_FALSE(owner.IsGivenToCallingThread()) << "taken back";
-    CQXContextEntry tEntry(owner);
-    EXPECT_TRUE(owner.IsHeldByCallingThread()) << "entered by the owner word";
+    {
+        CQXContextEntry tEntry(owner);
+        EXPECT_TRUE(owner.IsHeldByCallingThread()) << "entered by the owner word";
+    }
+    for (int i = 0; i < kEntriesAlone; ++i)
+        CQXContextEntry tEntry(owner);
+    EXPECT_TRUE(owner.IsGivenToCallingThread()) << "earned again";
+}
+
+// A thread that was given the context and has it no more may still be on its way in
+// through the gift; were another thread given the context, the first could overwrite
+// the second's mark of being inside. So only the first thread is ever given it.
+TEST(ContextOwner, OnlyTheFirstThreadGivenAContextIsEverGivenItAgain)
+{
+    CQXContextOwner owner;
+    for (int i = 0; i < kEntriesAlone; ++i)
+        CQXContextEntry tEntry(owner);
+    if (!owner.IsGivenToCallingThread())
+        GTEST_SKIP() << "the process-wide barrier is not to be had here";
+    std::thread([&] {
+        for (int i = 0; i < kEntriesAlone; ++i)
+            CQXContextEntry tEntry(owner);
+        EXPECT_FALSE(owner.IsGivenToCallingThread());
+    }).join();
+    for (int i = 0; i < kEntriesAlone; ++i)
+        CQXContextEntry tEntry(owner);
+    EXPECT_TRUE(owner.IsGivenToCallingThread());
 }
 
 }  // namespace

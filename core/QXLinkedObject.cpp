@@ -6,6 +6,7 @@
 #include "QXBackoff.h"
 #include "QXDataSpace.h"
 #include "QXHandleList.h"
+#include "QXThreadStripe.h"
 
 #include <mutex>
 #include <new>
@@ -38,7 +39,7 @@ bool FreeWhileNoObjectLives(T** ppService, const CQXLiveCount& tLive)
 }  // namespace
 
 CQXLinkedObject::CQXLinkedObject()
-    : m_nLiveStripe(sm_tLinkedObjectCount.ThreadStripe())
+    : m_nLiveStripe(ThreadStripe())
 {
     SetObjectTag("__OLO__");
     // Counts that stay above 0 need no lock: the services exist while any linked

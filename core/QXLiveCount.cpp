@@ -2,21 +2,6 @@
 
 #include "QXLiveCount.h"
 
-namespace {
-
-// -1 until the thread first asks. Trivial, so that it is ready on any thread at any
-// time, thread exit included.
-thread_local int t_nStripe = -1;
-
-}  // namespace
-
-int CQXLiveCount::ThreadStripe()
-{
-    if (t_nStripe < 0)
-        t_nStripe = m_nNextStripe.fetch_add(1, std::memory_order_relaxed) % kStripeCount;
-    return t_nStripe;
-}
-
 bool CQXLiveCount::IncrementUnlessZero(int nStripe)
 {
     std::atomic<long>& lCount = m_aStripes[nStripe].lCount;
@@ -53,7 +38,7 @@ bool CQXLiveCount::DecrementLocked(int nStripe)
 long CQXLiveCount::GetCount() const
 {
     long lCount = 0;
-    for (const SQXStripe& tStripe : m_aStripes)
+    for (const SQXStripeCounter& tStripe : m_aStripes)
         lCount += tStripe.lCount.load(std::memory_order_acquire);
     return lCount;
 }

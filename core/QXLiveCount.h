@@ -1,27 +1,23 @@
-// CQXLiveCount: a count of live objects kept in stripes, each thread counting in a
-// stripe of its own, so that threads making and deleting objects write no line in
-// common. An object is counted out of the stripe it was counted into, whichever
-// thread deletes it.
+// CQXLiveCount: a count of live objects kept in stripes, each thread counting in its
+// thread stripe (QXThreadStripe.h), so that threads making and deleting objects
+// write no line in common. An object is counted out of the stripe it was counted
+// into, whichever thread deletes it.
 //
 // A stripe leaves 0 and comes back to 0 only under the owner's lock (the Locked
 // functions); the unlocked steps never touch a stripe at 0 or 1. So, under that
 // lock, the number of stripes in use is 0 exactly when no object lives.
 #pragma once
 
-#include <atomic>
-#include <cstddef>
+#include "QXThreadStripe.h"
 
 class CQXLiveCount {
 public:
     // More threads than stripes share stripes: slower, never wrong.
-    static constexpr int kStripeCount = 64;
+    static constexpr int kStripeCount = kThreadStripeCount;
 
     constexpr CQXLiveCount() = default;
     CQXLiveCount(const CQXLiveCount&) = delete;
     CQXLiveCount& operator=(const CQXLiveCount&) = delete;
-
-    // The calling thread's stripe, dealt round the stripes as threads first ask.
-    int ThreadStripe();
 
     // Adds 1 to the stripe unless it is 0; true when it did.
     bool IncrementUnlessZero(int nStripe);
@@ -37,13 +33,6 @@ public:
     long GetCount() const;
 
 private:
-    static constexpr std::size_t kCacheLineSize = 64;
-
-    struct alignas(kCacheLineSize) SQXStripe {
-        std::atomic<long> lCount{0};
-    };
-
-    SQXStripe m_aStripes[kStripeCount];
-    alignas(kCacheLineSize) std::atomic<int> m_nNextStripe{0};
+    SQXStripeCounter m_aStripes[kStripeCount];
     long m_lStripesInUse = 0;  // under the owner's lock
 };

@@ -16,14 +16,15 @@
 #include <muParser.h>
 #endif
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <new>
 
 // Every operator new of the program is counted, so that a run that allocates shows.
+// Each thread counts its own: one shared counter would be a write every thread
+// contends for, and would serialise the threaded benchmarks of this binary.
 namespace {
-std::atomic<long> g_lAllocations{0};
+thread_local long t_lAllocations = 0;
 
 // Out of line, so that the compiler does not pair the replaced operator new it sees
 // with a bare free.
@@ -35,7 +36,7 @@ std::atomic<long> g_lAllocations{0};
 
 void* operator new(std::size_t cbSize)
 {
-    g_lAllocations.fetch_add(1, std::memory_order_relaxed);
+    ++t_lAllocations;
     if (void* p = std::malloc(cbSize ? cbSize : 1))
         return p;
     throw std::bad_alloc();
@@ -43,7 +44,7 @@ void* operator new(std::size_t cbSize)
 
 void* operator new(std::size_t cbSize, const std::nothrow_t&) noexcept
 {
-    g_lAllocations.fetch_add(1, std::memory_order_relaxed);
+    ++t_lAllocations;
     return std::malloc(cbSize ? cbSize : 1);
 }
 
@@ -117,13 +118,13 @@ void BM_KovraParsed(benchmark::State& state)
         return;
     }
     int i = 0;
-    long lAllocationsBefore = g_lAllocations.load(std::memory_order_relaxed);
+    long lAllocationsBefore = t_lAllocations;
     for (auto _ : state) {
         tBench.SetValues(i);
         benchmark::DoNotOptimize(context.EvaluateToNumber(pExpression));
         i = (i + 1) & (kValueCount - 1);
     }
-    long lAllocations = g_lAllocations.load(std::memory_order_relaxed) - lAllocationsBefore;
+    long lAllocations = t_lAllocations - lAllocationsBefore;
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(lAllocations), benchmark::Counter::kAvgIterations);
     if (context.GetLastErrorID() != 0)
         state.SkipWithError("the evaluation failed");

@@ -6,6 +6,7 @@
 #include "QXBackoff.h"
 #include "QXDataSpace.h"
 #include "QXHandleList.h"
+#include "QXThreadStripe.h"
 
 #include <mutex>
 #include <new>
@@ -15,41 +16,20 @@ CQXHandleList* CQXLinkedObject::sm_pHandleList = nullptr;
 
 namespace {
 
-// Guards the 0 to 1 and 1 to 0 transitions of the live-object count, and with them
-// the creation and destruction of the services.
+// Guards the 0 to 1 and 1 to 0 steps of each stripe of the live-object count, and with
+// them the creation and destruction of the services.
 std::mutex& ServicesMutex()
 {
     static std::mutex tMutex;
     return tMutex;
 }
 
-// Adds 1 to 'lCount' unless it is 0; true when it did.
-bool IncrementUnlessZero(std::atomic<long>& lCount)
-{
-    long lSeen = lCount.load(std::memory_order_acquire);
-    while (lSeen > 0)
-        if (lCount.compare_exchange_weak(lSeen, lSeen + 1, std::memory_order_acq_rel))
-            return true;
-    return false;
-}
-
-// Takes 1 from 'lCount' unless that would reach 0; true when it did.
-bool DecrementUnlessLast(std::atomic<long>& lCount)
-{
-    long lSeen = lCount.load(std::memory_order_acquire);
-    while (lSeen > 1)
-        if (lCount.compare_exchange_weak(lSeen, lSeen - 1, std::memory_order_acq_rel))
-            return true;
-    return false;
-}
-
-// Deletes the service at '*ppService' unless a linked object lives ('lLive' above 0);
-// whether it did.
+// Deletes the service at '*ppService' unless a linked object lives; whether it did.
 template <typename T>
-bool FreeWhileNoObjectLives(T** ppService, const std::atomic<long>& lLive)
+bool FreeWhileNoObjectLives(T** ppService, const CQXLiveCount& tLive)
 {
     std::lock_guard<std::mutex> tGuard(ServicesMutex());
-    if (lLive.load(std::memory_order_acquire) != 0)
+    if (!tLive.NoneLivesLocked())
         return false;
     delete *ppService;
     *ppService = nullptr;
@@ -59,20 +39,21 @@ bool FreeWhileNoObjectLives(T** ppService, const std::atomic<long>& lLive)
 }  // namespace
 
 CQXLinkedObject::CQXLinkedObject()
+    : m_nLiveStripe(ThreadStripe())
 {
     SetObjectTag("__OLO__");
     // Counts that stay above 0 need no lock: the services exist while any linked
-    // object lives. Only the first object takes the mutex.
-    if (IncrementUnlessZero(sm_lQXObjectCount))
+    // object lives. Only the first object of a stripe takes the mutex.
+    if (sm_tLinkedObjectCount.IncrementUnlessZero(m_nLiveStripe))
         return;
     // The services are built before the count leaves 0, so that an object counted
     // on the lock-free path above always finds them.
     std::lock_guard<std::mutex> tGuard(ServicesMutex());
-    if (sm_lQXObjectCount.load(std::memory_order_acquire) == 0) {
+    if (sm_tLinkedObjectCount.NoneLivesLocked()) {
         MakeDataSpace(nullptr);
         MakeHandleList();
     }
-    sm_lQXObjectCount.fetch_add(1, std::memory_order_acq_rel);
+    sm_tLinkedObjectCount.IncrementLocked(m_nLiveStripe);
 }
 
 CQXLinkedObject::~CQXLinkedObject()
@@ -81,10 +62,10 @@ CQXLinkedObject::~CQXLinkedObject()
         DestroyChildren();
     WithdrawHandle();
 
-    if (DecrementUnlessLast(sm_lQXObjectCount))
+    if (sm_tLinkedObjectCount.DecrementUnlessLast(m_nLiveStripe))
         return;
     std::lock_guard<std::mutex> tGuard(ServicesMutex());
-    if (sm_lQXObjectCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (sm_tLinkedObjectCount.DecrementLocked(m_nLiveStripe))
         FreeServices();
 }
 
@@ -124,12 +105,12 @@ void CQXLinkedObject::CreateHandleList()
 
 bool CQXLinkedObject::DestroyDataSpace()
 {
-    return FreeWhileNoObjectLives(&sm_pDataSpace, sm_lQXObjectCount);
+    return FreeWhileNoObjectLives(&sm_pDataSpace, sm_tLinkedObjectCount);
 }
 
 bool CQXLinkedObject::DestroyHandleList()
 {
-    return FreeWhileNoObjectLives(&sm_pHandleList, sm_lQXObjectCount);
+    return FreeWhileNoObjectLives(&sm_pHandleList, sm_tLinkedObjectCount);
 }
 
 long CQXLinkedObject::GetDataSpaceSize()

@@ -102,6 +102,8 @@ private:
     static void FreeServices();
 
     bool m_bDestroyChildren = true;
+    // The stripe of the live count that counts this object, whichever thread ends it.
+    int m_nLiveStripe;
     long m_lChildCount = 0;
     std::atomic<unsigned long long> m_ullHandle{0};
     // Calls that found the object through UseObject and have not ended their use.

@@ -8,10 +8,35 @@
 #include <cstring>
 
 std::atomic<long> CQXObject::sm_lNextObjectID{0};
-std::atomic<long> CQXObject::sm_lQXObjectCount{0};
+constinit CQXLiveCount CQXObject::sm_tLinkedObjectCount;
+
+namespace {
+
+// Each thread takes serials in blocks of this many, so that making an object writes
+// no line that other threads write too.
+constexpr long kSerialBlockSize = 256;
+
+// The calling thread's block: the serial it gives next and the end of its block;
+// equal when it has none left. Trivial, so that it is ready on any thread at any time.
+struct SQXSerialBlock {
+    long lNext = 0;
+    long lEnd = 0;
+};
+thread_local SQXSerialBlock t_tSerials;
+
+long TakeSerialNumber(std::atomic<long>& lNextBlock)
+{
+    if (t_tSerials.lNext == t_tSerials.lEnd) {
+        t_tSerials.lNext = lNextBlock.fetch_add(kSerialBlockSize, std::memory_order_relaxed);
+        t_tSerials.lEnd = t_tSerials.lNext + kSerialBlockSize;
+    }
+    return t_tSerials.lNext++;
+}
+
+}  // namespace
 
 CQXObject::CQXObject()
-    : m_lSerialNumber(sm_lNextObjectID.fetch_add(1, std::memory_order_relaxed))
+    : m_lSerialNumber(TakeSerialNumber(sm_lNextObjectID))
 {
     SetObjectTag("__O__");
 }
@@ -19,6 +44,13 @@ CQXObject::CQXObject()
 CQXObject::~CQXObject()
 {
     std::free(m_pszName);
+}
+
+long CQXObject::GetNextSerialNumber()
+{
+    if (t_tSerials.lNext != t_tSerials.lEnd)
+        return t_tSerials.lNext;
+    return sm_lNextObjectID.load(std::memory_order_relaxed);
 }
 
 void CQXObject::ReserveRef()

@@ -2,6 +2,8 @@
 // object tag telling the object's kind, and a serial number unique in the process.
 #pragma once
 
+#include "QXLiveCount.h"
+
 #include <atomic>
 #include <bit>
 #include <cstddef>
@@ -61,16 +63,18 @@ public:
     }
     long GetSerialNumber() const { return m_lSerialNumber; }
 
-    // The serial number the next object receives.
-    static long GetNextSerialNumber() { return sm_lNextObjectID.load(std::memory_order_relaxed); }
+    // The serial number the next object made on the calling thread receives, as long
+    // as no other thread takes serials meanwhile. Serials are unique; across threads
+    // they tell nothing of the order objects were made in.
+    static long GetNextSerialNumber();
     // Live CQXLinkedObject instances.
-    static long GetLiveObjectCount() { return sm_lQXObjectCount.load(std::memory_order_acquire); }
+    static long GetLiveObjectCount() { return sm_tLinkedObjectCount.GetCount(); }
 
 protected:
     // Each constructor writes its class's tag, so the most derived one remains.
     void SetObjectTag(const char* pszTag);
 
-    static std::atomic<long> sm_lQXObjectCount;
+    static CQXLiveCount sm_tLinkedObjectCount;
 
 private:
     std::atomic<long> m_lRefCount{0};
@@ -80,5 +84,6 @@ private:
     unsigned long long m_aullTagWords[SQXObjectKind::kWordCount] = {};
     long m_lSerialNumber;
 
+    // The first serial of the next block a thread takes.
     static std::atomic<long> sm_lNextObjectID;
 };

@@ -31,6 +31,24 @@ bool IsHidden(const CQXObject* pObject)
     return pObject->IsDeleteOnRefCountZero();
 }
 
+// Calls 'fnFind' on 'pTable' and then, unless 'bLocalOnly', on the tables that
+// enclose it, until one call returns true; whether one did.
+template <typename TTable, typename F>
+bool FindInTables(TTable* pTable, bool bLocalOnly, F fnFind)
+{
+    for (; pTable; pTable = bLocalOnly ? nullptr : pTable->GetEnclosingTable())
+        if (fnFind(pTable))
+            return true;
+    return false;
+}
+
+CQXObject* ObjectInCell(const void* pCell)
+{
+    CQXObject* pObject = nullptr;
+    std::memcpy(&pObject, pCell, sizeof pObject);
+    return pObject;
+}
+
 }  // namespace
 
 CQXSymbolTable::CQXSymbolTable()
@@ -57,10 +75,7 @@ CQXSymbolTable::~CQXSymbolTable()
     if (m_pTable) {
         for (long lPosition = m_pTable->GetRowCount(); lPosition >= 1; --lPosition) {
             const void* pCell = m_pTable->GetValueByRowNumber(kObjectColumnName, lPosition);
-            CQXObject* pObject = nullptr;
-            if (pCell)
-                std::memcpy(&pObject, pCell, sizeof pObject);
-            delete pObject;
+            delete (pCell ? ObjectInCell(pCell) : nullptr);
         }
         delete m_pTable;
     }
@@ -94,16 +109,23 @@ bool CQXSymbolTable::FindObject(const char* pszIndex, const void* pKey, CQXObjec
     const void* pCell = m_pTable->GetValueByKey(kObjectColumnName, pKey);
     if (!pCell)
         return false;
-    std::memcpy(ppObject, pCell, sizeof *ppObject);
+    *ppObject = ObjectInCell(pCell);
+    return true;
+}
+
+bool CQXSymbolTable::PeekObject(const char* pszIndex, const void* pKey, CQXObject** ppObject, bool* pbStale) const
+{
+    const void* pCell = m_pTable ? m_pTable->FindValueByKey(pszIndex, kObjectColumnName, pbStale, pKey) : nullptr;
+    if (!pCell)
+        return false;
+    *ppObject = ObjectInCell(pCell);
     return true;
 }
 
 bool CQXSymbolTable::FindInChain(const char* pszIndex, const void* pKey, bool bLocalOnly, CQXObject** ppObject)
 {
-    for (CQXSymbolTable* pTable = this; pTable; pTable = bLocalOnly ? nullptr : pTable->GetEnclosingTable())
-        if (pTable->FindObject(pszIndex, pKey, ppObject))
-            return true;
-    return false;
+    return FindInTables(this, bLocalOnly,
+                        [&](CQXSymbolTable* pTable) { return pTable->FindObject(pszIndex, pKey, ppObject); });
 }
 
 CQXObject* CQXSymbolTable::VisibleSymbol(const char* pszIndex, const void* pKey, bool bLocalOnly)
@@ -122,6 +144,17 @@ CQXObject* CQXSymbolTable::GetSymbol(const char* pszName, bool bLocalOnly)
 CQXObject* CQXSymbolTable::GetSymbol(long lSerial, bool bLocalOnly)
 {
     return VisibleSymbol(kSerialNoIndexName, &lSerial, bLocalOnly);
+}
+
+CQXObject* CQXSymbolTable::PeekSymbol(const char* pszName, bool bLocalOnly, bool* pbStale) const
+{
+    *pbStale = false;
+    CQXObject* pObject = nullptr;
+    // A stale index stops the walk: the tables beyond it must not answer for it.
+    bool bFound = IsStorableName(pszName) && FindInTables(this, bLocalOnly, [&](const CQXSymbolTable* pTable) {
+        return pTable->PeekObject(kNameIndexName, pszName, &pObject, pbStale) || *pbStale;
+    });
+    return bFound && !*pbStale && !IsHidden(pObject) ? pObject : nullptr;
 }
 
 bool CQXSymbolTable::IsSymbol(const char* pszName, bool bLocalOnly)

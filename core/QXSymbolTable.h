@@ -38,6 +38,10 @@ public:
     // equal names the earliest added wins.
     CQXObject* GetSymbol(const char* pszName, bool bLocalOnly);
     CQXObject* GetSymbol(long lSerial, bool bLocalOnly);
+    // GetSymbol by name for readers that share the tables: it changes nothing in
+    // them. Null, with '*pbStale' set, when a table's index must be sorted first,
+    // which GetSymbol does.
+    CQXObject* PeekSymbol(const char* pszName, bool bLocalOnly, bool* pbStale) const;
     // Whether a table has the name or serial; hidden objects count.
     bool IsSymbol(const char* pszName, bool bLocalOnly);
     bool IsSymbol(long lSerial, bool bLocalOnly);
@@ -60,11 +64,16 @@ public:
     // count is known to be stale; any thread may read it.
     unsigned long GetGeneration() const { return m_ulGeneration.load(std::memory_order_acquire); }
 
-private:
+    // The table lookups go on in when this one lacks the key; null for none.
     CQXSymbolTable* GetEnclosingTable() const;
+
+private:
     // Looks 'pKey' up through the index 'pszIndex' of this table alone; true with the
     // object in 'ppObject' (and its row current) when a row has it.
     bool FindObject(const char* pszIndex, const void* pKey, CQXObject** ppObject);
+    // The same without changing the table; false, with '*pbStale' set, when the
+    // index must be sorted first.
+    bool PeekObject(const char* pszIndex, const void* pKey, CQXObject** ppObject, bool* pbStale) const;
     // The same through this table and, unless 'bLocalOnly', the enclosing ones; the
     // first table that has the key decides.
     bool FindInChain(const char* pszIndex, const void* pKey, bool bLocalOnly, CQXObject** ppObject);

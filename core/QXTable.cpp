@@ -975,8 +975,7 @@ long CQXTable::GetSearchBound(long lRows)
     return static_cast<long>(std::log(static_cast<double>(lRows)) / kSearchBoundDivisor + 1.0);
 }
 
-// The first position whose keys all equal the search keys: the index is in key
-// order, so that is the first row not below the keys, when it matches them.
+// The first position whose keys all equal the search keys.
 long CQXTable::GetRowNumberByKey(const void* const* ppKeys, long lKeyCount)
 {
     const SQXTableIndex* pIndex = CurrentIndex();
@@ -984,14 +983,42 @@ long CQXTable::GetRowNumberByKey(const void* const* ppKeys, long lKeyCount)
         return -3;
     if (RefreshCurrentIndex() != 0)
         return -1;
-    long lAtom = pIndex->tOrder.FindFirstNotBelow(
-        [pIndex, ppKeys](long lRow) { return SearchOrder(pIndex, ppKeys, lRow) > 0; });
-    if (lAtom == 0 || SearchOrder(pIndex, ppKeys, lAtom) != 0) {
+    long lAtom = FirstAtomWithKeys(pIndex, ppKeys);
+    if (lAtom == 0) {
         m_lCurrentRow = 0;
         return -4;
     }
     m_lCurrentRow = pIndex->tOrder.RankOf(lAtom);
     return m_lCurrentRow;
+}
+
+// The index is in key order, so the first row with the keys is the first row not
+// below them, when it matches them.
+long CQXTable::FirstAtomWithKeys(const SQXTableIndex* pIndex, const void* const* ppKeys)
+{
+    long lAtom = pIndex->tOrder.FindFirstNotBelow(
+        [pIndex, ppKeys](long lRow) { return SearchOrder(pIndex, ppKeys, lRow) > 0; });
+    return lAtom != 0 && SearchOrder(pIndex, ppKeys, lAtom) == 0 ? lAtom : 0;
+}
+
+const void* CQXTable::FindValueByKeys(const char* pszIndex, const char* pszColumn, const void* const* ppKeys,
+                                      long lKeyCount, bool* pbStale) const
+{
+    *pbStale = false;
+    long lSlot = pszIndex && *pszIndex ? FindIndexSlot(pszIndex) : -1;
+    long lNumber = 0;
+    const CQXColumn* pColumn = pszColumn ? FindColumn(pszColumn, &lNumber) : nullptr;
+    if (lSlot <= kRowMapSlot || !pColumn)
+        return nullptr;
+    const SQXTableIndex* pIndex = m_apIndexes[lSlot];
+    if (pIndex->lKeyCount != lKeyCount)
+        return nullptr;
+    if (IsIndexStale(pIndex)) {
+        *pbStale = true;
+        return nullptr;
+    }
+    long lAtom = FirstAtomWithKeys(pIndex, ppKeys);
+    return lAtom > 0 ? pColumn->GetColumnValueLocation(lAtom) : nullptr;
 }
 
 void* CQXTable::ValueByKeys(long lColumn, const void* const* ppKeys, long lKeyCount)

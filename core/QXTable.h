@@ -251,6 +251,19 @@ public:
         const void* apKeys[] = {pKey, static_cast<const void*>(pMore)...};
         return GetRowNumberByKey(apKeys, KeyCount(apKeys));
     }
+    // A key lookup that changes nothing, for readers that share the table: through
+    // the index 'pszIndex' (not the current one), the address of the atom that holds
+    // the value of 'pszColumn' in the first row with the keys. Null when no row has
+    // them, for an unknown index or column and for a key count the index does not
+    // take; also null, with '*pbStale' set, when the index must be sorted first,
+    // which only a lookup that may change the table does.
+    template <QXKeyPointer... TMore>
+    const void* FindValueByKey(const char* pszIndex, const char* pszColumn, bool* pbStale, const void* pKey,
+                               TMore... pMore) const
+    {
+        const void* apKeys[] = {pKey, static_cast<const void*>(pMore)...};
+        return FindValueByKeys(pszIndex, pszColumn, apKeys, KeyCount(apKeys), pbStale);
+    }
 
     // The search bound dumps report for 'lRows' rows: the whole part of ln(n) /
     // log10(2) + 1, 0 for none.
@@ -314,7 +327,12 @@ private:
     CQXColumn* FindColumn(const char* pszName, long* plNumber) const;
     CQXColumn* SetCursor(CQXColumn* pColumn, long lNumber);
 
+    // The atom of the first row of 'pIndex', which must be fresh, whose keys equal
+    // the search keys; 0 for none.
+    static long FirstAtomWithKeys(const SQXTableIndex* pIndex, const void* const* ppKeys);
     void* ValueByKeys(long lColumn, const void* const* ppKeys, long lKeyCount);
+    const void* FindValueByKeys(const char* pszIndex, const char* pszColumn, const void* const* ppKeys,
+                                long lKeyCount, bool* pbStale) const;
     char* FormattedValueAt(CQXColumn* pColumn, char* pszText, std::size_t cbCapacity, long lPosition);
     char* FormattedValueByKeys(CQXColumn* pColumn, char* pszText, std::size_t cbCapacity, const void* const* ppKeys,
                                long lKeyCount);

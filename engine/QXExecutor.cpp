@@ -233,25 +233,25 @@ void CQXExecutor::DestroyCosmicTables()
 
 CQXOperatorList* CQXExecutor::GetCosmicOperatorList()
 {
-    CQXCosmicTablesGuard tGuard;
+    CQXCosmicTablesReadGuard tGuard;
     return sm_pCosmicOperatorList;
 }
 
 CQXSymbolTable* CQXExecutor::GetCosmicSymbolTable()
 {
-    CQXCosmicTablesGuard tGuard;
+    CQXCosmicTablesReadGuard tGuard;
     return sm_pCosmicSymTab;
 }
 
 CQXSymbolTable* CQXExecutor::GetCosmicErrorTable()
 {
-    CQXCosmicTablesGuard tGuard;
+    CQXCosmicTablesReadGuard tGuard;
     return sm_pCosmicErrTab;
 }
 
 long CQXExecutor::GetExecutorCount()
 {
-    CQXCosmicTablesGuard tGuard;
+    CQXCosmicTablesReadGuard tGuard;
     return sm_lExecutorCount;
 }
 
@@ -438,7 +438,7 @@ long CQXExecutor::GetOpInfoByName(char cScope, const char* pszToken, CQXOpInfo**
 {
     CQXOpInfo* pOpInfo = nullptr;
     if (cScope == 'C') {
-        CQXCosmicTablesGuard tGuard;
+        CQXCosmicTablesReadGuard tGuard;
         pOpInfo = FindOperatorRowByToken(sm_pCosmicOperatorList, pszToken);
     } else if (cScope == 'G') {
         pOpInfo = FindOperatorRowByToken(m_pOperatorList, pszToken);
@@ -452,7 +452,7 @@ long CQXExecutor::GetOpInfoByID(long lOperatorID, CQXOpInfo** ppOpInfo)
 {
     CQXOpInfo* pOpInfo = FindOperatorRowByID(m_pOperatorList, lOperatorID);
     if (!pOpInfo) {
-        CQXCosmicTablesGuard tGuard;
+        CQXCosmicTablesReadGuard tGuard;
         pOpInfo = FindOperatorRowByID(sm_pCosmicOperatorList, lOperatorID);
     }
     if (ppOpInfo)
@@ -466,7 +466,7 @@ bool CQXExecutor::IsOperator(char cScope, const char* pszToken)
         return true;
     if (cScope == 'G')
         return false;
-    CQXCosmicTablesGuard tGuard;
+    CQXCosmicTablesReadGuard tGuard;
     return FindOperatorRowByToken(sm_pCosmicOperatorList, pszToken) != nullptr;
 }
 

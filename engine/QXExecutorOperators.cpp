@@ -242,9 +242,9 @@ auto* TargetList(CQXExecutor& executor, char cScope)
 
 // Holds the cosmic tables' lock while the cosmic list is worked on. Taken after
 // TargetList, which takes it for a moment itself.
-std::unique_lock<std::mutex> LockForList(char cScope)
+std::unique_lock<CQXCosmicTablesLock> LockForList(char cScope)
 {
-    std::unique_lock<std::mutex> tLock(CosmicTablesMutex(), std::defer_lock);
+    std::unique_lock<CQXCosmicTablesLock> tLock(CosmicTablesLock(), std::defer_lock);
     if (cScope == 'C')
         tLock.lock();
     return tLock;
@@ -292,7 +292,7 @@ long LikePrecedence(CQXExecutor& executor, const char* pszLike)
     if (const CQXOpInfo* pLike = FindOperatorRowByToken(executor.GetOperatorList(), pszLike))
         return pLike->m_lPrecedence;
     auto* pCosmic = CQXExecutor::GetCosmicOperatorList();
-    CQXCosmicTablesGuard tGuard;
+    CQXCosmicTablesReadGuard tGuard;
     const CQXOpInfo* pLike = FindOperatorRowByToken(pCosmic, pszLike);
     return pLike ? pLike->m_lPrecedence : kDefaultUserPrecedence;
 }

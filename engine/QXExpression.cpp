@@ -131,6 +131,28 @@ CQXDatum* AsDatum(CQXObject* pObject)
     return dynamic_cast<CQXDatum*>(pObject);
 }
 
+// The visible cosmic symbol of the name with one reference reserved on it; null
+// when there is none. Readers share the table; only a lookup that must first sort
+// an index (the table's first) holds it alone.
+CQXDatum* ReserveCosmicSymbol(CQXSymbolTable* pTable, const char* pszName)
+{
+    auto reserve = [](CQXObject* pFound) {
+        CQXDatum* pSymbol = AsDatum(pFound);
+        if (pSymbol)
+            pSymbol->ReserveRef();
+        return pSymbol;
+    };
+    {
+        CQXCosmicTablesReadGuard tGuard;
+        bool bStale = false;
+        CQXObject* pFound = pTable->PeekSymbol(pszName, false, &bStale);
+        if (!bStale)
+            return reserve(pFound);
+    }
+    CQXCosmicTablesGuard tGuard;
+    return reserve(pTable->GetSymbol(pszName, false));
+}
+
 }  // namespace
 
 CQXExpression::CQXExpression()
@@ -364,12 +386,9 @@ CQXDatum* CQXExpression::FindTableSymbol(const char* pszName, EItemBinding* peBi
     }
     if (!m_pCosmicSymbolTable)
         return nullptr;
-    CQXCosmicTablesGuard tGuard;
-    CQXDatum* pSymbol = AsDatum(m_pCosmicSymbolTable->GetSymbol(pszName, false));
-    if (pSymbol) {
-        pSymbol->ReserveRef();
+    CQXDatum* pSymbol = ReserveCosmicSymbol(m_pCosmicSymbolTable, pszName);
+    if (pSymbol)
         *peBinding = eItemCosmicSymbol;
-    }
     return pSymbol;
 }
 
@@ -547,7 +566,9 @@ void CQXExpression::ReleaseItem(long lIndex)
         pValue->ReleaseRef();
         break;
     case eItemCosmicSymbol: {
-        CQXCosmicTablesGuard tGuard;
+        // A writer deletes a symbol only while no reference is counted, and nothing
+        // marks a symbol to go with its last reference, so readers may count down.
+        CQXCosmicTablesReadGuard tGuard;
         pValue->ReleaseRef();
         break;
     }

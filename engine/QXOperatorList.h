@@ -3,8 +3,9 @@
 // loading rules, and the standard and local dialects.
 //
 // The functions take no lock. Whoever works on the cosmic list, which every context
-// shares, holds CQXCosmicTablesGuard for the call and for as long as it uses a
-// record found in it (QXCosmicTables.h).
+// shares, holds the cosmic tables' lock for the call and for as long as it uses a
+// record found in it (QXCosmicTables.h): shared for the lookups, which change
+// nothing, alone for anything that adds, removes or changes a row.
 #pragma once
 
 #include "QXOpInfo.h"

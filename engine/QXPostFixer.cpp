@@ -126,8 +126,8 @@ bool GrowCallerBuffer(char*& pszBuffer, long& lCapacity, long lNeeded)
 }
 
 // Hands the row 'find' gives from the context's list, else from the cosmic list
-// under its lock, to 'take', which returns 0 or an error; '*pbCosmic' tells which
-// list had it. -3 when neither has one.
+// (read under its shared lock), to 'take', which returns 0 or an error; '*pbCosmic'
+// tells which list had it. -3 when neither has one.
 template <typename FFind, typename FTake>
 long TakeFoundRow(const CQXOperatorList* pGlobalList, const CQXOperatorList* pCosmicList, bool* pbCosmic,
                   FFind find, FTake take)
@@ -138,7 +138,7 @@ long TakeFoundRow(const CQXOperatorList* pGlobalList, const CQXOperatorList* pCo
     }
     if (!pCosmicList)
         return -3;
-    CQXCosmicTablesGuard tGuard;
+    CQXCosmicTablesReadGuard tGuard;
     const CQXOpInfo* pRow = find(pCosmicList);
     if (!pRow)
         return -3;
@@ -409,7 +409,7 @@ void CQXPostFixer::LookUpToken(std::string_view svToken, SQXTokenRows* pRows) co
     if (pRows->lRows > 0 || !m_pCosmicOperators)
         return;
     // The cosmic rows count only for a token the context's list does not have.
-    CQXCosmicTablesGuard tGuard;
+    CQXCosmicTablesReadGuard tGuard;
     note(m_pCosmicOperators);
 }
 

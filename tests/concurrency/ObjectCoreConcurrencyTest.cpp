@@ -3,12 +3,14 @@
 
 #include "QXDataSpaceRegion.h"
 #include "QXLinkedObject.h"
+#include "ThreadHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -66,6 +68,73 @@ TEST(ObjectCoreConcurrency, ServicesSerialsAndHandlesStaySound)
         all.insert(all.end(), v.begin(), v.end());
     std::sort(all.begin(), all.end());
     EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "a serial was given twice";
+    EXPECT_EQ(CQXObject::GetLiveObjectCount(), 0);
+    EXPECT_EQ(CQXLinkedObject::GetDataSpace(), nullptr);
+    EXPECT_EQ(CQXLinkedObject::GetHandleList(), nullptr);
+}
+
+// Each thread hands what it makes to the next one, which ends it: every object is
+// counted out on a thread that did not count it in, and the count still reaches 0,
+// and the services go, only when the last object of all is gone. More threads than
+// the count has stripes share stripes.
+TEST(ObjectCoreConcurrency, ObjectsEndedOnAnotherThreadAreCountedOut)
+{
+    ASSERT_EQ(CQXObject::GetLiveObjectCount(), 0);
+    constexpr int kHandingThreads = CQXLiveCount::kStripeCount + 4;
+    constexpr int kHandingRounds = 20;
+    constexpr int kObjectsPerHand = 8;
+    std::vector<std::vector<std::unique_ptr<CQXLinkedObject>>> hands(kHandingThreads);
+    std::vector<std::mutex> handMutexes(kHandingThreads);
+    std::atomic<int> nMissingServices{0};
+
+    RunThreads(kHandingThreads, [&](int nThread, auto& sync) {
+        int nNext = (nThread + 1) % kHandingThreads;
+        for (int nRound = 0; nRound < kHandingRounds; ++nRound) {
+            std::vector<std::unique_ptr<CQXLinkedObject>> made;
+            for (int i = 0; i < kObjectsPerHand; ++i)
+                made.push_back(std::make_unique<CQXLinkedObject>());
+            {
+                std::lock_guard<std::mutex> tGuard(handMutexes[nNext]);
+                for (auto& pObject : made)
+                    hands[nNext].push_back(std::move(pObject));
+            }
+            sync.arrive_and_wait();
+            std::vector<std::unique_ptr<CQXLinkedObject>> received;
+            {
+                std::lock_guard<std::mutex> tGuard(handMutexes[nThread]);
+                received.swap(hands[nThread]);
+            }
+            if (!received.empty() && (!CQXLinkedObject::GetDataSpace() || !CQXLinkedObject::GetHandleList()))
+                ++nMissingServices;
+            received.clear();
+            sync.arrive_and_wait();
+        }
+    });
+
+    EXPECT_EQ(nMissingServices.load(), 0) << "the services went while objects lived";
+    EXPECT_EQ(CQXObject::GetLiveObjectCount(), 0);
+    EXPECT_EQ(CQXLinkedObject::GetDataSpace(), nullptr);
+    EXPECT_EQ(CQXLinkedObject::GetHandleList(), nullptr);
+}
+
+// One thread keeps a single object while the others make and end objects of their
+// own: the services stay for the kept one, whoever ends the others.
+TEST(ObjectCoreConcurrency, TheLastObjectOfOneThreadKeepsTheServicesForAll)
+{
+    ASSERT_EQ(CQXObject::GetLiveObjectCount(), 0);
+    auto pKept = std::make_unique<CQXLinkedObject>();
+    std::atomic<int> nMissingServices{0};
+    RunThreads(kThreads, [&](int, auto&) {
+        for (int nRound = 0; nRound < kRounds; ++nRound) {
+            { CQXLinkedObject passing; }
+            if (!CQXLinkedObject::GetDataSpace() || !CQXLinkedObject::GetHandleList())
+                ++nMissingServices;
+        }
+    });
+    EXPECT_EQ(nMissingServices.load(), 0);
+    EXPECT_EQ(CQXObject::GetLiveObjectCount(), 1);
+    // Ended on another thread than the one that made it: the last object of all.
+    std::thread([&] { pKept.reset(); }).join();
     EXPECT_EQ(CQXObject::GetLiveObjectCount(), 0);
     EXPECT_EQ(CQXLinkedObject::GetDataSpace(), nullptr);
     EXPECT_EQ(CQXLinkedObject::GetHandleList(), nullptr);

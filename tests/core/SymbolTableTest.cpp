@@ -58,6 +58,38 @@ TEST_F(SymbolTableTest, LookupGoesOnThroughTheParentTable)
     EXPECT_EQ(NumberOf(m_cosmic.GetSymbol("shared", false)), 1.0);
 }
 
+// The lookup for readers that share the tables answers as GetSymbol does, once the
+// tables' indexes are sorted; before that it says so and finds nothing.
+TEST_F(SymbolTableTest, APeekAnswersAsTheLookupOnceTheIndexesAreSorted)
+{
+    m_cosmic.AddSymbol(NewNumber("shared", 1.0));
+    m_cosmic.AddSymbol(NewNumber("cosmic", 2.0));
+    m_context.AddSymbol(NewNumber("shared", 3.0));
+    CQXDatum* pHidden = NewNumber("hidden", 4.0);
+    pHidden->DeleteOnRefCountZero(true);
+    m_context.AddSymbol(pHidden);
+    m_cosmic.AddSymbol(NewNumber("hidden", 5.0));
+
+    bool bStale = false;
+    EXPECT_EQ(m_context.PeekSymbol("shared", false, &bStale), nullptr);
+    EXPECT_TRUE(bStale) << "never sorted";
+    m_context.GetSymbol("shared", true);
+    EXPECT_EQ(m_context.PeekSymbol("cosmic", false, &bStale), nullptr);
+    EXPECT_TRUE(bStale) << "the parent's index is not sorted yet";
+    m_cosmic.GetSymbol("cosmic", true);
+
+    const std::string strTooLong(CQXSymbolTable::kMaxSymbolNameLength + 1, 'n');
+    const char* const kNames[] = {"shared", "cosmic", "hidden", "none", "", strTooLong.c_str(), nullptr};
+    for (const char* pszName : kNames) {
+        for (bool bLocalOnly : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (pszName ? pszName : "(null)") << (bLocalOnly ? " local" : ""));
+            EXPECT_EQ(m_context.PeekSymbol(pszName, bLocalOnly, &bStale), m_context.GetSymbol(pszName, bLocalOnly));
+            EXPECT_FALSE(bStale);
+        }
+    }
+    EXPECT_EQ(NumberOf(m_context.PeekSymbol("shared", false, &bStale)), 3.0);
+}
+
 TEST_F(SymbolTableTest, SerialLookupGoesOnThroughTheParentTable)
 {
     CQXDatum* pCosmic = NewNumber("c", 1.0);

@@ -221,6 +221,53 @@ TEST_F(TableTest, AnIndexIsSortedOnceThenFollowsEveryChange)
     EXPECT_FALSE(m_table.IndexIsStale());  // the row map never is
 }
 
+// A reader's lookup finds what the key lookup finds, through an index that need not
+// be current, and moves neither the current index nor the current row; an index
+// that must be sorted first it leaves to a lookup that may change the table.
+TEST_F(TableTest, AFindThatChangesNothingAgreesWithTheKeyLookup)
+{
+    AddRow("b", 1);
+    AddRow("a", 2);
+    AddRow("a", 3);
+    ASSERT_EQ(m_table.DefineIndex("name", 1, "name", "A"), 0);
+    auto find = [this](const char* pszIndex, const char* pszColumn, const char* pszKey, bool* pbStale) {
+        const void* pValue = m_table.FindValueByKey(pszIndex, pszColumn, pbStale, pszKey);
+        return pValue ? *static_cast<const long*>(pValue) : -1;
+    };
+    bool bStale = false;
+    EXPECT_EQ(find("name", "value", "a", &bStale), -1);
+    EXPECT_TRUE(bStale) << "never sorted";
+    ASSERT_EQ(m_table.SelectIndex("name"), 0);
+    EXPECT_EQ(ValueOf("a"), 2);  // sorts it
+    m_table.SelectIndex(nullptr);
+    m_table.SetCurrentRowByNumber(1);
+
+    struct Case { const char* pszIndex; const char* pszColumn; const char* pszKey; long lExpected; };
+    const Case kCases[] = {
+        {"name", "value", "a", 2},    // the first of equal keys
+        {"name", "VALUE", "b", 1},    // columns in any case
+        {"name", "value", "c", -1},   // no row has the key
+        {"nosuch", "value", "a", -1},
+        {"name", "nosuch", "a", -1},
+        {"", "value", "a", -1},       // the row map has no keys
+        {nullptr, "value", "a", -1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << (c.pszIndex ? c.pszIndex : "(null)") << " " << c.pszColumn << " "
+                                        << c.pszKey);
+        EXPECT_EQ(find(c.pszIndex, c.pszColumn, c.pszKey, &bStale), c.lExpected);
+        EXPECT_FALSE(bStale);
+        EXPECT_EQ(m_table.GetCurrentRow(), 1);
+        EXPECT_EQ(NameAt(0), "b") << "the row map stays current";
+    }
+    EXPECT_EQ(m_table.FindValueByKey("name", "value", &bStale, "a", "a"), nullptr) << "one key too many";
+
+    // Behind the table's back the index goes stale again.
+    m_table.GetColumn("name")->SetColumnValue(1, static_cast<const void*>("z"), CQXColumn::kReplace);
+    EXPECT_EQ(find("name", "value", "b", &bStale), -1);
+    EXPECT_TRUE(bStale);
+}
+
 TEST_F(TableTest, DeleteMovesLaterRowsDownAndSerialsGoOn)
 {
     for (long i = 1; i <= 5; ++i)

@@ -1,0 +1,18 @@
+// Thread stripes: a small number for each thread, dealt round kThreadStripeCount as
+// threads first ask, so that a count kept in one counter per stripe is written by
+// one thread only (as long as no more threads than stripes live).
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+constexpr int kThreadStripeCount = 64;
+constexpr std::size_t kCacheLineSize = 64;
+
+// The calling thread's stripe, 0 to kThreadStripeCount - 1; the same for its life.
+int ThreadStripe();
+
+// One stripe's counter, alone on its cache line.
+struct alignas(kCacheLineSize) SQXStripeCounter {
+    std::atomic<long> lCount{0};
+};

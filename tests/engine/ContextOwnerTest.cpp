@@ -13,12 +13,19 @@ namespace {
 // More entries in a row than a thread needs to be given the context.
 constexpr int kEntriesAlone = 2000;
 
+// Enters 'owner' alone that many times; whether the context is then given to the
+// calling thread.
+bool EnterAlone(CQXContextOwner& owner)
+{
+    for (int i = 0; i < kEntriesAlone; ++i)
+        CQXContextEntry tEntry(owner);
+    return owner.IsGivenToCallingThread();
+}
+
 TEST(ContextOwner, AThreadThatKeepsEnteringAloneIsGivenTheContextTillAnotherComes)
 {
     CQXContextOwner owner;
-    for (int i = 0; i < kEntriesAlone; ++i)
-        CQXContextEntry tEntry(owner);
-    if (!owner.IsGivenToCallingThread())
+    if (!EnterAlone(owner))
         GTEST_SKIP() << "the process-wide barrier is not to be had here";
     {
         CQXContextEntry tEntry(owner);
@@ -40,9 +47,7 @@ TEST(ContextOwner, AThreadThatKeepsEnteringAloneIsGivenTheContextTillAnotherCome
         CQXContextEntry tEntry(owner);
         EXPECT_TRUE(owner.IsHeldByCallingThread()) << "entered by the owner word";
     }
-    for (int i = 0; i < kEntriesAlone; ++i)
-        CQXContextEntry tEntry(owner);
-    EXPECT_TRUE(owner.IsGivenToCallingThread()) << "earned again";
+    EXPECT_TRUE(EnterAlone(owner)) << "earned again";
 }
 
 // A thread that was given the context and has it no more may still be on its way in
@@ -51,18 +56,10 @@ TEST(ContextOwner, AThreadThatKeepsEnteringAloneIsGivenTheContextTillAnotherCome
 TEST(ContextOwner, OnlyTheFirstThreadGivenAContextIsEverGivenItAgain)
 {
     CQXContextOwner owner;
-    for (int i = 0; i < kEntriesAlone; ++i)
-        CQXContextEntry tEntry(owner);
-    if (!owner.IsGivenToCallingThread())
+    if (!EnterAlone(owner))
         GTEST_SKIP() << "the process-wide barrier is not to be had here";
-    std::thread([&] {
-        for (int i = 0; i < kEntriesAlone; ++i)
-            CQXContextEntry tEntry(owner);
-        EXPECT_FALSE(owner.IsGivenToCallingThread());
-    }).join();
-    for (int i = 0; i < kEntriesAlone; ++i)
-        CQXContextEntry tEntry(owner);
-    EXPECT_TRUE(owner.IsGivenToCallingThread());
+    std::thread([&] { EXPECT_FALSE(EnterAlone(owner)); }).join();
+    EXPECT_TRUE(EnterAlone(owner));
 }
 
 }  // namespace

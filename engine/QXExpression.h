@@ -95,11 +95,6 @@ public:
         *pdNumber = tEnd.dNumber;
         return true;
     }
-    bool ResolveWithoutCalls(long* plStatus)
-    {
-        double dNumber = 0.0;
-        return ResolveWithoutCalls(plStatus, &dNumber);
-    }
     // After a run that passed the last operator, the number its result holds when
     // the steps bound it as a plain number; else null, and GetResultValue tells.
     const double* GetBoundResultNumber() const { return m_lResultIndex < 0 ? m_tProgram.pdLastResult : nullptr; }

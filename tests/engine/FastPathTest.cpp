@@ -43,11 +43,13 @@ TEST(FastPath, ExpressionsWithoutOperatorCallsTakeItOnceBound)
         CQXExpression* pParsed = context.Parse(c.pszText);
         ASSERT_NE(pParsed, nullptr);
         long lStatus = -1;
-        EXPECT_FALSE(pParsed->ResolveWithoutCalls(&lStatus));  // nothing bound yet
+        double dNumber = 0.0;
+        EXPECT_FALSE(pParsed->ResolveWithoutCalls(&lStatus, &dNumber));  // nothing bound yet
         EXPECT_EQ(context->EvaluateToNumber(pParsed), c.dValue);
-        ASSERT_TRUE(pParsed->ResolveWithoutCalls(&lStatus));
+        ASSERT_TRUE(pParsed->ResolveWithoutCalls(&lStatus, &dNumber));
         EXPECT_EQ(lStatus, 0);
         EXPECT_EQ(ResultNumber(*pParsed), c.dValue);
+        EXPECT_EQ(dNumber, c.dValue) << "the number handed over";
         context->DeleteExpression(pParsed);
     }
 }
@@ -72,7 +74,8 @@ TEST(FastPath, ExpressionsThatCallOperatorsOrRunComplexDoNot)
         ASSERT_NE(pParsed, nullptr);
         context->EvaluateToNumber(pParsed);
         long lStatus = -1;
-        EXPECT_FALSE(pParsed->ResolveWithoutCalls(&lStatus));
+        double dNumber = 0.0;
+        EXPECT_FALSE(pParsed->ResolveWithoutCalls(&lStatus, &dNumber));
         context->DeleteExpression(pParsed);
     }
 }
@@ -90,7 +93,8 @@ TEST(FastPath, AFailureIsTheLastErrorAndReachesTheErrorFunction)
     pDivisor->SetValue(&dOne);
     EXPECT_EQ(context->EvaluateToNumber(pParsed), 6.0);  // binds the steps
     long lStatus = -1;
-    ASSERT_TRUE(pParsed->ResolveWithoutCalls(&lStatus));
+    double dNumber = 0.0;
+    ASSERT_TRUE(pParsed->ResolveWithoutCalls(&lStatus, &dNumber));
 
     context->SetErrorFunction(HearError);
     g_lErrorsHeard = 0;

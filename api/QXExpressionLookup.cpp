@@ -9,6 +9,7 @@ thread_local constinit SQXKeptLookups tKeptLookups __attribute__((tls_model("ini
 
 SQXParsedExpression uLookUpParsedExpression(unsigned long long ullHandle)
 {
+    const unsigned long ulEpoch = CQXHandleList::GetListEpoch();
     const CQXHandleList* pList = CQXLinkedObject::GetHandleList();
     const CQXHandleList::Slot* pSlot = ullHandle != 0 && pList ? pList->FindSlot(ullHandle) : nullptr;
     CQXLinkedObject* pObject = pSlot ? pSlot->load(std::memory_order_acquire) : nullptr;
@@ -18,9 +19,11 @@ SQXParsedExpression uLookUpParsedExpression(unsigned long long ullHandle)
     if (!pParent || !pParent->HasObjectTag("__OLOE__"))
         return {};
     SQXParsedExpression tFound{static_cast<CQXExpression*>(pObject), static_cast<CQXExecutor*>(pParent)};
-    if (tKeptLookups.lListSerial != pList->GetSerialNumber()) {
+    // Read before the list was: a list made meanwhile changes it, and the lookup is
+    // not taken again.
+    if (tKeptLookups.ulListEpoch != ulEpoch) {
         tKeptLookups = SQXKeptLookups{};
-        tKeptLookups.lListSerial = pList->GetSerialNumber();
+        tKeptLookups.ulListEpoch = ulEpoch;
     }
     uKeptLookupOf(ullHandle) = {ullHandle, pSlot, tFound};
     return tFound;

@@ -2,7 +2,7 @@
 // the calls by handle. A host evaluates the same few parsed expressions again and
 // again, so each thread keeps its last lookups: a kept one reaches the expression in
 // one load, where the handle list takes five that wait on each other. A kept lookup
-// holds while the handle list is the one it was made in and the handle's slot still
+// holds while no handle list was made or destroyed since and the handle's slot still
 // holds the expression: a destroyed object's slot is emptied first, and handles are
 // never handed out twice by one list.
 #pragma once
@@ -21,14 +21,18 @@ struct SQXParsedExpression {
 // host that loads the library at run time must find room for.
 constexpr int kKeptLookups = 2;
 
+// What an empty kept lookup looks at: it holds no expression, so it stands for no
+// handle but 0, and finds nothing for that one.
+inline constinit const CQXHandleList::Slot kEmptySlot{nullptr};
+
 struct SQXKeptLookup {
     unsigned long long ullHandle = 0;
-    const CQXHandleList::Slot* pSlot = nullptr;
+    const CQXHandleList::Slot* pSlot = &kEmptySlot;
     SQXParsedExpression tFound;
 };
 
 struct SQXKeptLookups {
-    long lListSerial = -1;  // the serial number of the handle list they were made in
+    unsigned long ulListEpoch = 0;  // the handle lists' epoch they were made in
     SQXKeptLookup aLookups[kKeptLookups];
 };
 
@@ -48,8 +52,7 @@ inline SQXKeptLookup& uKeptLookupOf(unsigned long long ullHandle)
 inline SQXParsedExpression uFindParsedExpression(unsigned long long ullHandle)
 {
     const SQXKeptLookup& tKept = uKeptLookupOf(ullHandle);
-    const CQXHandleList* pList = CQXLinkedObject::GetHandleList();
-    if (tKept.ullHandle == ullHandle && ullHandle != 0 && pList && pList->GetSerialNumber() == tKeptLookups.lListSerial &&
+    if (tKept.ullHandle == ullHandle && tKeptLookups.ulListEpoch == CQXHandleList::GetListEpoch() &&
         tKept.pSlot->load(std::memory_order_acquire) == tKept.tFound.pExpression)
         return tKept.tFound;
     return uLookUpParsedExpression(ullHandle);

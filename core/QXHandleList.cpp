@@ -16,8 +16,11 @@ std::atomic<CQXLinkedObject*>* NewBlock()
 
 }  // namespace
 
+std::atomic<unsigned long> CQXHandleList::sm_ulListEpoch{0};
+
 CQXHandleList::CQXHandleList()
 {
+    sm_ulListEpoch.fetch_add(1, std::memory_order_acq_rel);
     SetObjectTag("__OHAL__");
     SQXBlockList* pList = NewBlockList(kBlockListGrowth);
     if (pList) {
@@ -29,6 +32,7 @@ CQXHandleList::CQXHandleList()
 
 CQXHandleList::~CQXHandleList()
 {
+    sm_ulListEpoch.fetch_add(1, std::memory_order_acq_rel);
     SQXBlockList* pList = m_pBlockList.load(std::memory_order_acquire);
     if (pList)
         for (long i = 0; i < pList->lCapacity; ++i)

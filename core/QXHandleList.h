@@ -78,6 +78,10 @@ public:
         return static_cast<unsigned int>(ullHandle >> 32);
     }
 
+    // Changes whenever a handle list is made or destroyed: a lookup kept from an
+    // earlier list, whose slots may be gone, is told by it.
+    static unsigned long GetListEpoch() { return sm_ulListEpoch.load(std::memory_order_acquire); }
+
     long GetBlockListCapacity() const;
     long GetExtensionCount() const;
 
@@ -96,6 +100,8 @@ private:
     bool AppendHandleList();
     bool ExtendHandleListList();
     static SQXBlockList* NewBlockList(long lCapacity);
+
+    static std::atomic<unsigned long> sm_ulListEpoch;
 
     std::atomic<SQXBlockList*> m_pBlockList{nullptr};
     long m_lCurrentBlock = 1;

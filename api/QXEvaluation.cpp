@@ -28,6 +28,65 @@ T UseParsedExpression(T tNeutral, QXHandle ullHandle, F fnUse)
     });
 }
 
+// Inside a context given to the calling thread (CQXContextOwner::EnterGiven) for
+// its scope, which begins inside.
+class CQXGivenEntry {
+public:
+    explicit CQXGivenEntry(CQXContextOwner& owner)
+        : m_owner(owner)
+    {
+    }
+    ~CQXGivenEntry() { m_owner.LeaveGiven(); }
+    CQXGivenEntry(const CQXGivenEntry&) = delete;
+    CQXGivenEntry& operator=(const CQXGivenEntry&) = delete;
+
+private:
+    CQXContextOwner& m_owner;
+};
+
+// The general way of qxEvalExpHndlToNum. It and the two ways on below stay out of
+// line, so that the fast way below reaches them by a jump and saves no register.
+[[gnu::noinline]] double EvaluateParsedToNumber(QXHandle ullHandle)
+{
+    return UseParsedExpression(0.0, ullHandle, [](CQXExecutor& e, CQXExpression* p) { return e.EvaluateToNumber(p); });
+}
+
+// The ways on from the fast way, inside the context given to the thread: the
+// general evaluation, and the end of a plain run that stopped at 'pStopped' with
+// 'lStatus' or ended in no plain number.
+[[gnu::noinline]] double EvaluateInGivenContext(CQXExecutor& context, CQXExpression& expression)
+{
+    CQXGivenEntry tEntry(context.GetOwner());
+    return GuardCall(0.0, [&] { return context.EvaluateToNumber(&expression); });
+}
+
+[[gnu::noinline]] double FinishInGivenContext(CQXExecutor& context, CQXExpression& expression,
+                                              const SQXInlineStep* pStopped, long lStatus, double dNumber)
+{
+    CQXGivenEntry tEntry(context.GetOwner());
+    return GuardCall(0.0, [&] { return context.FinishPlainRun(expression, {pStopped, lStatus, dNumber}); });
+}
+
+// qxEvalExpHndlToNum for a host that evaluates a parsed expression again and again
+// on one thread: a kept lookup, a context given to the thread and a run of plain
+// steps that ends in a number call nothing. Every other case goes the general way.
+double EvaluateByHandleToNumber(QXHandle ullHandle)
+{
+    const SQXParsedExpression* pKept = uIsLibraryUnloaded() ? nullptr : uFindKeptParsedExpression(ullHandle);
+    if (!pKept || !pKept->pContext->GetOwner().EnterGiven())
+        return EvaluateParsedToNumber(ullHandle);
+    CQXExecutor& context = *pKept->pContext;
+    CQXExpression& expression = *pKept->pExpression;
+    if (!expression.HoldsPlainRun()) [[unlikely]]
+        return EvaluateInGivenContext(context, expression);
+    SQXPlainRun tRun = expression.StartPlainRun();
+    if (tRun.pStopped || !expression.EndsInPlainNumber()) [[unlikely]]
+        return FinishInGivenContext(context, expression, tRun.pStopped, tRun.lStatus, tRun.dNumber);
+    context.StorePlainRunNumber(tRun.dNumber);
+    context.GetOwner().LeaveGiven();
+    return tRun.dNumber;
+}
+
 // The reverted form of text that converts, else the text of the conversion's error.
 // The last error read is the calling thread's own, which the conversion just wrote.
 char* CheckText(CQXExecutor& executor, const char* pszText)
@@ -87,7 +146,7 @@ char qxEvalExpHndl(QXHandle handle)
 
 double qxEvalExpHndlToNum(QXHandle handle)
 {
-    return UseParsedExpression(0.0, handle, [](CQXExecutor& e, CQXExpression* p) { return e.EvaluateToNumber(p); });
+    return EvaluateByHandleToNumber(handle);
 }
 
 double qxEvalExpHndlToComp(QXHandle handle, double* imag)

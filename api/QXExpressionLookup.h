@@ -48,12 +48,20 @@ inline SQXKeptLookup& uKeptLookupOf(unsigned long long ullHandle)
     return tKeptLookups.aLookups[uMix % kKeptLookups];
 }
 
-// The parsed expression 'ullHandle' names; none for any other handle.
-inline SQXParsedExpression uFindParsedExpression(unsigned long long ullHandle)
+// The kept lookup of 'ullHandle' while it holds, else null.
+inline const SQXParsedExpression* uFindKeptParsedExpression(unsigned long long ullHandle)
 {
     const SQXKeptLookup& tKept = uKeptLookupOf(ullHandle);
     if (tKept.ullHandle == ullHandle && tKeptLookups.ulListEpoch == CQXHandleList::GetListEpoch() &&
         tKept.pSlot->load(std::memory_order_acquire) == tKept.tFound.pExpression)
-        return tKept.tFound;
+        return &tKept.tFound;
+    return nullptr;
+}
+
+// The parsed expression 'ullHandle' names; none for any other handle.
+inline SQXParsedExpression uFindParsedExpression(unsigned long long ullHandle)
+{
+    if (const SQXParsedExpression* pKept = uFindKeptParsedExpression(ullHandle))
+        return *pKept;
     return uLookUpParsedExpression(ullHandle);
 }

@@ -37,24 +37,26 @@ public:
         const unsigned long long ullSelf = tCallingThread.ullThreadNumber;
         if (m_ullInsideGiven.load(std::memory_order_relaxed) == ullSelf)
             return eEnteredAgain;
-        if (m_ullGivenTo.load(std::memory_order_relaxed) == ullSelf) {
-            m_ullInsideGiven.store(ullSelf, std::memory_order_relaxed);
-            // Only the compiler is kept from moving the load above the store: a thread
-            // taking the gift back runs the barrier that orders them for the processor.
-            std::atomic_signal_fence(std::memory_order_seq_cst);
-            if (m_ullGivenTo.load(std::memory_order_acquire) == ullSelf)
-                return eEnteredGiven;
-            m_ullInsideGiven.store(kNobody, std::memory_order_release);  // taken back meanwhile
-        }
+        if (m_ullGivenTo.load(std::memory_order_relaxed) == ullSelf && MarkInsideGiven(ullSelf))
+            return eEnteredGiven;
         return EnterByOwnerWord();
     }
     void Leave(EEntry eEntry)
     {
         if (eEntry == eEnteredGiven)
-            m_ullInsideGiven.store(kNobody, std::memory_order_release);
+            LeaveGiven();
         else if (eEntry == eEnteredOwned)
             LeaveOwnerWord();
     }
+    // Enter's way for a thread the context is given to and that is not inside it
+    // yet; false, with nothing done, for any other. LeaveGiven leaves.
+    bool EnterGiven()
+    {
+        const unsigned long long ullSelf = tCallingThread.ullThreadNumber;
+        return m_ullGivenTo.load(std::memory_order_relaxed) == ullSelf &&
+               m_ullInsideGiven.load(std::memory_order_relaxed) != ullSelf && MarkInsideGiven(ullSelf);
+    }
+    void LeaveGiven() { m_ullInsideGiven.store(kNobody, std::memory_order_release); }
     bool IsGivenToCallingThread() const
     {
         return m_ullGivenTo.load(std::memory_order_relaxed) == tCallingThread.ullThreadNumber;
@@ -79,6 +81,19 @@ private:
     // leaves can miss its wake-up; it looks again after this long.
     static constexpr std::chrono::milliseconds kWaitSlice{1};
 
+    // The given thread 'ullSelf' marks itself inside; false, unmarked, when the gift
+    // was taken back meanwhile.
+    bool MarkInsideGiven(unsigned long long ullSelf)
+    {
+        m_ullInsideGiven.store(ullSelf, std::memory_order_relaxed);
+        // Only the compiler is kept from moving the load above the store: a thread
+        // taking the gift back runs the barrier that orders them for the processor.
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (m_ullGivenTo.load(std::memory_order_acquire) == ullSelf)
+            return true;
+        m_ullInsideGiven.store(kNobody, std::memory_order_release);
+        return false;
+    }
     EEntry EnterByOwnerWord();
     void LeaveOwnerWord();
     void WaitAndEnter(unsigned long long ullSelf);

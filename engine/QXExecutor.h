@@ -253,16 +253,27 @@ public:
     // that calls nothing and ends in a plain number goes straight through.
     double EvaluateToNumber(CQXExpression* pExpression)
     {
-        long lStatus = 0;
-        double dResult = 0.0;
-        if (!RunsWithoutCalls(pExpression, &lStatus, &dResult))
+        if (!pExpression || pExpression->GetParentObject() != this || !pExpression->HoldsPlainRun())
             return EvaluateToNumberWithCalls(pExpression);
-        if (lStatus != 0 || !pExpression->GetBoundResultNumber()) [[unlikely]]
-            return StoreNumberRun(*pExpression, lStatus);
-        StoreLastError(0);
-        StoreNumberResult(dResult);
-        return dResult;
+        return EvaluatePlainRunToNumber(*pExpression);
     }
+    // EvaluateToNumber for an expression the context keeps whose run HoldsPlainRun.
+    double EvaluatePlainRunToNumber(CQXExpression& expression)
+    {
+        SQXPlainRun tRun = expression.StartPlainRun();
+        if (tRun.pStopped || !expression.EndsInPlainNumber()) [[unlikely]]
+            return FinishPlainRun(expression, tRun);
+        StorePlainRunNumber(tRun.dNumber);
+        return tRun.dNumber;
+    }
+    // The outcome of a plain run that finished in the number 'dNumber'.
+    void StorePlainRunNumber(double dNumber)
+    {
+        StoreLastError(0);
+        StoreNumberResult(dNumber);
+    }
+    // The end of a plain run that stopped at a step or ended in no plain number.
+    double FinishPlainRun(CQXExpression& expression, const SQXPlainRun& tRun);
     double EvaluateToComplex(CQXExpression* pExpression, double* pdImaginary);
     bool EvaluateToBoolean(CQXExpression* pExpression);
     const char* EvaluateToString(CQXExpression* pExpression);
@@ -513,10 +524,9 @@ private:
     }
     // The outcome of such a run, 'lStatus', as the last error and result.
     void StoreRunWithoutCalls(const CQXExpression& expression, long lStatus, EResultForm eForm, double* pdImaginary);
-    // EvaluateToNumber's other ways: an expression that calls operators (or none of
-    // the context's), and a run without calls that failed or ended elsewhere.
+    // EvaluateToNumber's other way: an expression that calls operators, or none of
+    // the context's.
     double EvaluateToNumberWithCalls(CQXExpression* pExpression);
-    double StoreNumberRun(const CQXExpression& expression, long lStatus);
     // The result of a finished run into the last-result fields of 'eForm'.
     void StoreResult(const CQXDatum* pValue, EResultForm eForm, double* pdImaginary);
     void StoreNumberResult(double dValue)

@@ -481,8 +481,10 @@ double CQXExecutor::EvaluateToNumberWithCalls(CQXExpression* pExpression)
     return m_dLastRealResult;
 }
 
-double CQXExecutor::StoreNumberRun(const CQXExpression& expression, long lStatus)
+double CQXExecutor::FinishPlainRun(CQXExpression& expression, const SQXPlainRun& tRun)
 {
+    double dNumber = 0.0;  // StoreRunWithoutCalls reads the result where it is
+    long lStatus = tRun.pStopped ? expression.FinishStoppedRun(tRun, &dNumber) : 0;
     StoreRunWithoutCalls(expression, lStatus, eFormNumber, nullptr);
     return m_dLastRealResult;
 }

@@ -508,6 +508,19 @@ bool CQXExpression::GetResult(CQXDatum** ppResult) const
     return pResult != nullptr;
 }
 
+long CQXExpression::FinishStoppedRun(const SQXPlainRun& tRun, double* pdNumber)
+{
+    m_lProgramCounter = tRun.pStopped - m_tProgram.pSteps;
+    // Only the optimized resolver binds steps that hold a plain run.
+    long lStatus = tRun.lStatus;
+    if (lStatus == 0)
+        lStatus = static_cast<CQXRealOptimizedResolver*>(m_pResolver)->RunSteps(m_tProgram, m_lProgramCounter);
+    if (lStatus != 0)
+        return FinishRun(lStatus);
+    *pdNumber = QXS_ReadLastResult(m_tProgram);
+    return 0;
+}
+
 long CQXExpression::FinishRun(long lStatus)
 {
     if (lStatus == kStatusErrorCodeSet && m_lErrorState != 0)
@@ -523,6 +536,7 @@ long CQXExpression::FinishRun(long lStatus)
             return kErrorOutOfMemory;
         m_bComplex = true;
         m_pResolver = pComplex;
+        m_tProgram.ulPlainRunGeneration = kNoPlainRun;  // its steps are real ones
         lStatus = m_pResolver->Resolve(m_tProgram, m_lProgramCounter);
     }
     if (lStatus != kStatusNormalExit)

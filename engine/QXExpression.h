@@ -11,6 +11,7 @@
 #include "QXDatum.h"
 #include "QXLinkedObject.h"
 #include "QXOperator.h"
+#include "QXPlainSteps.h"
 #include "QXResolver.h"
 
 #include <unordered_map>
@@ -77,22 +78,36 @@ public:
         long lStatus = m_pResolver->Resolve(m_tProgram, m_lProgramCounter);
         return lStatus == 0 ? 0 : FinishRun(lStatus);
     }
-    // Resolve for a linked real expression whose steps are bound and current and
-    // none of which calls an operator, so that no host code can run inside it: the
-    // optimized resolver called directly. False, with nothing run, for any other
-    // expression, which Resolve runs; else the run's status in '*plStatus' and, when
-    // it is 0, the number GetBoundResultNumber points to in '*pdNumber'.
+    // Whether a run from the first step calls no operator, with the steps bound and
+    // holding, so that no host code can run inside it and the plain loop may start
+    // it (only a linked real expression's are ever bound so).
+    bool HoldsPlainRun() const { return m_tProgram.ulPlainRunGeneration == CQXDatum::GetStorageGeneration(); }
+    // With HoldsPlainRun: the plain steps from the first, inline. A run that passed
+    // the last step is finished: 0, and the number of the last operator's result
+    // when it is a plain number (EndsInPlainNumber).
+    [[gnu::always_inline]] SQXPlainRun StartPlainRun()
+    {
+        m_lResultIndex = -1;
+        SQXPlainRun tRun = QXS_RunPlainSteps(m_tProgram, m_tProgram.pSteps);
+        m_lProgramCounter = m_tProgram.lCount;
+        return tRun;
+    }
+    bool EndsInPlainNumber() const { return m_tProgram.pdLastResult != nullptr; }
+    // The rest of a run that StartPlainRun stopped at a step: 0 or the run's error
+    // ID, as Resolve gives them, and after a finished run the number of the last
+    // operator's result (0.0 when that is no plain number) in '*pdNumber'.
+    long FinishStoppedRun(const SQXPlainRun& tRun, double* pdNumber);
+    // A whole run when HoldsPlainRun, else false with nothing run: its status in
+    // '*plStatus' and, when it is 0, the number GetBoundResultNumber points to in
+    // '*pdNumber'.
     bool ResolveWithoutCalls(long* plStatus, double* pdNumber)
     {
-        if (!m_bLinked || m_bComplex || !m_pResolver || !m_tProgram.bStepsBound || m_tProgram.bCallsOperators ||
-            m_tProgram.ulBoundGeneration != CQXDatum::GetStorageGeneration())
+        if (!HoldsPlainRun())
             return false;
-        m_lResultIndex = -1;
-        // A real expression's resolver is the optimized one (ChooseResolver).
-        auto* pResolver = static_cast<CQXRealOptimizedResolver*>(m_pResolver);
-        SQXRunEnd tEnd = pResolver->ResolveBound(m_tProgram, m_lProgramCounter);
-        *plStatus = tEnd.lStatus == 0 ? 0 : FinishRun(tEnd.lStatus);
-        *pdNumber = tEnd.dNumber;
+        SQXPlainRun tRun = StartPlainRun();
+        *plStatus = tRun.pStopped ? FinishStoppedRun(tRun, pdNumber) : 0;
+        if (!tRun.pStopped)
+            *pdNumber = tRun.dNumber;
         return true;
     }
     // After a run that passed the last operator, the number its result holds when

@@ -3,16 +3,13 @@
 
 #include "QXResolver.h"
 
-#include "QXArithmeticKernels.h"
-#include "QXBitwiseKernels.h"
 #include "QXDatum.h"
 #include "QXErrorID.h"
 #include "QXExecutor.h"
-#include "QXLogicalKernels.h"
 #include "QXMathKernels.h"
 #include "QXOperator.h"
 #include "QXOperatorID.h"
-#include "QXRelationalKernels.h"
+#include "QXPlainSteps.h"
 
 #include <new>
 
@@ -262,55 +259,7 @@ void ChainStep(SQXInlineStep* pSteps, long i, long lCount)
     s.bFollows = lNext == i + 1 && lTaken == lNext && lOther == lNext;
 }
 
-// The step after 's' where it may skip ahead. A predicted jump reaches the step
-// right after it by an addition, without waiting for the load of pNext; marking
-// that way likely keeps the compiler from making a select of it.
-[[gnu::always_inline]] inline const SQXInlineStep* NextOf(const SQXInlineStep& s)
-{
-    if (s.bFollows) [[likely]]
-        return &s + 1;
-    return s.pNext;
-}
-
-// The way of a branch on 'uByte'. A jump, not a select: the processor predicts it
-// and starts the next step before the condition is known, where a select would
-// make it wait. Marking one way likely keeps the compiler from turning it into one.
-[[gnu::always_inline]] inline const SQXInlineStep* TakeBranch(const SQXInlineStep& s, unsigned char uByte)
-{
-    if (uByte == s.ucTakenByte) [[likely]]
-        return s.pTaken;
-    return s.pOther;
-}
-
-// A boolean step's result, and the way on: the branch it feeds, or the next step.
-[[gnu::always_inline]] inline bool FinishTruth(const SQXInlineStep& s, bool bTruth, const SQXInlineStep** ppNext)
-{
-    unsigned char uByte = bTruth ? kTrueByte : kFalseByte;
-    *s.pbResult = uByte;
-    *ppNext = s.bFollows ? &s + 1 : TakeBranch(s, uByte);
-    return true;
-}
-
-using ArithmeticKernel = long (*)(double, double, double*);
-
-// An arithmetic step that makes the assignment after it: the assignment's result
-// and target take the value, unless the kernel failed.
-template <ArithmeticKernel pfnKernel>
-[[gnu::always_inline]] inline bool RunAndAssign(const SQXInlineStep& s, const SQXInlineStep** ppNext, long* plStatus)
-{
-    double dResult = 0.0;
-    long lStatus = pfnKernel(*s.pdFirst, *s.pdSecond, &dResult);
-    *plStatus = lStatus;
-    *s.pdResult = dResult;
-    if (lStatus == 0) {
-        *s.pdAssignResult = dResult;
-        *s.pdTarget = dResult;
-    }
-    *ppNext = s.pNext;
-    return true;
-}
-
-// The kinds RunPlainStep computes a number for and then moves on to the next step.
+// The kinds QXS_RunPlainStep computes a number for and then moves on to the next step.
 bool MakesNumberAndFollows(EQXInlineKind eKind)
 {
     return (eKind >= eQXInlineAdd && eKind <= eQXInlineRemainder) || eKind == eQXInlineNegate ||
@@ -325,93 +274,6 @@ bool GivesLastResult(const SQXInlineStep& s, const double* pdLastResult)
     return MakesNumberAndFollows(s.eKind) && s.pdResult == pdLastResult;
 }
 
-// A product that the next step adds or subtracts, and that sum, in the next step's
-// operand order; neither can fail. The sum is the number the step hands over.
-template <ArithmeticKernel pfnSum>
-[[gnu::always_inline]] inline bool RunProductThenSum(const SQXInlineStep& s, const SQXInlineStep** ppNext,
-                                                     double* pdNumber)
-{
-    double dProduct = 0.0;
-    QXK_Multiply(*s.pdFirst, *s.pdSecond, &dProduct);
-    *s.pdResult = dProduct;
-    double dAddend = *s.pdAddend;  // read after the product: it may be the product itself
-    double dSum = 0.0;
-    if (s.bProductFirst)
-        pfnSum(dProduct, dAddend, &dSum);
-    else
-        pfnSum(dAddend, dProduct, &dSum);
-    *s.pdSumResult = dSum;
-    *pdNumber = dSum;
-    *ppNext = s.pNext;
-    return true;
-}
-
-// Runs a step of a kind that calls nothing: its status into '*plStatus' (left
-// alone when it cannot fail), the step to run next into '*ppNext' and the number a
-// kind of MakesNumberAndFollows computed into '*pdNumber'. False for the other
-// kinds. Always inlined: the loop keeps all of these in registers.
-[[gnu::always_inline]] inline bool RunPlainStep(const SQXInlineStep& s, const SQXInlineStep** ppNext, long* plStatus,
-                                                double* pdNumber)
-{
-    long lStatus = 0;
-    double dResult = 0.0;
-    const double* a = s.pdFirst;
-    const double* b = s.pdSecond;
-    switch (s.eKind) {
-    case eQXInlineAdd: lStatus = QXK_Add(*a, *b, &dResult); break;
-    case eQXInlineSubtract: lStatus = QXK_Subtract(*a, *b, &dResult); break;
-    case eQXInlineMultiply: lStatus = QXK_Multiply(*a, *b, &dResult); break;
-    case eQXInlineDivide: lStatus = QXK_Divide(*a, *b, &dResult); break;
-    case eQXInlineRemainder: lStatus = QXK_Remainder(*a, *b, &dResult); break;
-    case eQXInlineNegate: lStatus = QXK_Negate(*a, &dResult); break;
-    case eQXInlineAbsoluteValue: lStatus = QXK_AbsoluteValue(*a, &dResult); break;
-    case eQXInlineSquare: lStatus = QXK_Square(*a, &dResult); break;
-    case eQXInlineCube: lStatus = QXK_Cube(*a, &dResult); break;
-    case eQXInlineSquareRoot: lStatus = QXK_SquareRoot(*a, &dResult); break;  // inline without errno
-    case eQXInlineMinimum: lStatus = QXK_Minimum(*a, *b, &dResult); break;
-    case eQXInlineMaximum: lStatus = QXK_Maximum(*a, *b, &dResult); break;
-    case eQXInlineBitwiseAnd: lStatus = QXK_BitwiseAnd(*a, *b, &dResult); break;
-    case eQXInlineBitwiseOr: lStatus = QXK_BitwiseOr(*a, *b, &dResult); break;
-    case eQXInlineBitwiseExOr: lStatus = QXK_BitwiseExclusiveOr(*a, *b, &dResult); break;
-    case eQXInlineBitwiseImplication: lStatus = QXK_BitwiseImplication(*a, *b, &dResult); break;
-    case eQXInlineBitwiseEquivalence: lStatus = QXK_BitwiseEquivalence(*a, *b, &dResult); break;
-    case eQXInlineOnesComplement: lStatus = QXK_OnesComplement(*a, &dResult); break;
-    case eQXInlineAddThenAssign: return RunAndAssign<QXK_Add>(s, ppNext, plStatus);
-    case eQXInlineSubtractThenAssign: return RunAndAssign<QXK_Subtract>(s, ppNext, plStatus);
-    case eQXInlineMultiplyThenAssign: return RunAndAssign<QXK_Multiply>(s, ppNext, plStatus);
-    case eQXInlineDivideThenAssign: return RunAndAssign<QXK_Divide>(s, ppNext, plStatus);
-    case eQXInlineMultiplyThenAdd: return RunProductThenSum<QXK_Add>(s, ppNext, pdNumber);
-    case eQXInlineMultiplyThenSubtract: return RunProductThenSum<QXK_Subtract>(s, ppNext, pdNumber);
-    case eQXInlineAssign: {
-        // The result takes the value first, as the operator writes them.
-        double dValue = *b;
-        *s.pdResult = dValue;
-        *s.pdTarget = dValue;
-        *ppNext = NextOf(s);
-        return true;
-    }
-    case eQXInlineEqual: return FinishTruth(s, QXK_IsEqual(*a, *b), ppNext);
-    case eQXInlineNotEqual: return FinishTruth(s, QXK_IsNotEqual(*a, *b), ppNext);
-    case eQXInlineLess: return FinishTruth(s, QXK_IsLess(*a, *b), ppNext);
-    case eQXInlineGreater: return FinishTruth(s, QXK_IsGreater(*a, *b), ppNext);
-    case eQXInlineLessOrEqual: return FinishTruth(s, QXK_IsLessOrEqual(*a, *b), ppNext);
-    case eQXInlineGreaterOrEqual: return FinishTruth(s, QXK_IsGreaterOrEqual(*a, *b), ppNext);
-    case eQXInlineAnd: return FinishTruth(s, QXK_And(*s.pbFirst, *s.pbSecond), ppNext);
-    case eQXInlineOr: return FinishTruth(s, QXK_Or(*s.pbFirst, *s.pbSecond), ppNext);
-    case eQXInlineExOr: return FinishTruth(s, QXK_ExclusiveOr(*s.pbFirst, *s.pbSecond), ppNext);
-    case eQXInlineNot: return FinishTruth(s, QXK_Not(*s.pbFirst), ppNext);
-    case eQXInlineJump: *ppNext = s.pNext; return true;
-    case eQXInlineBranch: *ppNext = TakeBranch(s, *s.pbFirst); return true;
-    default: return false;
-    }
-    // A number kind.
-    *plStatus = lStatus;
-    *s.pdResult = dResult;
-    *pdNumber = dResult;
-    *ppNext = &s + 1;
-    return true;
-}
-
 // A step of a kind that calls the C library's mathematics; the circular functions
 // take the angle factor as it is now.
 [[gnu::always_inline]] inline long RunFunctionStep(const SQXInlineStep& s, double dToRadians)
@@ -423,12 +285,6 @@ template <ArithmeticKernel pfnSum>
     case eQXInlineTangent: return QXK_Tangent(*s.pdFirst, dToRadians, s.pdResult);
     default: return 0;  // no other kind reaches here
     }
-}
-
-// The number a finished run hands over when the last step did not leave it at hand.
-double ReadLastResult(const SQXRunProgram& tProgram)
-{
-    return tProgram.pdLastResult ? *tProgram.pdLastResult : 0.0;
 }
 
 }  // namespace
@@ -559,6 +415,8 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram)
     for (long i = 0; i < tProgram.lCount; ++i)
         tProgram.pSteps[i].bGivesLastResult = tProgram.pdLastResult && GivesLastResult(tProgram.pSteps[i], tProgram.pdLastResult);
     tProgram.bStepsBound = true;
+    tProgram.ulPlainRunGeneration =
+        tProgram.lCount > 0 && !tProgram.bCallsOperators && tProgram.pdLastResult ? tProgram.ulBoundGeneration : kNoPlainRun;
 }
 
 // The loops walk the steps by pointer, each step naming the next, and turn it into
@@ -572,52 +430,13 @@ long CQXRealOptimizedResolver::Resolve(SQXRunProgram& tProgram, long& pc)
     if (!tProgram.pSteps || !tProgram.bStepsBound || tProgram.ulBoundGeneration != CQXDatum::GetStorageGeneration() ||
         !IsWithin(pc, CountOf(tProgram)))
         return RunSteps(tProgram, pc);
-    double dNumber = 0.0;
-    return RunPlainSteps(tProgram, pc, pc, &dNumber);
-}
-
-SQXRunEnd CQXRealOptimizedResolver::ResolveBound(SQXRunProgram& tProgram, long& pc)
-{
-    SQXRunEnd tEnd{0, 0.0};
-    if (tProgram.lCount <= 0) {
-        pc = 0;
-        tEnd.lStatus = RunSteps(tProgram, pc);
-    } else {
-        tEnd.lStatus = RunPlainSteps(tProgram, 0, pc, &tEnd.dNumber);
+    SQXPlainRun tRun = QXS_RunPlainSteps(tProgram, tProgram.pSteps + pc);
+    if (!tRun.pStopped) {
+        pc = tProgram.lCount;
+        return 0;
     }
-    return tEnd;
-}
-
-[[gnu::always_inline]] inline long CQXRealOptimizedResolver::RunPlainSteps(SQXRunProgram& tProgram, long lStart,
-                                                                         long& pc, double* pdNumber)
-{
-    const unsigned long ulCount = CountOf(tProgram);
-    const SQXInlineStep* const pFirst = tProgram.pSteps;
-    const SQXInlineStep* const pEnd = pFirst + ulCount;
-    const SQXInlineStep* s = pFirst + lStart;
-    const SQXInlineStep* pRan = s;
-    double dNumber = 0.0;
-    do {  // tested at the bottom, where each step's way on leads
-        long lStatus = 0;
-        const SQXInlineStep* pNext = nullptr;
-        if (!RunPlainStep(*s, &pNext, &lStatus, &dNumber)) {
-            pc = s - pFirst;
-            lStatus = RunSteps(tProgram, pc);
-            if (lStatus == 0)
-                *pdNumber = ReadLastResult(tProgram);
-            return lStatus;
-        }
-        if (lStatus != 0) {
-            pc = s - pFirst;  // a failed inline operator leaves the counter on itself
-            return lStatus;
-        }
-        pRan = s;
-        s = pNext;
-    } while (s != pEnd);
-    pc = static_cast<long>(ulCount);
-    // The result's number stays in a register when the last step run computed it.
-    *pdNumber = pRan->bGivesLastResult ? dNumber : ReadLastResult(tProgram);
-    return 0;
+    pc = tRun.pStopped - tProgram.pSteps;  // a failed inline operator leaves the counter on itself
+    return tRun.lStatus != 0 ? tRun.lStatus : RunSteps(tProgram, pc);
 }
 
 long CQXRealOptimizedResolver::RunSteps(SQXRunProgram& tProgram, long& pc) const
@@ -637,7 +456,7 @@ long CQXRealOptimizedResolver::RunSteps(SQXRunProgram& tProgram, long& pc) const
         long lStatus = 0;
         const SQXInlineStep* pNext = nullptr;
         double dNumber = 0.0;
-        if (!RunPlainStep(*s, &pNext, &lStatus, &dNumber)) {
+        if (!QXS_RunPlainStep(*s, &pNext, &lStatus, &dNumber)) {
             if (s->eKind == eQXInlineCall) {
                 pc = s - pFirst;
                 lStatus = tProgram.ppOperators[pc]->DoOperation(pc);

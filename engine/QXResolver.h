@@ -120,6 +120,9 @@ struct SQXInlineStep {
     long lOtherTarget = 0;
 };
 
+// No storage generation: the generation counts up from 0 and never gets there.
+constexpr unsigned long kNoPlainRun = ~0UL;
+
 // What a resolver runs: the arrays of a finalized expression, indexed by the program
 // counter, and the steps the optimized resolver binds into.
 struct SQXRunProgram {
@@ -140,13 +143,10 @@ struct SQXRunProgram {
     // The last operator's result as bound, when it is a plain number: what a run
     // that passes the last operator gives.
     const double* pdLastResult = nullptr;
-};
-
-// How a run from the first operator ended: its status, and after a finished run
-// the number the last operator's result holds (0.0 when that is no plain number).
-struct SQXRunEnd {
-    long lStatus;
-    double dNumber;
+    // The generation the steps were bound in when a run of them calls no operator,
+    // else kNoPlainRun: one test tells whether such a
+    // run from the first step may start (CQXExpression::HoldsPlainRun).
+    unsigned long ulPlainRunGeneration = kNoPlainRun;
 };
 
 class CQXResolver : public CQXLinkedObject {
@@ -182,9 +182,6 @@ public:
     // 'pContext' supplies the angle factor; without one the factor is 1.
     explicit CQXRealOptimizedResolver(const CQXExecutor* pContext);
     long Resolve(SQXRunProgram& tProgram, long& pc) override;
-    // Resolve from the first operator, for a program whose steps are bound and hold:
-    // the counter is written when the run stops, never read.
-    SQXRunEnd ResolveBound(SQXRunProgram& tProgram, long& pc);
 
     // The inline kind of an operator ID; eQXInlineCall for every ID not inlined.
     static EQXInlineKind GetInlineKind(long lOperatorID);
@@ -195,15 +192,10 @@ public:
     // operator runs through DoOperation.
     static void BindSteps(SQXRunProgram& tProgram);
 
-private:
-    // The kinds that call nothing from step 'lStart' on, while the steps hold; the
-    // rest of the run goes to RunSteps. The counter is written when the run stops,
-    // and after a finished run '*pdNumber' takes the number of the last operator's
-    // result (SQXRunEnd).
-    long RunPlainSteps(SQXRunProgram& tProgram, long lStart, long& pc, double* pdNumber);
     // Every kind from the step at 'pc' on, binding the steps first when they do not
-    // hold.
+    // hold: where a run of plain steps goes on from the step it stopped at.
     long RunSteps(SQXRunProgram& tProgram, long& pc) const;
 
+private:
     const double* m_pdAngleToRadiansFactor;
 };

@@ -1,0 +1,168 @@
+// Calls by handle on a thread the context is given to take a way of their own,
+// which runs a parsed expression's plain steps without the general evaluation. Its
+// outcomes are the general way's: the number to the bit, the last error, the result
+// type and the error callback; and whatever happens inside, the thread leaves.
+
+#include "ApiHarness.h"
+
+#include "QXErrorID.h"
+#include "QXExpression.h"
+
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+// More entries than a context takes before it is given to the thread entering it.
+constexpr int kEntriesToEarnTheContext = 2000;
+
+long g_lErrorsHeard = 0;
+std::function<void()> g_fnOnError;
+
+void HearError(long)
+{
+    ++g_lErrorsHeard;
+    if (g_fnOnError)
+        g_fnOnError();
+}
+
+std::function<long(QXHandle)> g_fnHost;
+
+long CallHost(QXHandle ullOperator)
+{
+    return g_fnHost(ullOperator);
+}
+
+struct SOutcome {
+    double dNumber;
+    long lErrorID;
+    char cResultType;
+    long lErrorsHeard;
+};
+
+// One evaluation after a known last result, which a failure returns.
+template <typename F>
+SOutcome OutcomeOf(F fnEvaluate)
+{
+    qxEvalExpStrToNum("7");
+    g_lErrorsHeard = 0;
+    double dNumber = fnEvaluate();
+    return {dNumber, qxGetLastErrorID(), qxGetLastResultType(), g_lErrorsHeard};
+}
+
+void ExpectSameOutcome(const SOutcome& tGiven, const SOutcome& tGeneral)
+{
+    EXPECT_EQ(std::memcmp(&tGiven.dNumber, &tGeneral.dNumber, sizeof(double)), 0)
+        << tGiven.dNumber << " against " << tGeneral.dNumber;
+    EXPECT_EQ(tGiven.lErrorID, tGeneral.lErrorID);
+    EXPECT_EQ(tGiven.cResultType, tGeneral.cResultType);
+    EXPECT_EQ(tGiven.lErrorsHeard, tGeneral.lErrorsHeard);
+}
+
+class GivenContextEvaluation : public ApiTest {
+protected:
+    void SetUp() override
+    {
+        ApiTest::SetUp();
+        ASSERT_TRUE(qxLinkNumVar('G', "x", &m_dX));
+        ASSERT_TRUE(qxLinkNumVar('G', "y", &m_dY));
+        ASSERT_TRUE(qxLinkNumVar('G', "d", &m_dZero));
+        ASSERT_TRUE(qxSetErrorCallback(HearError));
+        QXHandle ullEarner = qxParseExp("x + 1");
+        for (int i = 0; i < kEntriesToEarnTheContext; ++i)
+            qxEvalExpHndlToNum(ullEarner);
+        qxDeleteExp(ullEarner);
+        ASSERT_TRUE(IsGiven()) << "a thread entering alone is given the context";
+    }
+    void TearDown() override
+    {
+        qxSetErrorCallback(nullptr);
+        g_fnOnError = nullptr;
+        ApiTest::TearDown();
+    }
+    static bool IsGiven() { return CurrentContext()->GetOwner().IsGivenToCallingThread(); }
+
+private:
+    double m_dX = 1.5;
+    double m_dY = -2.25;
+    double m_dZero = 0.0;
+};
+
+// Each row once bound runs by the given way, but for the last, which calls an
+// operator: finished runs, failed steps, and a function step the plain loop stops
+// at.
+TEST_F(GivenContextEvaluation, EveryOutcomeIsTheGeneralWays)
+{
+    ASSERT_EQ(qxLinkCallbackOp('G', "twice", "prefix", "number", "number v", nullptr, CallHost), 0);
+    g_fnHost = [](QXHandle h) { return qxSetNumResult(h, 2.0 * qxGetNumParm(h, 0)); };
+    struct Case {
+        const char* pszText;
+        bool bHoldsPlainRun;
+    };
+    const Case kCases[] = {
+        {"y + x", true},
+        {"(2 * y + 2 * x)", true},
+        {"x / ((x + y) + (x - y)) / y", true},
+        {"6 / d", true},                  // fails with division by zero
+        {"x - y / d + 1", true},          // fails after a step that succeeded
+        {"sin(x) + cos(y) * 2", true},    // the plain loop stops at sin, the run goes on
+        {"sqrt(-x)", true},               // real only: fails
+        {"twice x + 1", false},           // calls a host function
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszText);
+        QXHandle ullParsed = qxParseExp(c.pszText);
+        ASSERT_NE(ullParsed, 0u);
+        auto* pParsed = static_cast<CQXExpression*>(CQXLinkedObject::GetObject(ullParsed));
+        qxEvalExpHndlToNum(ullParsed);  // binds the steps
+        EXPECT_EQ(pParsed->HoldsPlainRun(), c.bHoldsPlainRun);
+        ASSERT_TRUE(IsGiven());
+        SOutcome tGiven = OutcomeOf([&] { return qxEvalExpHndlToNum(ullParsed); });
+        SOutcome tGeneral = OutcomeOf([&] { return qxEvalExpStrToNum(c.pszText); });
+        ExpectSameOutcome(tGiven, tGeneral);
+        EXPECT_TRUE(IsGiven()) << "the thread left the context it was given";
+        qxDeleteExp(ullParsed);
+    }
+    qxDeleteOp('G', "twice");
+}
+
+// A host function inside a run by the given way that evaluates by handle in the
+// same context enters it again, and the outer run goes on.
+TEST_F(GivenContextEvaluation, AHostFunctionEvaluatingByHandleInsideEntersAgain)
+{
+    ASSERT_EQ(qxLinkCallbackOp('G', "inner", "prefix", "number", "number v", nullptr, CallHost), 0);
+    QXHandle ullInner = qxParseExp("x * 10");
+    QXHandle ullOuter = qxParseExp("inner y + 1");
+    g_fnHost = [&](QXHandle h) { return qxSetNumResult(h, qxGetNumParm(h, 0) + qxEvalExpHndlToNum(ullInner)); };
+    qxEvalExpHndlToNum(ullInner);
+    EXPECT_EQ(qxEvalExpHndlToNum(ullOuter), -2.25 + 15.0 + 1.0);
+    EXPECT_EQ(qxEvalExpHndlToNum(ullOuter), -2.25 + 15.0 + 1.0);
+    EXPECT_EQ(qxGetLastErrorID(), 0);
+    EXPECT_TRUE(IsGiven());
+    qxDeleteExp(ullOuter);
+    qxDeleteExp(ullInner);
+    qxDeleteOp('G', "inner");
+}
+
+// An error callback that throws through a failed plain run leaves the call with its
+// neutral value; the thread is outside afterwards, so another thread can enter.
+TEST_F(GivenContextEvaluation, AnErrorCallbackThrowingThroughAPlainRunLeavesTheContext)
+{
+    QXHandle ullParsed = qxParseExp("6 / d");
+    qxEvalExpHndlToNum(ullParsed);
+    g_fnOnError = [] { throw std::runtime_error("host failure"); };
+    EXPECT_EQ(qxEvalExpHndlToNum(ullParsed), 0.0);
+    g_fnOnError = nullptr;
+    EXPECT_EQ(qxGetLastErrorID(), kErrorDivisionByZero);
+    QXHandle ullOther = qxParseExp("x + y");
+    double dOther = 0.0;
+    RunOnNewThread([&] { dOther = qxEvalExpHndlToNum(ullOther); });
+    EXPECT_EQ(dOther, 1.5 - 2.25) << "another thread entered";
+    EXPECT_EQ(qxEvalExpHndlToNum(ullOther), 1.5 - 2.25);
+    EXPECT_EQ(qxGetLastErrorID(), 0);
+    qxDeleteExp(ullOther);
+    qxDeleteExp(ullParsed);
+}
+
+}  // namespace

@@ -416,7 +416,7 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram)
         tProgram.pSteps[i].bGivesLastResult = tProgram.pdLastResult && GivesLastResult(tProgram.pSteps[i], tProgram.pdLastResult);
     tProgram.bStepsBound = true;
     tProgram.ulPlainRunGeneration =
-        tProgram.lCount > 0 && !tProgram.bCallsOperators && tProgram.pdLastResult ? tProgram.ulBoundGeneration : kNoPlainRun;
+        tProgram.lCount > 0 && !tProgram.bCallsOperators ? tProgram.ulBoundGeneration : kNoPlainRun;
 }
 
 // The loops walk the steps by pointer, each step naming the next, and turn it into

@@ -90,8 +90,8 @@ private:
 };
 
 // Each row once bound runs by the given way, but for the last, which calls an
-// operator: finished runs, failed steps, and a function step the plain loop stops
-// at.
+// operator: finished runs, failed steps, a function step the plain loop stops at,
+// and a result that is no number.
 TEST_F(GivenContextEvaluation, EveryOutcomeIsTheGeneralWays)
 {
     ASSERT_EQ(qxLinkCallbackOp('G', "twice", "prefix", "number", "number v", nullptr, CallHost), 0);
@@ -107,6 +107,8 @@ TEST_F(GivenContextEvaluation, EveryOutcomeIsTheGeneralWays)
         {"6 / d", true},                  // fails with division by zero
         {"x - y / d + 1", true},          // fails after a step that succeeded
         {"sin(x) + cos(y) * 2", true},    // the plain loop stops at sin, the run goes on
+        {"x < y", true},                  // ends in a boolean
+        {"r = 0; if (x < y) then r = 1; end; r * 2", true},
         {"sqrt(-x)", true},               // real only: fails
         {"twice x + 1", false},           // calls a host function
     };

@@ -105,16 +105,20 @@ TEST(ContextSerialisation, ThreadsGivenAPublicDefaultContextTakeTurns)
     qxReset();
 }
 
-TEST(ContextSerialisation, ThreadsRunningOneParsedExpressionTakeTurns)
+// Threads run one parsed expression, the first alone for 'nRunsAlone' runs before
+// the others start. Each run gives the next count: every count from 1 on comes back
+// exactly once.
+void ExpectEachCountOnce(int nRunsAlone)
 {
     qxInitialize(nullptr);
     AttachThread();
     ASSERT_NE(qxCreateNumVar('G', "m", 0.0), 0u);
     QXHandle ullCount = qxParseExp("m = m + 1");
     ASSERT_NE(ullCount, 0u);
-    // Each run gives the next count: every count from 1 on comes back exactly once.
     std::vector<std::vector<double>> counts(kThreads);
     RunThreads(kThreads, [&](int nThread, auto& sync) {
+        for (int i = 0; nThread == 0 && i < nRunsAlone; ++i)
+            counts[nThread].push_back(qxEvalExpHndlToNum(ullCount));
         sync.arrive_and_wait();
         for (int i = 0; i < kRounds; ++i)
             counts[nThread].push_back(qxEvalExpHndlToNum(ullCount));
@@ -125,10 +129,22 @@ TEST(ContextSerialisation, ThreadsRunningOneParsedExpressionTakeTurns)
     std::sort(all.begin(), all.end());
     for (std::size_t i = 0; i < all.size(); ++i)
         ASSERT_EQ(all[i], static_cast<double>(i + 1));
-    EXPECT_EQ(qxGetNumVarValue('G', "m"), static_cast<double>(kThreads) * kRounds);
+    EXPECT_EQ(qxGetNumVarValue('G', "m"), static_cast<double>(kThreads) * kRounds + nRunsAlone);
     qxDeleteExp(ullCount);
     EXPECT_EQ(qxDeleteVar('G', "m"), 0);
     qxReset();
+}
+
+TEST(ContextSerialisation, ThreadsRunningOneParsedExpressionTakeTurns)
+{
+    ExpectEachCountOnce(0);
+}
+
+// The first thread has been given the context, and runs by the given way until the
+// others take it back.
+TEST(ContextSerialisation, ThreadsTakeTurnsWithTheThreadGivenTheContext)
+{
+    ExpectEachCountOnce(3 * kRounds);
 }
 
 // Set by the callback below.

@@ -135,6 +135,10 @@ TEST(FastPath, EveryResultFormReadsItsResult)
         EXPECT_EQ(context->Evaluate(pTruth), 'B');
         EXPECT_EQ(context->EvaluateToNumber(pTruth), 1.0);
     }
+    long lStatus = -1;
+    double dNumber = 0.0;
+    EXPECT_TRUE(pTruth->ResolveWithoutCalls(&lStatus, &dNumber)) << "a result that is no number takes it too";
+    EXPECT_EQ(lStatus, 0);
 }
 
 }  // namespace

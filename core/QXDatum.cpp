@@ -359,6 +359,14 @@ void CQXDatum::ChangeDatumType(EQXDataType eType)
 bool CQXDatum::AllocateStorage()
 {
     ReleaseStorage();
+    long cbNeeded = 0;
+    if (!__builtin_mul_overflow(ElementCount(), m_lAtomSize, &cbNeeded) && cbNeeded > 0 &&
+        cbNeeded <= kInlineStorageBytes) {
+        std::memset(m_abInlineStorage, 0, sizeof m_abInlineStorage);
+        m_pValue = m_abInlineStorage;
+        m_cbValue = cbNeeded;
+        return true;
+    }
     void* pStorage = nullptr;
     long cbStorage = 0;
     if (!AllocateElements(ElementCount(), m_lAtomSize, &pStorage, &cbStorage))
@@ -377,7 +385,7 @@ void CQXDatum::ReleaseStorage()
 
 void CQXDatum::FreeStorage()
 {
-    if (m_cbValue > 0)
+    if (m_cbValue > 0 && m_pValue != m_abInlineStorage)
         std::free(m_pValue);
     m_pValue = nullptr;
     m_cbValue = 0;

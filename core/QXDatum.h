@@ -347,9 +347,14 @@ private:
     SValueView ViewCurrentValue() const;
     void* ZeroImaginary();
 
+    // Room inside the cell for storage of up to this many bytes (a scalar number,
+    // complex number or boolean), which then costs no allocation of its own.
+    static constexpr long kInlineStorageBytes = 16;
+
     void* m_pValue = nullptr;
     // Bytes of the storage the cell allocated itself; 0 for none or linked storage.
     long m_cbValue = 0;
+    alignas(16) unsigned char m_abInlineStorage[kInlineStorageBytes] = {};
     CQXExpression* m_pOwner = nullptr;
     EQXDataType m_eDataType = eQXTypeUndefined;
     EQXDataType m_eTypeClass = eQXTypeUndefined;

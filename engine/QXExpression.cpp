@@ -219,11 +219,11 @@ long CQXExpression::CreateTokenLists(const CQXOpInfo* pOpInfo, CQXDatum** ppValu
     if (lOperators == 0 && lItems == 0)
         return m_lErrorState;
 
-    m_ppOperators = static_cast<CQXOperator**>(std::calloc(lOperators + 1, sizeof(CQXOperator*)));
-    m_ppOperandItems = static_cast<CQXDatum**>(std::calloc(lItems + 1, sizeof(CQXDatum*)));
-    m_peItemBindings = static_cast<EItemBinding*>(std::calloc(lItems + 1, sizeof(EItemBinding)));
-    // One block: the first steps, then the producers of the build stack's entries.
-    m_plFirstSteps = static_cast<long*>(std::calloc(2 * lOperators + lItems + 2, sizeof(long)));
+    m_ppOperators = m_tBuildArena.AllocateArray<CQXOperator*>(lOperators + 1);
+    m_ppOperandItems = m_tBuildArena.AllocateArray<CQXDatum*>(lItems + 1);
+    m_peItemBindings = m_tBuildArena.AllocateArray<EItemBinding>(lItems + 1);
+    // One array: the first steps, then the producers of the build stack's entries.
+    m_plFirstSteps = m_tBuildArena.AllocateArray<long>(2 * lOperators + lItems + 2);
     m_plStackProducers = m_plFirstSteps ? m_plFirstSteps + lOperators + 1 : nullptr;
     auto* pStack = new (std::nothrow) CQXStack();
     if (!m_ppOperators || !m_ppOperandItems || !m_peItemBindings || !m_plFirstSteps || !m_plStackProducers ||
@@ -276,7 +276,7 @@ long CQXExpression::BuildOperator(const char* pszItem, long lLength, CQXStack* p
     long lIndex = m_lOperatorCount++;
     m_ppOperators[lIndex] = pOperator;  // the destructor deletes it from here on
     pOperator->SetParentObject(this);
-    if (pOperator->CreateOperandList(lCount) != 0)
+    if (pOperator->CreateOperandList(lCount, &m_tBuildArena) != 0)
         return kErrorOutOfMemory;
     CQXObject* pOperand = nullptr;
     long lFirstStep = lIndex;
@@ -596,23 +596,17 @@ void CQXExpression::DestroyTokenLists()
 {
     for (long i = 0; i < m_lOperatorCount; ++i)
         delete m_ppOperators[i];
-    std::free(m_ppOperators);
     m_ppOperators = nullptr;
     for (long i = 0; i < m_lOperandItemCount; ++i)
         ReleaseItem(i);
-    std::free(m_ppOperandItems);
     m_ppOperandItems = nullptr;
-    std::free(m_peItemBindings);
     m_peItemBindings = nullptr;
-    std::free(m_plFirstSteps);
     m_plFirstSteps = nullptr;
     m_plStackProducers = nullptr;
-    std::free(m_pppOperandLists);
     m_pppOperandLists = nullptr;
-    std::free(m_ppResultOperands);
     m_ppResultOperands = nullptr;
-    std::free(m_pInlineSteps);
     m_pInlineSteps = nullptr;
+    m_tBuildArena.Release();  // the operators' operand lists went with them
     m_tProgram = SQXRunProgram{};
     m_bLinked = false;
     m_lOperatorCount = 0;

@@ -7,6 +7,7 @@
 // operator; either way the context is the root of its tree.
 #pragma once
 
+#include "QXArena.h"
 #include "QXDataType.h"
 #include "QXDatum.h"
 #include "QXLinkedObject.h"
@@ -253,5 +254,8 @@ private:
     // linked. Its steps are the optimized resolver's inline bindings.
     SQXInlineStep* m_pInlineSteps = nullptr;
     SQXRunProgram m_tProgram;
+    // The build's arrays above and its operators' operand lists, which all go with
+    // the token lists.
+    CQXArena m_tBuildArena;
     bool m_bLinked = false;
 };

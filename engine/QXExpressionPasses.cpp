@@ -243,7 +243,7 @@ long CQXExpression::Substitute(long lIndex, long lSubstituteID, bool bFromVerify
     if (!pNew)
         return kErrorUnimplementedOperator;
     pNew->SetParentObject(this);
-    if (pNew->CreateOperandList(pOld->GetOperandCapacity()) != 0) {
+    if (pNew->CreateOperandList(pOld->GetOperandCapacity(), &m_tBuildArena) != 0) {
         delete pNew;
         return kErrorOutOfMemory;
     }
@@ -273,14 +273,11 @@ long CQXExpression::Substitute(long lIndex, long lSubstituteID, bool bFromVerify
 
 long CQXExpression::Finalize()
 {
-    std::free(m_pppOperandLists);
-    std::free(m_ppResultOperands);
-    std::free(m_pInlineSteps);
     m_tProgram = SQXRunProgram{};
     std::size_t cEntries = static_cast<std::size_t>(m_lOperatorCount) + 1;
-    m_pppOperandLists = static_cast<CQXDatum***>(std::calloc(cEntries, sizeof(CQXDatum**)));
-    m_ppResultOperands = static_cast<CQXDatum**>(std::calloc(cEntries, sizeof(CQXDatum*)));
-    m_pInlineSteps = static_cast<SQXInlineStep*>(std::calloc(cEntries, sizeof(SQXInlineStep)));
+    m_pppOperandLists = m_tBuildArena.AllocateArray<CQXDatum**>(cEntries);
+    m_ppResultOperands = m_tBuildArena.AllocateArray<CQXDatum*>(cEntries);
+    m_pInlineSteps = m_tBuildArena.AllocateArray<SQXInlineStep>(cEntries);
     if (!m_pppOperandLists || !m_ppResultOperands || !m_pInlineSteps)
         return m_lErrorState = kErrorOutOfMemory;
     for (long i = 0; i < m_lOperatorCount; ++i) {

@@ -32,8 +32,10 @@ CQXOperator::~CQXOperator()
 
 void CQXOperator::ReleaseOperandList()
 {
-    std::free(m_ppOperandSlots);
+    if (!m_bSlotsInArena)
+        std::free(m_ppOperandSlots);
     m_ppOperandSlots = nullptr;
+    m_bSlotsInArena = false;
     m_ppOperands = nullptr;
 }
 
@@ -81,7 +83,7 @@ EQXDataType CQXOperator::GetTypeClass(EQXDataType eType)
     }
 }
 
-long CQXOperator::CreateOperandList(long lCount)
+long CQXOperator::CreateOperandList(long lCount, CQXArena* pArena)
 {
     ReleaseOperandList();
     m_lOperandCount = 0;
@@ -89,11 +91,13 @@ long CQXOperator::CreateOperandList(long lCount)
     m_lNextOperandSlot = -1;
     if (lCount <= 0)
         return 0;
-    // calloc checks the size: a count from a text may be far too large.
-    m_ppOperandSlots = static_cast<CQXDatum**>(
-        std::calloc(static_cast<std::size_t>(lCount), sizeof(CQXDatum*)));
+    // Both check the size: a count from a text may be far too large.
+    auto cSlots = static_cast<std::size_t>(lCount);
+    m_ppOperandSlots = pArena ? pArena->AllocateArray<CQXDatum*>(cSlots)
+                              : static_cast<CQXDatum**>(std::calloc(cSlots, sizeof(CQXDatum*)));
     if (!m_ppOperandSlots)
         return kErrorOutOfMemory;
+    m_bSlotsInArena = pArena != nullptr;
     m_lOperandCapacity = lCount;
     m_lNextOperandSlot = lCount - 1;
     m_ppOperands = m_ppOperandSlots + lCount;

@@ -3,6 +3,7 @@
 // the statuses that its operations, the expression and the resolvers share.
 #pragma once
 
+#include "QXArena.h"
 #include "QXDataType.h"
 #include "QXDatum.h"
 #include "QXErrorID.h"
@@ -41,9 +42,10 @@ public:
     // The class every operand must have under the default check.
     virtual EQXDataType GetReturnClass();
 
-    // 'lCount' empty slots, filled last first by AssignOperand. 0; kErrorOutOfMemory,
-    // with no slots, when they cannot be allocated. A negative count gives no slots.
-    long CreateOperandList(long lCount);
+    // 'lCount' empty slots, filled last first by AssignOperand: in 'pArena' when
+    // given, which must outlive the operator. 0; kErrorOutOfMemory, with no slots,
+    // when they cannot be allocated. A negative count gives no slots.
+    long CreateOperandList(long lCount, CQXArena* pArena = nullptr);
     // Puts 'pOperand' into the next slot, from the last towards the first; 0, or
     // kErrorTooManyOperands with nothing changed once every slot is taken.
     long AssignOperand(CQXDatum* pOperand);
@@ -158,6 +160,7 @@ protected:
     // Counts down from capacity - 1; -1 once every slot is taken.
     long m_lNextOperandSlot = -1;
     CQXDatum** m_ppOperandSlots = nullptr;
+    bool m_bSlotsInArena = false;  // the arena gives them back, not the operator
     long m_lTopLink = -1;
     long m_lSkipLink = -1;
     long m_lTrueLink = -1;

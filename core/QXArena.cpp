@@ -1,0 +1,73 @@
+// CQXArena: blocks that grow in size as a build needs more, each zeroed when it is
+// taken; room is never handed out twice, so it is zero when it is handed out.
+
+#include "QXArena.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+struct CQXArena::SBlock {
+    SBlock* pPrevious;
+};
+
+namespace {
+
+constexpr std::size_t kAlignment = alignof(std::max_align_t);
+// The header of a block, rounded up so that its room starts aligned.
+constexpr std::size_t kHeaderBytes = (sizeof(void*) + kAlignment - 1) / kAlignment * kAlignment;
+// The first block's room; each later block has twice the room of the one before,
+// up to the largest, and more when one array needs it.
+constexpr std::size_t kFirstBlockBytes = 1024;
+constexpr std::size_t kLargestBlockBytes = 64 * 1024;
+// Larger requests fail at once: no build needs them, and the sums below stay far
+// from overflowing.
+constexpr std::size_t kMaxRequestBytes = PTRDIFF_MAX / 4;
+
+std::size_t RoundUp(std::size_t cbSize)
+{
+    return (cbSize + kAlignment - 1) / kAlignment * kAlignment;
+}
+
+}  // namespace
+
+void* CQXArena::AllocateZeroed(std::size_t cCount, std::size_t cbItem)
+{
+    std::size_t cbNeeded = 0;
+    if (__builtin_mul_overflow(cCount, cbItem, &cbNeeded) || cbNeeded > kMaxRequestBytes)
+        return nullptr;
+    cbNeeded = RoundUp(std::max<std::size_t>(cbNeeded, 1));
+    if (cbNeeded > m_cbFree && !AddBlock(cbNeeded))
+        return nullptr;
+    void* pRoom = m_pbFree;
+    m_pbFree += cbNeeded;
+    m_cbFree -= cbNeeded;
+    return pRoom;
+}
+
+bool CQXArena::AddBlock(std::size_t cbNeeded)
+{
+    std::size_t cbRoom = std::max({cbNeeded, m_cbNextBlock, kFirstBlockBytes});
+    void* pMemory = std::calloc(1, kHeaderBytes + cbRoom);
+    if (!pMemory)
+        return false;
+    auto* pBlock = static_cast<SBlock*>(pMemory);
+    pBlock->pPrevious = m_pNewest;
+    m_pNewest = pBlock;
+    m_pbFree = static_cast<unsigned char*>(pMemory) + kHeaderBytes;
+    m_cbFree = cbRoom;
+    m_cbNextBlock = std::min(2 * std::max(m_cbNextBlock, kFirstBlockBytes), kLargestBlockBytes);
+    return true;
+}
+
+void CQXArena::Release()
+{
+    while (m_pNewest) {
+        SBlock* pPrevious = m_pNewest->pPrevious;
+        std::free(m_pNewest);
+        m_pNewest = pPrevious;
+    }
+    m_pbFree = nullptr;
+    m_cbFree = 0;
+    m_cbNextBlock = 0;
+}

@@ -1,0 +1,35 @@
+// CQXArena: zeroed room for arrays that all end together, handed out from a few
+// blocks and given back at once. A build keeps its expression's arrays in one, so
+// that they cost a block or two in place of an allocation each.
+#pragma once
+
+#include <cstddef>
+
+class CQXArena {
+public:
+    CQXArena() = default;
+    ~CQXArena() { Release(); }
+    CQXArena(const CQXArena&) = delete;
+    CQXArena& operator=(const CQXArena&) = delete;
+
+    // Zeroed room for 'cCount' items of 'cbItem' bytes, aligned for any type; null,
+    // with nothing taken, when the size overflows or no memory can be had.
+    void* AllocateZeroed(std::size_t cCount, std::size_t cbItem);
+    template <typename T>
+    T* AllocateArray(std::size_t cCount)
+    {
+        return static_cast<T*>(AllocateZeroed(cCount, sizeof(T)));
+    }
+    // Gives back every block: all room handed out before is gone.
+    void Release();
+
+private:
+    struct SBlock;
+    // Takes a block with room for at least 'cbNeeded' bytes; false without memory.
+    bool AddBlock(std::size_t cbNeeded);
+
+    SBlock* m_pNewest = nullptr;  // each block names the one before
+    unsigned char* m_pbFree = nullptr;
+    std::size_t m_cbFree = 0;
+    std::size_t m_cbNextBlock = 0;
+};

@@ -1,11 +1,12 @@
-// CQXArena: blocks that grow in size as a build needs more, each zeroed when it is
-// taken; room is never handed out twice, so it is zero when it is handed out.
+// CQXArena: blocks that grow in size as a build needs more; each array is zeroed
+// as it is handed out, so that no block is zeroed past what a build uses.
 
 #include "QXArena.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 struct CQXArena::SBlock {
     SBlock* pPrevious;
@@ -16,9 +17,10 @@ namespace {
 constexpr std::size_t kAlignment = alignof(std::max_align_t);
 // The header of a block, rounded up so that its room starts aligned.
 constexpr std::size_t kHeaderBytes = (sizeof(void*) + kAlignment - 1) / kAlignment * kAlignment;
-// The first block's room; each later block has twice the room of the one before,
-// up to the largest, and more when one array needs it.
-constexpr std::size_t kFirstBlockBytes = 1024;
+// The first block's room, small enough for the allocator's per-thread cache, which
+// is fast; each later block has twice the room of the one before, up to the
+// largest, and more when one array needs it.
+constexpr std::size_t kFirstBlockBytes = 1024 - kHeaderBytes;
 constexpr std::size_t kLargestBlockBytes = 64 * 1024;
 // Larger requests fail at once: no build needs them, and the sums below stay far
 // from overflowing.
@@ -39,7 +41,7 @@ void* CQXArena::AllocateZeroed(std::size_t cCount, std::size_t cbItem)
     cbNeeded = RoundUp(std::max<std::size_t>(cbNeeded, 1));
     if (cbNeeded > m_cbFree && !AddBlock(cbNeeded))
         return nullptr;
-    void* pRoom = m_pbFree;
+    void* pRoom = std::memset(m_pbFree, 0, cbNeeded);
     m_pbFree += cbNeeded;
     m_cbFree -= cbNeeded;
     return pRoom;
@@ -48,7 +50,7 @@ void* CQXArena::AllocateZeroed(std::size_t cCount, std::size_t cbItem)
 bool CQXArena::AddBlock(std::size_t cbNeeded)
 {
     std::size_t cbRoom = std::max({cbNeeded, m_cbNextBlock, kFirstBlockBytes});
-    void* pMemory = std::calloc(1, kHeaderBytes + cbRoom);
+    void* pMemory = std::malloc(kHeaderBytes + cbRoom);
     if (!pMemory)
         return false;
     auto* pBlock = static_cast<SBlock*>(pMemory);

@@ -242,7 +242,7 @@ CQXDatum& CQXDatum::operator=(CQXDatum& source)
 void CQXDatum::BecomeProxyOf(CQXDatum& source)
 {
     SetObjectName(source.GetObjectName());
-    SetObjectTag(source.GetObjectTag());
+    CopyObjectTag(source);
     m_eDataType = source.m_eDataType;
     m_eTypeClass = source.m_eTypeClass;
     m_lAtomSize = source.m_lAtomSize;

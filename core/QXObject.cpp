@@ -22,7 +22,7 @@ struct SQXSerialBlock {
     long lNext = 0;
     long lEnd = 0;
 };
-thread_local SQXSerialBlock t_tSerials;
+thread_local SQXSerialBlock t_tSerials __attribute__((tls_model("initial-exec")));
 
 long TakeSerialNumber(std::atomic<long>& lNextBlock)
 {
@@ -96,11 +96,3 @@ char* CQXObject::GetObjectName(char* pszBuffer, std::size_t cbCapacity) const
     return pszBuffer;
 }
 
-void CQXObject::SetObjectTag(const char* pszTag)
-{
-    // Bytes past the text stay zero, so that equal tags are equal words.
-    char szTag[kObjectTagCapacity] = {};
-    if (pszTag)
-        std::memcpy(szTag, pszTag, strnlen(pszTag, kObjectTagCapacity - 1));
-    std::memcpy(m_aullTagWords, szTag, sizeof(m_aullTagWords));
-}

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 
 // An object tag packed into two words as the object stores it, so that telling an
 // object's kind is two integer compares. Made from a literal at compile time.
@@ -71,8 +72,20 @@ public:
     static long GetLiveObjectCount() { return sm_tLinkedObjectCount.GetCount(); }
 
 protected:
-    // Each constructor writes its class's tag, so the most derived one remains.
-    void SetObjectTag(const char* pszTag);
+    // Each constructor writes its class's tag, so the most derived one remains. The
+    // tag is a literal, whose length the compiler knows: it becomes two stores.
+    template <std::size_t N>
+    void SetObjectTag(const char (&szLiteral)[N])
+    {
+        // Bytes past the text stay zero, so that equal tags are equal words.
+        char szTag[kObjectTagCapacity] = {};
+        std::memcpy(szTag, szLiteral, N - 1 < kObjectTagCapacity - 1 ? N - 1 : kObjectTagCapacity - 1);
+        std::memcpy(m_aullTagWords, szTag, sizeof(m_aullTagWords));
+    }
+    void CopyObjectTag(const CQXObject& source)
+    {
+        std::memcpy(m_aullTagWords, source.m_aullTagWords, sizeof(m_aullTagWords));
+    }
 
     static CQXLiveCount sm_tLinkedObjectCount;
 

@@ -103,7 +103,7 @@ bool CQXOpInfo::CopyFrom(const CQXOpInfo& other)
     }
 
     FreeBlocks();
-    SetObjectTag(other.GetObjectTag());
+    CopyObjectTag(other);
     m_pszToken = pszToken;
     m_lTokenLength = lTokenLength;
     m_lOperatorID = other.m_lOperatorID;

@@ -10,7 +10,7 @@ std::atomic<int> g_nNextStripe{0};
 
 // -1 until the thread first asks. Trivial, so that it is ready on any thread at any
 // time, thread exit included.
-thread_local int t_nStripe = -1;
+thread_local int t_nStripe __attribute__((tls_model("initial-exec"))) = -1;
 
 }  // namespace
 

@@ -89,7 +89,11 @@ TEST(ObjectTags, MostDerivedConstructorWins)
 // An object whose tag the test chooses.
 class CTaggedObject : public CQXObject {
 public:
-    explicit CTaggedObject(const char* pszTag) { SetObjectTag(pszTag); }
+    template <std::size_t N>
+    explicit CTaggedObject(const char (&szTag)[N])
+    {
+        SetObjectTag(szTag);
+    }
 };
 
 // Kinds compare as words: a tag that is a prefix or an extension of another, or
@@ -108,7 +112,7 @@ TEST(ObjectTags, KindsDifferWhereTheirTextsDiffer)
     CTaggedObject truncated("ABCDEFGHIJKLMNOPQ");
     EXPECT_STREQ(truncated.GetObjectTag(), "ABCDEFGHIJKLMNO");
     EXPECT_TRUE(truncated.HasObjectTag("ABCDEFGHIJKLMNOPQ"));
-    CTaggedObject empty(nullptr);
+    CTaggedObject empty("");
     EXPECT_STREQ(empty.GetObjectTag(), "");
     EXPECT_TRUE(empty.HasObjectTag(""));
 }

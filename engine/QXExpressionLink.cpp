@@ -62,7 +62,8 @@ constexpr long kNone = -1;
 constexpr long kMaxEntries = CQXExpression::kMaxLinkEntries;
 
 // A stack of operator indices, pre-incremented: entry 0 is never used, so it holds
-// kMaxEntries - 1 entries. Push and Pop refuse what the array cannot take.
+// kMaxEntries - 1 entries. Push and Pop refuse what the array cannot take. Nothing
+// past the depth is read, so the entries are not zeroed: every build links.
 class CIndexStack {
 public:
     bool Push(long lIndex)
@@ -84,11 +85,12 @@ public:
     void SetTop(long lIndex) { m_alEntries[m_lDepth] = lIndex; }
 
 private:
-    long m_alEntries[kMaxEntries] = {};
+    long m_alEntries[kMaxEntries];
     long m_lDepth = 0;
 };
 
-// A list of operator indices in text order, post-incremented.
+// A list of operator indices in text order, post-incremented; nothing past the
+// count is read.
 struct SIndexList {
     bool Append(long lIndex)
     {
@@ -98,7 +100,7 @@ struct SIndexList {
         return true;
     }
 
-    long alEntries[kMaxEntries] = {};
+    long alEntries[kMaxEntries];
     long lCount = 0;
 };
 

@@ -172,18 +172,17 @@ void BindStep(SQXRunProgram& tProgram, long i)
     CQXDatum** ppOperands = tProgram.pppOperandLists ? tProgram.pppOperandLists[i] : nullptr;
     if (eKind == eQXInlineCall || !FitsOperandCount(eKind, pOperator->GetOperandCount()))
         return;
-    SQXInlineStep tBound;
     bool bBound = false;
     if (eKind == eQXInlineJump)
-        bBound = BindJump(&tBound, *pOperator, i, tProgram.lCount);
+        bBound = BindJump(&tStep, *pOperator, i, tProgram.lCount);
     else if (ppOperands && eKind == eQXInlineBranch)
-        bBound = BindBranch(&tBound, *pOperator, ppOperands[0], i, tProgram.lCount);
+        bBound = BindBranch(&tStep, *pOperator, ppOperands[0], i, tProgram.lCount);
     else if (ppOperands && tProgram.ppResults)
-        bBound = BindValues(&tBound, eKind, ppOperands, tProgram.ppResults[i]);
-    if (!bBound)
-        return;
-    tBound.eKind = eKind;
-    tStep = tBound;
+        bBound = BindValues(&tStep, eKind, ppOperands, tProgram.ppResults[i]);
+    if (bBound)
+        tStep.eKind = eKind;
+    else
+        tStep = SQXInlineStep{};  // no half-bound call
 }
 
 bool WritesBoolean(EQXInlineKind eKind)

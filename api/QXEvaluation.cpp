@@ -70,6 +70,8 @@ private:
 // qxEvalExpHndlToNum for a host that evaluates a parsed expression again and again
 // on one thread: a kept lookup, a context given to the thread and a run of plain
 // steps that ends in a number call nothing. Every other case goes the general way.
+// The run is CQXExecutor::EvaluatePlainRunToNumber's, with its way on reached by a
+// jump and inside the guard, since an error callback may throw.
 double EvaluateByHandleToNumber(QXHandle ullHandle)
 {
     const SQXParsedExpression* pKept = uIsLibraryUnloaded() ? nullptr : uFindKeptParsedExpression(ullHandle);

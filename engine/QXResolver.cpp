@@ -401,13 +401,15 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram)
     if (!tProgram.pSteps)
         return;
     tProgram.ulBoundGeneration = CQXDatum::GetStorageGeneration();
-    tProgram.bCallsOperators = false;
+    // Without a step that runs through DoOperation no operator code, and so no host
+    // code, runs inside a real run.
+    bool bCallsOperators = false;
     tProgram.pdLastResult =
         tProgram.lCount > 0 && tProgram.ppResults ? BindableNumber(tProgram.ppResults[tProgram.lCount - 1]) : nullptr;
     for (long i = 0; i < tProgram.lCount; ++i) {
         BindStep(tProgram, i);
         if (tProgram.pSteps[i].eKind == eQXInlineCall)
-            tProgram.bCallsOperators = true;
+            bCallsOperators = true;
     }
     for (long i = 0; i < tProgram.lCount; ++i)
         ChainStep(tProgram.pSteps, i, tProgram.lCount);
@@ -415,7 +417,7 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram)
         tProgram.pSteps[i].bGivesLastResult = tProgram.pdLastResult && GivesLastResult(tProgram.pSteps[i], tProgram.pdLastResult);
     tProgram.bStepsBound = true;
     tProgram.ulPlainRunGeneration =
-        tProgram.lCount > 0 && !tProgram.bCallsOperators ? tProgram.ulBoundGeneration : kNoPlainRun;
+        tProgram.lCount > 0 && !bCallsOperators ? tProgram.ulBoundGeneration : kNoPlainRun;
 }
 
 // The loops walk the steps by pointer, each step naming the next, and turn it into

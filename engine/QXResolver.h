@@ -137,9 +137,6 @@ struct SQXRunProgram {
     // (CQXDatum::GetStorageGeneration).
     bool bStepsBound = false;
     unsigned long ulBoundGeneration = 0;
-    // Whether a bound step runs through DoOperation: without one, no operator code,
-    // and so no host code, runs inside a real run.
-    bool bCallsOperators = true;
     // The last operator's result as bound, when it is a plain number: what a run
     // that passes the last operator gives.
     const double* pdLastResult = nullptr;

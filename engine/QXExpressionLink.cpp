@@ -1,6 +1,7 @@
 // CQXExpression::Link: turns the block keywords of a script into jumps between
 // operator indices and checks that the blocks nest. Every link it sets lies within
-// the expression, so a run that follows them never leaves it.
+// the expression, so a run that follows them never leaves it, and only next,
+// continue, goto and a select's end (back to its default, once) jump back.
 
 #include "QXExpression.h"
 
@@ -131,6 +132,14 @@ private:
         return m_tOpen.Push(i) && m_tPending.Push(kNone);
     }
     bool CloseBlock() { return m_tPending.Pop() && m_tOpen.Pop(); }
+    // Whether a keyword stands among the operators from 'lFirst' to before 'lEnd'.
+    bool HoldsKeyword(long lFirst, long lEnd) const
+    {
+        for (long k = lFirst; k < lEnd; ++k)
+            if (KeywordOf(At(k)) != eNoKeyword)
+                return true;
+        return false;
+    }
     // Sets the keyword's top link and top-link operator to the opener, its skip link
     // to none.
     void LinkUnderOpener(long i)
@@ -257,10 +266,12 @@ bool CLinker::LinkNext(long i)
 }
 
 // case, is: in a select or when; the clause before skips to the steps that compute
-// its value, or to it when its value is a plain item
+// its value, or to it when its value is a plain item. A keyword among those steps
+// (the select itself, an earlier clause, another structure) would take that jump
+// back or into another structure, so such a case is refused.
 bool CLinker::LinkCase(long i)
 {
-    if (OpenerKind() != eSelectKeyword)
+    if (OpenerKind() != eSelectKeyword || HoldsKeyword(m_plFirstSteps[i], i))
         return false;
     CQXOperator* pSelect = At(m_tOpen.Top());
     LinkUnderOpener(i);

@@ -237,10 +237,14 @@ CQXEndOperator::CQXEndOperator()
     SetObjectTag("__OLOEOC__");
 }
 
+// A select that nothing matched goes back to its default, which runs its body: the
+// cases a break or a jump passed over count as tried, so the default never waits
+// for them and the end is not reached twice unmatched.
 long CQXEndOperator::DoOperation(long& pc)
 {
-    const CQXOperator* pOpener = m_pTopLinkOperator;
+    CQXOperator* pOpener = m_pTopLinkOperator;
     if (pOpener && IsSelect(pOpener) && pOpener->GetFalseLink() != kNoLink && !pOpener->GetState()) {
+        pOpener->SetBranchesLeft(0);
         pc = pOpener->GetFalseLink();
         return 0;
     }

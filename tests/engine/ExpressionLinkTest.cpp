@@ -188,6 +188,32 @@ TEST_F(ExpressionLink, KeywordOutOfPlaceIsRefused)
     }
 }
 
+// A clause that does not apply skips to the first step of the next case's value.
+// Where those steps hold a keyword (the select, an earlier clause, another
+// structure), that jump would go back or into another structure, and a run could
+// go round for ever: such a case is refused.
+TEST_F(ExpressionLink, ACaseWhoseValueStepsHoldAKeywordIsRefused)
+{
+    // 0 select, 1 case, 2 "+", 3 case, 4 end: the first case skips to the "+".
+    auto pComputed = Link("@x!5041.1#d1!5042.1@a;#d1#d1!1101.2!5042.1@b;!5021.0;");
+    ASSERT_EQ(pComputed->GetErrorState(), 0);
+    EXPECT_EQ(LinksOf(*pComputed, 1).lSkip, 2);
+    struct Case {
+        const char* pszName;
+        std::string strPostfix;
+    };
+    const Case kCases[] = {
+        {"the select", m_context.Convert("x=1; y=2; case case select 3")},
+        {"an earlier clause", "@x!5041.1#d1!5042.1!5042.1;!5021.0;"},
+        {"a label", "@x!5041.1#d1!5042.1;@L!5032.1!5042.1;!5021.0;"},
+        {"the end of an if", "@x!5041.1#d1!5042.1;@c!5001.1!5003.0;!5021.0!5042.1;!5021.0;"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        EXPECT_EQ(Link(c.strPostfix)->GetErrorState(), kErrorInvocationFailed) << c.strPostfix;
+    }
+}
+
 // Without then, an if would have nowhere to go when its condition holds.
 TEST_F(ExpressionLink, IfClosedByEndWithoutThenIsRefused)
 {

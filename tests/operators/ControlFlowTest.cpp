@@ -1,7 +1,9 @@
 // The control-flow keywords through a context: conditional blocks, loops, break and
 // continue, selections, jumps to labels, return and exit, the script's own error
 // codes, and the structures and conditions that are refused. Every script runs as
-// text and as a parsed expression run twice, which must start each structure anew.
+// text and as a parsed expression run twice, which must start each structure anew;
+// one whose run might not end runs first in a death test's child, which an alarm
+// stops.
 
 #include "LogicHarness.h"
 #include "QXControlFlowOperators.h"
@@ -10,6 +12,13 @@
 
 #include <climits>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -291,6 +300,122 @@ TEST(ControlFlow, StructuresThatDoNotNestAreRefused)
         {"select 1; case 1; continue; end", kErrorInvocationFailed},
         {"if (1 < 2); a = 1", kErrorInvocationFailed},  // refused when it runs
     });
+}
+
+// Misplaced select keywords, and cases whose value a clause that did not apply
+// could reach only by jumping back (the select itself, or an earlier clause, among
+// the steps that compute it): refused when the text is linked, so parsing refuses
+// them too and no run starts.
+TEST(ControlFlow, MisplacedSelectKeywordsAreRefusedWhenLinked)
+{
+    CTestContext context;
+    context->CrtNumericVariable('G', "x", 1.0);
+    const char* const kCases[] = {
+        "x = 1; y = 2; case case select 3",
+        "select 3; case 1; y = 1; case select 4; end",
+        "select 3; case 1; y = 1; case 2; case case 3; end",
+        "select 3; case 1; y = 1; case label L; end",
+        "case 1; select 1; end",                       // a clause before its select
+        "default; select 1; end",
+        "select 1; end; case 1",                       // a clause after its select
+        "select 1; end; default",
+        "select 1; case 1; end; end",                  // a second end
+        "select 1; case 1; next",                      // a select closed by next
+        "x = 0; while (x < 1) do select 1; case 1; next",
+        "select 1; case 1; break; continue; end",      // continue without a loop
+        "select 3; case 1; y = 1; break; end; break",  // break after the select
+        "select 1; if (x > 0) then case 1; end; end",  // a case inside an if
+        "select 1; while (x < 3) do case 1; next; end",
+        "select 1; default; otherwise; end",           // a second default
+        "select 1; case 1; else; end",
+        "select 1; case 1; then; end",
+    };
+    for (const char* pszText : kCases) {
+        SCOPED_TRACE(pszText);
+        ASSERT_EQ(context.Parse(pszText), nullptr);
+        ASSERT_EQ(context->GetLastErrorID(), kErrorInvocationFailed);
+        ExpectErrorOnEveryPath(context, pszText, kErrorInvocationFailed);
+    }
+}
+
+constexpr unsigned kSecondsForARun = 10;
+const char* volatile g_pszRunning = "";
+
+// Ends the child process of a death test whose run did not end, naming its text.
+void StopTheRun(int)
+{
+    const char kStopped[] = "a run did not end: ";
+    [[maybe_unused]] bool bWritten = write(STDERR_FILENO, kStopped, sizeof kStopped - 1) > 0 &&
+                                     write(STDERR_FILENO, g_pszRunning, std::strlen(g_pszRunning)) > 0;
+    std::_Exit(1);
+}
+
+// The child process of a death test: runs each text as text and parsed, twice,
+// and exits with 0; an alarm stops a run that does not end.
+[[noreturn]] void RunEveryPathThenExit(CTestContext& context, const std::vector<std::string>& texts)
+{
+    std::signal(SIGALRM, StopTheRun);
+    for (const std::string& strText : texts) {
+        g_pszRunning = strText.c_str();
+        alarm(kSecondsForARun);
+        context->EvaluateToNumber(g_pszRunning);
+        if (CQXExpression* pParsed = context.Parse(g_pszRunning)) {
+            context->EvaluateToNumber(pParsed);
+            context->EvaluateToNumber(pParsed);
+        }
+    }
+    std::_Exit(0);
+}
+
+// Selects of odd shapes that link: a break before any clause, a jump past the
+// cases, no case at all, nesting. A select that nothing matched goes back to its
+// default once, which then runs its body, so every run ends.
+TEST(ControlFlow, SelectsOfOddShapesEndAndRunTheirDefaultOnce)
+{
+    CTestContext context;
+    const NumberCase kCases[] = {
+        {"select 3; break; case 1; default; y = 7; end; return y", 7.0},
+        {"select 3; break; default; y = 7; case 1; end; return y", 7.0},
+        {"when 3; break; is 1; otherwise; y = 9; end; return y", 9.0},
+        {"y = 0; select 3; case 3; select 4; break; case 1; default; y = y + 7; end; end; return y", 7.0},
+        {"select 3; goto past; case 1; label past; default; y = 8; end; return y", 8.0},
+        {"y = 0; select 3; case 1; y = 1; break; default; y = y + 10; end; return y", 10.0},
+        {"select 3; end; return 1", 1.0},                // no clause
+        {"select 3; default; y = 1; end; return y", 1.0},  // only a default
+        {"select 3; y = 4; end; return y", 4.0},         // a statement before any clause
+        {"select 1; select 2; end; end; return 1", 1.0},   // nested, no clauses
+        {"y = 1; select 1; case 1; y = 2", 2.0},           // never closed
+    };
+    for (const NumberCase& c : kCases) {
+        SCOPED_TRACE(c.pszText);
+        ASSERT_EXIT(RunEveryPathThenExit(context, {c.pszText}), ::testing::ExitedWithCode(0), "");
+        ExpectNumberOnEveryPath(context, c.pszText, c.dExpected);
+    }
+}
+
+// Texts of select keywords, values and forward jumps, put together at random: with
+// no loop keyword among them, every run ends, or the text is refused.
+TEST(ControlFlow, TextsWithoutALoopKeywordAlwaysEnd)
+{
+    const char* const kPieces[] = {
+        "select 3", "when x", "case 3", "case 1", "case (1+2)", "case", "case case", "is 1",
+        "default", "otherwise", "break", "end", "if (x > 0) then", "else", "goto past",
+        "y = y + 1", "x", "3",
+    };
+    constexpr int kTexts = 10000;
+    constexpr int kMaxPieces = 8;
+    std::minstd_rand generator(25);
+    auto pick = [&](std::size_t uCount) { return static_cast<std::size_t>(generator() % uCount); };
+    std::vector<std::string> texts;
+    for (int n = 0; n < kTexts; ++n) {
+        std::string strText = "y = 0; ";
+        for (std::size_t k = 0, uPieces = 1 + pick(kMaxPieces); k < uPieces; ++k)
+            strText += std::string(kPieces[pick(std::size(kPieces))]) + (pick(4) != 0 ? "; " : " ");
+        texts.push_back(strText + "; label past");  // goto jumps forward only
+    }
+    CTestContext context;
+    context->CrtNumericVariable('G', "x", 3.0);
+    EXPECT_EXIT(RunEveryPathThenExit(context, texts), ::testing::ExitedWithCode(0), "");
 }
 
 // A constant after a keyword is the keyword's operand, though the keyword binds

@@ -10,3 +10,10 @@ constexpr long kStatusNormalExit = kErrorNormalExit;  // the run ends at this op
 // The run ends with the code a script set as the expression's error state: a code
 // of 200 or 1000, which the run would read as those statuses, travels as this one.
 constexpr long kStatusErrorCodeSet = 1001;
+
+// The status that ends a run with 'lCode' set as the expression's error state: the
+// code itself, unless the run would read it as a status of its own.
+constexpr long StatusOfErrorCode(long lCode)
+{
+    return lCode == kStatusResultNeedsComplex || lCode == kStatusNormalExit ? kStatusErrorCodeSet : lCode;
+}

@@ -523,8 +523,6 @@ long CQXExpression::FinishStoppedRun(const SQXPlainRun& tRun, double* pdNumber)
 
 long CQXExpression::FinishRun(long lStatus)
 {
-    if (lStatus == kStatusErrorCodeSet && m_lErrorState != 0)
-        return m_lErrorState;  // a script's own code of 200 or 1000
     if (!m_bComplex && lStatus == kStatusResultNeedsComplex) {
         // The operator that asked runs again in complex mode; the results computed
         // so far stand. The switch lasts for every later run.
@@ -539,6 +537,8 @@ long CQXExpression::FinishRun(long lStatus)
         m_tProgram.ulPlainRunGeneration = kNoPlainRun;  // its steps are real ones
         lStatus = m_pResolver->Resolve(m_tProgram, m_lProgramCounter);
     }
+    if (lStatus == kStatusErrorCodeSet && m_lErrorState != 0)
+        return m_lErrorState;  // a script's own code of 200 or 1000, in either mode
     if (lStatus != kStatusNormalExit)
         return lStatus;
     // The operator at the counter supplies the result; one outside the program

@@ -71,6 +71,19 @@ long CopyText(const CQXDatum* pValue, CQXDatum* pResult)
     return 0;
 }
 
+// A body's run that ended with a code its script set, one the calling run would
+// read as a status of its own (200, 1000) or the status that carries them (1001),
+// ends the calling run with that code: it becomes the caller's error state, as
+// seterror's code does.
+long PassBodyStatus(CQXObject* pCaller, long lStatus)
+{
+    if (StatusOfErrorCode(lStatus) != kStatusErrorCodeSet)
+        return lStatus;
+    if (auto* pExpression = dynamic_cast<CQXExpression*>(pCaller))
+        pExpression->SetErrorState(lStatus);
+    return kStatusErrorCodeSet;
+}
+
 }  // namespace
 
 CQXActiveUserCall::CQXActiveUserCall(CQXExecutor* pContext)
@@ -255,7 +268,7 @@ long CQXExpressionOperator::DoOperation(long& pc)
         return tCall.GetStatus();
     CQXDatum* pResult = nullptr;
     long lStatus = m_pBodyExpression->Resolve(&pResult);
-    return lStatus != 0 ? lStatus : CopyBodyResult(pResult);
+    return lStatus != 0 ? PassBodyStatus(GetParentObject(), lStatus) : CopyBodyResult(pResult);
 }
 
 CQXRecursiveOperator::CQXRecursiveOperator()
@@ -293,8 +306,7 @@ long CQXRecursiveOperator::DoOperation(long& pc)
     if (lStatus == 0) {
         CQXDatum* pResult = nullptr;
         lStatus = pBody->Resolve(&pResult);
-        if (lStatus == 0)
-            lStatus = CopyBodyResult(pResult);
+        lStatus = lStatus != 0 ? PassBodyStatus(GetParentObject(), lStatus) : CopyBodyResult(pResult);
     }
     m_pBodyExpression = pOuterBody;
     delete pBody;

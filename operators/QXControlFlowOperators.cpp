@@ -64,13 +64,6 @@ long ReadErrorCode(CQXDatum* pOperand, long* plCode)
     return lStatus;
 }
 
-// The status that ends the run with 'lCode' as its error: the code itself, unless
-// the run would read it as a status of its own.
-long StatusOfErrorCode(long lCode)
-{
-    return lCode == kStatusResultNeedsComplex || lCode == kStatusNormalExit ? kStatusErrorCodeSet : lCode;
-}
-
 }  // namespace
 
 template <long kOperands>

@@ -4,6 +4,7 @@
 // results, records that outlive their rows, and the bound on nested calls.
 
 #include "engine/UserOperatorFixture.h"
+#include "operators/ContextHarness.h"
 
 #include "QXCallbackOperator.h"
 #include "QXOperatorFactory.h"
@@ -235,6 +236,56 @@ TEST_F(BodyResult, AComplexResultGoesOnInComplexModeWhereItMay)
     EXPECT_EQ(m_context->EvaluateToComplex("cz(0) * 2", &dImaginary), 6.0);
     EXPECT_EQ(m_context->GetLastErrorID(), 0);
     EXPECT_EQ(dImaginary, 8.0);
+}
+
+// Operators whose bodies end with the code 'lCode': one compiled once ("e" and the
+// code), one compiled at every call ("r"), and one of each calling the other two
+// deep ("ee", "rr").
+void DefineCodeOperators(CTestContext& context, long lCode)
+{
+    const std::string strCode = std::to_string(lCode);
+    const std::string strBody = "seterror " + strCode + "; return n";
+    // A recursive operator is declared first and given its body later.
+    auto define = [&](const std::string& strName, const std::string& strOperatorBody, bool bRecursive) {
+        const char* pszBody = bRecursive ? nullptr : strOperatorBody.c_str();
+        ASSERT_EQ(context->DefineOperator('G', strName.c_str(), "prefix", "number", "number n", nullptr, pszBody), 0);
+        if (bRecursive) {
+            ASSERT_EQ(context->DefineOperator('G', strName.c_str(), strOperatorBody.c_str()), 0);
+        }
+    };
+    define("e" + strCode, strBody, false);
+    define("r" + strCode, strBody, true);
+    define("ee" + strCode, "e" + strCode + "(n) + 1", false);
+    define("rr" + strCode, "r" + strCode + "(n) * 2", true);
+}
+
+// A code a body's script sets ends the whole evaluation as that error, at any depth
+// and in every mode: also the codes 200 and 1000, which the calling run would
+// otherwise take for a switch to complex mode or a normal exit.
+TEST(ScriptErrorCode, SetInABodyEndsTheWholeEvaluation)
+{
+    CTestContext real;
+    CTestContext allowing([](CQXExecutor& context) { context.SetAllowComplexResults(true); });
+    CTestContext forcing([](CQXExecutor& context) { context.SetForceComplexResults(true); });
+    const long kCodes[] = {kStatusResultNeedsComplex, kStatusNormalExit, kStatusErrorCodeSet, 5, 10001};
+    for (CTestContext* pContext : {&real, &allowing, &forcing}) {
+        CTestContext& context = *pContext;
+        context->CrtNumericVariable('G', "a", 0.0);
+        for (long lCode : kCodes) {
+            DefineCodeOperators(context, lCode);
+            const std::string strCode = std::to_string(lCode);
+            for (const char* pszOperator : {"e", "r", "ee", "rr"}) {
+                std::string strText = std::string(pszOperator) + strCode + "(3) + 1; a = 1";
+                ExpectErrorOnEveryPath(context, strText.c_str(), lCode);
+                CQXExpression* pParsed = context.Parse(strText.c_str());
+                ASSERT_NE(pParsed, nullptr);
+                context->EvaluateToNumber(pParsed);
+                EXPECT_EQ(context->GetLastErrorID(), lCode) << strText << ", parsed, run again";
+                context->DeleteExpression(pParsed);
+            }
+        }
+        EXPECT_EQ(context->GetNumericVariableValue('G', "a"), 0.0) << "no statement after the call ran";
+    }
 }
 
 TEST_F(RecursiveOperator, EachCallCompilesAFreshBodyBoundToItsOperands)

@@ -248,6 +248,20 @@ TEST(ControlFlow, CodesThatCollideWithRunStatusesStillEndTheRunAsErrors)
     }
 }
 
+// A run that turned complex on its way (sqrt of a negative number, complex results
+// allowed) still ends with the script's code, not with the status carrying it.
+TEST(ControlFlow, CodesThatCollideWithRunStatusesEndARunThatTurnedComplex)
+{
+    CTestContext context([](CQXExecutor& context) { context.SetAllowComplexResults(true); });
+    context->CrtNumericVariable('G', "a", 0.0);
+    ExpectErrors(context, {
+        {"z = sqrt(-1); seterror 200; a = 1", kStatusResultNeedsComplex},
+        {"z = sqrt(-1); seterror 1000; a = 2", kStatusNormalExit},
+        {"z = sqrt(-1); seterror 1001; a = 3", kStatusErrorCodeSet},
+    });
+    EXPECT_EQ(context->GetNumericVariableValue('G', "a"), 0.0);
+}
+
 // clearerror gives the expression's error state back to 0, which a parsed script
 // that failed before finds set.
 TEST(ControlFlow, ClearErrorClearsTheExpressionsErrorState)

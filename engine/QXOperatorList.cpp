@@ -48,8 +48,8 @@ constexpr bool kNoEnclose = true;
 // precedence is 600 + the hundreds of the ID. Keep in step with the operator factory.
 const SQXDialectRow kStandardDialect[] = {
     // Constants, index and member access, increment and decrement.
-    {"true", 2801, FIX_NOFIX, 0, 0, 628, L, 0x31, 0x29, false},
-    {"false", 2802, FIX_NOFIX, 0, 0, 628, L, 0x31, 0x29, false},
+    {"true", 2801, FIX_NOFIX, 0, 0, 628, L, 0x35, 0x29, false},
+    {"false", 2802, FIX_NOFIX, 0, 0, 628, L, 0x35, 0x29, false},
     {"[", 2701, FIX_INFIX, 2, 6, 627, L, kDefaultMasks, kDefaultMasks, false},
     {".", 2702, FIX_INFIX, 2, 2, 627, L, kDefaultMasks, kDefaultMasks, false},
     {"++", 2601, FIX_PREFIX, 1, 1, 626, R, kDefaultMasks, kDefaultMasks, false},

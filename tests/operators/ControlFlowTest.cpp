@@ -449,14 +449,6 @@ TEST(ControlFlow, AConstantAfterAKeywordIsItsOperand)
     });
 }
 
-// Recorded converter behaviour: the dialect lets true and false follow no opening
-// parenthesis, so a literal condition in parentheses does not convert.
-TEST(ControlFlow, LiteralBooleanInParenthesesIsRefusedByTheConverter)
-{
-    CTestContext context;
-    ExpectErrors(context, {{"if (true) then 1; end", kErrorAddOperator}, {"while (false) do next", kErrorAddOperator}});
-}
-
 TEST(ControlFlow, FactoryGivesEachIDItsClass)
 {
     const SFactoryRow kRows[] = {

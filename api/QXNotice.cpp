@@ -16,7 +16,7 @@
 
 namespace {
 
-// The widest text a row of the frame holds; longer lines wrap.
+// The widest text a row of the frame holds; longer lines wrap at blanks.
 constexpr std::size_t kMaxNoticeWidth = 72;
 // Bytes taken from the input per read while waiting for the end of a line.
 constexpr std::size_t kLineReadChunk = 256;
@@ -45,25 +45,39 @@ char PrintableOf(unsigned char c)
     return c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
 }
 
-// Appends the rows of 'pszText' (null: one empty row) to 'vRows', a row for each
-// line, wrapped at kMaxNoticeWidth; a last line feed opens no row.
+// Appends 'strLine' to 'vRows' in rows of at most kMaxNoticeWidth, broken at blanks
+// (the blank at a break goes); only a word longer than a row is cut.
+void AppendWrappedLine(std::vector<std::string>& vRows, const std::string& strLine)
+{
+    std::size_t nStart = 0;
+    while (strLine.size() - nStart > kMaxNoticeWidth) {
+        const std::size_t nBlank = strLine.rfind(' ', nStart + kMaxNoticeWidth);
+        if (nBlank == std::string::npos || nBlank <= nStart) {
+            vRows.push_back(strLine.substr(nStart, kMaxNoticeWidth));
+            nStart += kMaxNoticeWidth;
+        } else {
+            vRows.push_back(strLine.substr(nStart, nBlank - nStart));
+            nStart = nBlank + 1;
+        }
+    }
+    vRows.push_back(strLine.substr(nStart));
+}
+
+// Appends the rows of 'pszText' (null: one empty row) to 'vRows', each line wrapped;
+// a last line feed opens no row.
 void AppendRows(std::vector<std::string>& vRows, const char* pszText)
 {
-    const std::size_t nFirst = vRows.size();
-    vRows.emplace_back();
+    std::vector<std::string> vLines(1);
     for (const char* pc = pszText ? pszText : ""; *pc; ++pc) {
-        if (*pc == '\n') {
-            vRows.emplace_back();
-            continue;
-        }
-        if (*pc == '\r')
-            continue;
-        if (vRows.back().size() == kMaxNoticeWidth)
-            vRows.emplace_back();
-        vRows.back() += PrintableOf(static_cast<unsigned char>(*pc));
+        if (*pc == '\n')
+            vLines.emplace_back();
+        else if (*pc != '\r')
+            vLines.back() += PrintableOf(static_cast<unsigned char>(*pc));
     }
-    if (vRows.size() > nFirst + 1 && vRows.back().empty())
-        vRows.pop_back();
+    if (vLines.size() > 1 && vLines.back().empty())
+        vLines.pop_back();
+    for (const std::string& strLine : vLines)
+        AppendWrappedLine(vRows, strLine);
 }
 
 std::string ButtonRow(const char* pszButton, std::size_t nWidth)
@@ -109,9 +123,11 @@ CQXTerminalConsole::CQXTerminalConsole(int nInputFile, std::FILE* pOutput)
 {
 }
 
+// A notice drawn into a file or a pipe is seen by nobody at the input's terminal, so
+// waiting for them would only hold up the host and swallow what they type.
 bool CQXTerminalConsole::IsAttended()
 {
-    return isatty(m_nInputFile) == 1;
+    return isatty(m_nInputFile) == 1 && isatty(fileno(m_pOutput)) == 1;
 }
 
 bool CQXTerminalConsole::Show(const SQXNotice&, const std::string& strFrame)

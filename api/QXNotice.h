@@ -1,7 +1,8 @@
 // Notices: the modal message the library shows its user, made for a console since no
 // desktop notification service is at hand. A notice is a framed ASCII text on the
-// error stream with a header, a message, a level and one button; on a terminal it
-// waits for Enter (the button) until its time-out, elsewhere it returns at once.
+// error stream with a header, a message, a level and one button; when the input and
+// the error stream are both terminals it waits for Enter (the button) until its
+// time-out, elsewhere it returns at once.
 // Where the frame goes, the clock and the wait for Enter are a console object that
 // tests replace.
 #pragma once
@@ -13,7 +14,8 @@
 enum class EQXNoticeLevel { Stop, Caution, Note };
 
 // How a notice ended: its button pressed, its time-out passed, or nobody there to
-// answer (input that is no terminal, or that closed while the notice waited).
+// answer (input or drawing stream that is no terminal, or input that closed while
+// the notice waited).
 enum class EQXNoticeResponse { Button, TimedOut, Unattended };
 
 struct SQXNotice {
@@ -41,8 +43,8 @@ public:
     virtual EQXLineWait WaitForLine(long lMilliseconds) = 0;
 };
 
-// The console of a process: a terminal on 'nInputFile' is someone to answer, and
-// frames go to 'pOutput'.
+// The console of a process: frames go to 'pOutput', and someone can answer when
+// both 'nInputFile' and 'pOutput' are terminals.
 class CQXTerminalConsole : public CQXNoticeConsole {
 public:
     CQXTerminalConsole(int nInputFile, std::FILE* pOutput);

@@ -469,7 +469,9 @@ QX_API long qxGetLastErrorID(void);
 QX_API char* qxGetLastErrorText(void);
 QX_API char* qxGetErrorText(long id);
 
-/* Information box: the library's name, version and credits; it waits up to 15 seconds for OK. */
+/* Information box: the library's name, version and credits, drawn on standard error.
+ * When standard input and standard error are both terminals it waits up to 15
+ * seconds for Enter (its OK button); otherwise it returns at once. */
 QX_API void qxShowInfoBox(void);
 
 #ifdef __cplusplus

@@ -1,7 +1,7 @@
 // The information box and the notices it goes through: what a notice shows, its
-// levels, its frame, the wait for OK against the time-out on a clock of the test's
-// own, and returning at once where nobody can answer; the process's console on a
-// pipe and on a pseudo-terminal.
+// levels, its frame and how it wraps, the wait for OK against the time-out on a
+// clock of the test's own, and returning at once where nobody can answer; the
+// process's console on a pipe, on a pseudo-terminal, and drawing into a file.
 
 #include "QXInfoBox.h"
 #include "QXNotice.h"
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,23 @@ protected:
 
 constexpr long kFifteenSeconds = 15000;
 
+// The rows of a frame's message box, without the frame and the blanks that pad them.
+std::vector<std::string> MessageRows(const std::string& strFrame)
+{
+    std::vector<std::string> vRows;
+    int nBorders = 0;
+    std::istringstream tFrame(strFrame);
+    for (std::string strLine; std::getline(tFrame, strLine);) {
+        if (strLine.rfind("+", 0) == 0)
+            ++nBorders;
+        else if (nBorders == 2 && strLine.size() >= 4) {
+            std::string strRow = strLine.substr(2, strLine.size() - 4);
+            vRows.push_back(strRow.erase(strRow.find_last_not_of(' ') + 1));
+        }
+    }
+    return vRows;
+}
+
 TEST_F(InfoBox, ShowsTheTitleVersionAndCreditsAsANoteWithOneOKButton)
 {
     qxShowInfoBox();
@@ -89,6 +107,21 @@ TEST_F(InfoBox, ShowsTheTitleVersionAndCreditsAsANoteWithOneOKButton)
     ASSERT_EQ(notice.strMessage.compare(0, strTitleLine.size(), strTitleLine), 0) << notice.strMessage;
     EXPECT_GT(notice.strMessage.size(), strTitleLine.size()) << "the credits follow the title line";
     EXPECT_NE(notice.strFrame.find("| Kovra Math Parser 2.5.0 "), std::string::npos) << notice.strFrame;
+}
+
+// The credits are longer than a row: they wrap between words.
+TEST_F(InfoBox, TheCreditsWrapWithNoWordSplit)
+{
+    qxShowInfoBox();
+    const SShownNotice& notice = OnlyNotice();
+    const std::string strCredits = notice.strMessage.substr(notice.strMessage.find("\r\n") + 2);
+    ASSERT_GT(strCredits.size(), 72u) << "credits that fit one row show nothing here";
+    const std::vector<std::string> vRows = MessageRows(notice.strFrame);
+    ASSERT_GT(vRows.size(), 2u) << notice.strFrame;
+    std::string strJoined = vRows[1];
+    for (std::size_t i = 2; i < vRows.size(); ++i)
+        strJoined.append(" ").append(vRows[i]);
+    EXPECT_EQ(strJoined, strCredits) << notice.strFrame;
 }
 
 TEST_F(InfoBox, TheKindOfAMessageBoxGivesItsLevel)
@@ -206,27 +239,53 @@ TEST(NoticeFrame, FramesTheHeaderTheMessageLinesAndTheButton)
               "+----------------------------+\n");
 }
 
-TEST(NoticeFrame, KeepsToPrintableASCIIAndWrapsLongLines)
+TEST(NoticeFrame, KeepsToPrintableASCII)
 {
-    const std::string strLong(100, 'w');
-    const std::string strMessage = "tab\there \x01 caf\xc3\xa9\n" + strLong;
-    const SQXNotice notice{EQXNoticeLevel::Note, "h", strMessage.c_str(), "OK", 15000};
+    const SQXNotice notice{EQXNoticeLevel::Note, "h", "tab\there \x01 caf\xc3\xa9", "OK", 15000};
     const std::string strFrame = FormatNoticeFrame(notice, false);
-    EXPECT_NE(strFrame.find("| tab here ? caf??"), std::string::npos) << strFrame;
-    EXPECT_NE(strFrame.find("| " + std::string(72, 'w') + " |\n| " + std::string(28, 'w') + " "),
-              std::string::npos)
-        << strFrame;
+    EXPECT_NE(strFrame.find("| tab here ? caf?? |"), std::string::npos) << strFrame;
     for (char c : strFrame)
         EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << static_cast<int>(c);
 }
 
-// The process's console, on files the test makes.
+TEST(NoticeFrame, WrapsAtBlanksAndCutsOnlyAWordLongerThanARow)
+{
+    const std::string strRow(72, 'a');
+    const std::string strWord(100, 'w');
+    struct SCase {
+        std::string strMessage;
+        std::vector<std::string> vRows;
+    };
+    const SCase kCases[] = {
+        {strRow, {strRow}},
+        {strRow + " b", {strRow, "b"}},
+        {strRow.substr(2) + " bb", {strRow.substr(2), "bb"}},
+        {"one two\n" + strRow.substr(1) + " b c", {"one two", strRow.substr(1), "b c"}},
+        {"short " + strWord + " tail end", {"short", strWord.substr(0, 72), strWord.substr(72) + " tail end"}},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.strMessage);
+        const SQXNotice notice{EQXNoticeLevel::Note, "h", c.strMessage.c_str(), "OK", 15000};
+        EXPECT_EQ(MessageRows(FormatNoticeFrame(notice, false)), c.vRows);
+    }
+}
+
+// The process's console, on files the test makes: the notice is drawn into a file
+// unless the test draws it on a terminal.
 class TerminalConsole : public ::testing::Test {
 protected:
     void TearDown() override
     {
         if (m_pOutput)
             std::fclose(m_pOutput);
+    }
+
+    // Draws the notices on the terminal 'nTerminalFile' from now on.
+    void DrawOn(int nTerminalFile)
+    {
+        std::fclose(m_pOutput);
+        m_pOutput = fdopen(dup(nTerminalFile), "w");
+        ASSERT_NE(m_pOutput, nullptr);
     }
 
     EQXNoticeResponse ShowOn(int nInputFile, long lTimeoutMilliseconds)
@@ -240,6 +299,7 @@ protected:
         return eResponse;
     }
 
+    // What was drawn into the file.
     std::string Output()
     {
         std::fflush(m_pOutput);
@@ -267,19 +327,38 @@ TEST_F(TerminalConsole, InputFromAPipeIsNotReadAndNotWaitedFor)
     EXPECT_NE(Output().find("| message "), std::string::npos) << Output();
 }
 
+// Whoever sits at the terminal does not see a notice drawn into a file (a host run
+// with its error stream redirected), so nothing waits for them and what they type
+// is left for the host.
+TEST_F(TerminalConsole, ANoticeDrawnIntoAFileIsNotWaitedForEvenWithATerminalOnInput)
+{
+    CPseudoTerminal terminal;
+    ASSERT_TRUE(terminal.IsOpen());
+    ASSERT_TRUE(terminal.Type("typed for the host\n"));
+    EXPECT_EQ(ShowOn(terminal.Slave(), 3600 * 1000L), EQXNoticeResponse::Unattended);
+    pollfd input{terminal.Slave(), POLLIN, 0};
+    EXPECT_EQ(poll(&input, 1, 0), 1) << "the line is still there";
+    EXPECT_NE(Output().find("| message "), std::string::npos) << Output();
+    EXPECT_EQ(Output().find("Press Enter"), std::string::npos) << "nobody is asked to answer";
+}
+
 TEST_F(TerminalConsole, EnterOnATerminalAnswersTheNotice)
 {
     CPseudoTerminal terminal;
     ASSERT_TRUE(terminal.IsOpen());
+    DrawOn(terminal.Slave());
     ASSERT_TRUE(terminal.Type("\n"));
     EXPECT_EQ(ShowOn(terminal.Slave(), 3600 * 1000L), EQXNoticeResponse::Button);
-    EXPECT_NE(Output().find("Press Enter for OK"), std::string::npos) << Output();
+    const std::string strScreen = terminal.ReadUntil("Press Enter for OK");
+    EXPECT_NE(strScreen.find("| message "), std::string::npos) << strScreen;
+    EXPECT_NE(strScreen.find("Press Enter for OK"), std::string::npos) << strScreen;
 }
 
 TEST_F(TerminalConsole, ALineTypedInPiecesIsTakenWhenItEnds)
 {
     CPseudoTerminal terminal;
     ASSERT_TRUE(terminal.IsOpen());
+    DrawOn(terminal.Slave());
     ASSERT_TRUE(terminal.Type(std::string(1000, 'x') + "\n"));
     EXPECT_EQ(ShowOn(terminal.Slave(), 3600 * 1000L), EQXNoticeResponse::Button);
     pollfd input{terminal.Slave(), POLLIN, 0};
@@ -290,13 +369,18 @@ TEST_F(TerminalConsole, ATerminalNobodyAnswersTimesOut)
 {
     CPseudoTerminal terminal;
     ASSERT_TRUE(terminal.IsOpen());
+    DrawOn(terminal.Slave());
     EXPECT_EQ(ShowOn(terminal.Slave(), 50), EQXNoticeResponse::TimedOut);
 }
 
+// The notice is drawn on another terminal, which stays up.
 TEST_F(TerminalConsole, ATerminalThatHangsUpEndsTheWait)
 {
     CPseudoTerminal terminal;
+    CPseudoTerminal screen;
     ASSERT_TRUE(terminal.IsOpen());
+    ASSERT_TRUE(screen.IsOpen());
+    DrawOn(screen.Slave());
     terminal.CloseMaster();
     EXPECT_EQ(ShowOn(terminal.Slave(), 3600 * 1000L), EQXNoticeResponse::Unattended);
 }

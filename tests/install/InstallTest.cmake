@@ -1,5 +1,7 @@
 # Installs the build into a fresh prefix, then builds and runs a tiny host against
-# the installed tree twice: found by find_package(kovra), and by pkg-config.
+# the installed tree twice: found by find_package(kovra), and by pkg-config; then
+# runs the README's Python example with the loader told the installed library's
+# folder, as the README says.
 # Arguments: BUILD_DIR, HOST_DIR, WORK_DIR, C_COMPILER, SANITIZE (may be empty).
 foreach(argument BUILD_DIR HOST_DIR WORK_DIR C_COMPILER)
   if(NOT ${argument})
@@ -46,3 +48,11 @@ separate_arguments(host_flag_list UNIX_COMMAND "${host_flags}")
 run_step("building the pkg-config host" ${C_COMPILER} -std=c99 ${host_flag_list} ${HOST_DIR}/host.c
   ${pc_flags} -Wl,-rpath,${libdir} -o ${WORK_DIR}/pkg-config-host)
 run_step("running the pkg-config host" ${WORK_DIR}/pkg-config-host)
+
+# A sanitized library would need its runtime preloaded into the interpreter.
+find_program(PYTHON3_EXECUTABLE NAMES python3)
+if(PYTHON3_EXECUTABLE AND NOT SANITIZE)
+  set(ENV{LD_LIBRARY_PATH} ${libdir})
+  run_step("running the README's Python example" ${PYTHON3_EXECUTABLE}
+    ${CMAKE_CURRENT_LIST_DIR}/../api/readme_python_host.py ${CMAKE_CURRENT_LIST_DIR}/../../README.md)
+endif()

@@ -311,16 +311,26 @@ QX_API bool qxIsArrayHandle(QXHandle handle);
  * 64 characters); fix is "prefix", "infix", "postfix" or "nofix"; returnType
  * "number", "complex", "string", "boolean" or "void"; parameters a list such as
  * "number first, string second, boolean third" (";" separates them in a context
- * with radix mark 'C'; null for none); likeOperator the token whose precedence the
+ * with radix mark 'C'; null for none), at most 32 of them (3370 beyond: no
+ * operator takes more than 32 operands, and a call with more operands than its
+ * operator takes fails with 3200); likeOperator the token whose precedence the
  * operator takes (null or unknown: that of the functions). Each returns 0 or an
- * error ID, also kept as the last error; 3010 without a context. */
+ * error ID, also kept as the last error; 3010 without a context.
+ * Limits of a run: at most 1,000 calls of user operators are active at once in a
+ * context, so a recursion 1,001 deep fails; and re-entry of any kind (bodies that
+ * call operators, host functions or error callbacks that evaluate text) stops
+ * before the calling thread's stack runs out, with a margin of some tens of KiB,
+ * sooner on a thread with a small stack. Either bound ends the evaluation with
+ * 1020 ("The stack is full"). */
 /* A null body declares the operator for a body given later by qxDefineExpOpStr;
  * such an operator compiles its body at each call, so it may call itself. */
 QX_API long qxDefineExpOp(char scope, const char* name, const char* fix, const char* returnType,
     const char* parameters, const char* likeOperator, const char* body);
 QX_API long qxDefineExpOpStr(char scope, const char* name, const char* body);
-/* The body is the whole of the file at path (at most 16 MiB); 3220 when it cannot
- * be read. A null path declares the operator as a null body does. */
+/* The body is the whole of the file at path, which must be a regular file of at
+ * most 16 MiB; 3220 when it cannot be read, is larger, or is no regular file (a
+ * directory, a pipe or a device gives 3220 at once, without reading). A null path
+ * declares the operator as a null body does. */
 QX_API long qxReadExpOp(char scope, const char* name, const char* fix, const char* returnType,
     const char* parameters, const char* likeOperator, const char* path);
 QX_API long qxReadExpOpStr(char scope, const char* name, const char* path);
@@ -332,7 +342,7 @@ QX_API long qxReadExpOpStr(char scope, const char* name, const char* path);
 typedef long (*QXCallbackFunction)(QXHandle handle);
 /* parameters may instead be an operand count ("2") or range ("1 3"), optionally
  * after a type word ("number 3"); the operands are of any type without one. At
- * most 32 operands. */
+ * most 32 operands (3370 beyond). */
 QX_API long qxLinkCallbackOp(char scope, const char* name, const char* fix, const char* returnType,
     const char* parameters, const char* likeOperator, QXCallbackFunction function);
 /* Only operators the host added can be deleted (3420 for the language's own; 3220
@@ -408,9 +418,10 @@ QX_API char* qxAnnotateExp(const char* text);
 QX_API char* qxCheckExp(const char* text);
 
 /* Parsed expressions: run by handle in the context that parsed them, whatever the
- * calling thread's context is, one call at a time in that context. A handle that
- * names no parsed expression gives 'X', 0.0 (imag not written), null or false, and
- * changes nothing. */
+ * calling thread's context is, one call at a time in that context. Handle 0, and
+ * any handle that names no parsed expression (one deleted, never handed out, or of
+ * a variable or a context), gives 'X', 0.0 (imag not written), null or false, and
+ * changes nothing: no last error is recorded, and qxDeleteExp does nothing. */
 QX_API char qxEvalExpHndl(QXHandle handle);
 QX_API double qxEvalExpHndlToNum(QXHandle handle);
 QX_API double qxEvalExpHndlToComp(QXHandle handle, double* imag);

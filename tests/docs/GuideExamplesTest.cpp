@@ -47,9 +47,22 @@ long Hypotenuse(QXHandle handle)
 }
 // guide: end
 
-// The host functions an example may name.
+// guide: begin Guard
+static long passes;
+
+long Guard(QXHandle handle)
+{
+    if (++passes > 1000)
+        return 10001;  /* the host's own error ID */
+    return qxSetBoolResult(handle, true);
+}
+// guide: end
+
+// The host functions an example may name, each shown in the guide between the
+// markers around it here.
 const std::map<std::string, QXCallbackFunction> kHostFunctions = {
     {"Hypotenuse", Hypotenuse},
+    {"Guard", Guard},
 };
 
 std::string ReadFile(const std::string& strPath)
@@ -333,6 +346,7 @@ protected:
     void RunText(const std::string& strText, const std::string& strExpected)
     {
         EnsureContext();
+        passes = 0;  // as the guide's host does before each evaluation
         const char* pszResult = qxEvalExpStrToStr(strText.c_str());
         long lError = qxGetLastErrorID();
         if (StartsWith(strExpected, kErrorPrefix)) {
@@ -369,20 +383,31 @@ INSTANTIATE_TEST_SUITE_P(Guide, GuideExample, testing::ValuesIn(ReadExamples()),
                              return "Line" + std::to_string(tInfo.param.lLine);
                          });
 
-// The host function the guide shows is the one its examples call.
-TEST(GuideHostFunction, IsTheOneTheExamplesCall)
+// This source, found from the guide's folder: __FILE__ may be relative to the build
+// folder (as ccache with a base directory makes it).
+std::string ReadOwnSource()
 {
-    std::string strSource = ReadFile(__FILE__);
-    std::size_t uBegin = strSource.find("// guide: begin Hypotenuse\n");
-    std::size_t uEnd = strSource.find("// guide: end\n");
-    ASSERT_NE(uBegin, std::string::npos);
-    ASSERT_NE(uEnd, std::string::npos);
-    uBegin = strSource.find('\n', uBegin) + 1;
-    std::string strFunction = strSource.substr(uBegin, uEnd - uBegin);
-    std::string strGuide = ReadFile(KOVRA_GUIDE_PATH);
-    EXPECT_NE(strGuide.find("```c\n" + strFunction + "```\n"), std::string::npos)
-        << "docs/language.md shows no ```c block holding:\n"
-        << strFunction;
+    return ReadFile(std::string(KOVRA_GUIDE_DIRECTORY) + "/../tests/docs/GuideExamplesTest.cpp");
+}
+
+// The host functions the guide shows are the ones its examples call.
+TEST(GuideHostFunctions, AreTheOnesTheExamplesCall)
+{
+    const std::string strSource = ReadOwnSource();
+    const std::string strGuide = ReadFile(KOVRA_GUIDE_PATH);
+    for (const auto& [strName, pfnFunction] : kHostFunctions) {
+        SCOPED_TRACE(strName);
+        const std::string strBegin = "// guide: begin " + strName + "\n";
+        std::size_t uBegin = strSource.find(strBegin);
+        ASSERT_NE(uBegin, std::string::npos);
+        uBegin += strBegin.size();
+        const std::size_t uEnd = strSource.find("// guide: end\n", uBegin);
+        ASSERT_NE(uEnd, std::string::npos);
+        const std::string strFunction = strSource.substr(uBegin, uEnd - uBegin);
+        EXPECT_NE(strGuide.find("```c\n" + strFunction + "```\n"), std::string::npos)
+            << "docs/language.md shows no ```c block holding:\n"
+            << strFunction;
+    }
 }
 
 }  // namespace

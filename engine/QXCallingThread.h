@@ -18,7 +18,9 @@ struct SQXCallingThread {
     const void* pOutsideOf = nullptr;
     // Host code the library is running on the thread: host functions of operators
     // and error callbacks, nested when such code evaluates again.
-    long lHostCallsRunning = 0;
+    int nHostCallsRunning = 0;
+    // Whether an error callback is among them; there is never more than one.
+    bool bErrorCallbackRunning = false;
 };
 
 // Constant-initialised and in the static TLS block, so reaching it costs no call: it
@@ -29,16 +31,29 @@ extern thread_local constinit SQXCallingThread tCallingThread __attribute__((tls
 // inside the context that called it.
 inline bool IsCallingThreadInHostCode()
 {
-    return tCallingThread.lHostCallsRunning != 0;
+    return tCallingThread.nHostCallsRunning != 0;
+}
+
+inline bool IsCallingThreadInErrorCallback()
+{
+    return tCallingThread.bErrorCallbackRunning;
 }
 
 // Counts a call into host code for its scope.
 class CQXHostCodeCall {
 public:
-    CQXHostCodeCall() { ++tCallingThread.lHostCallsRunning; }
-    ~CQXHostCodeCall() { --tCallingThread.lHostCallsRunning; }
+    CQXHostCodeCall() { ++tCallingThread.nHostCallsRunning; }
+    ~CQXHostCodeCall() { --tCallingThread.nHostCallsRunning; }
     CQXHostCodeCall(const CQXHostCodeCall&) = delete;
     CQXHostCodeCall& operator=(const CQXHostCodeCall&) = delete;
+};
+
+// A call into an error callback for its scope, made only while none runs on the
+// thread.
+class CQXErrorCallbackCall : public CQXHostCodeCall {
+public:
+    CQXErrorCallbackCall() { tCallingThread.bErrorCallbackRunning = true; }
+    ~CQXErrorCallbackCall() { tCallingThread.bErrorCallbackRunning = false; }
 };
 
 // Marks the calling thread as working on 'pContext' from outside for its scope.

@@ -180,9 +180,10 @@ public:
     CQXOpInfo* AcquireUserOperator(long lOperatorID);
     static void ReleaseUserOperator(CQXOpInfo* pOpInfo);
     // User-operator calls active at once in the context, bodies being built
-    // included: a bound well inside a thread's default stack.
+    // included. The calling thread's stack bounds them too, across contexts.
     static constexpr long kMaxUserOperatorDepth = 1000;
-    // One more active call: 0, or kErrorStackFull at the bound.
+    // One more active call: 0, or kErrorStackFull at the bound or when the calling
+    // thread's stack has no room for it.
     long EnterUserOperator();
     void LeaveUserOperator() { --m_lUserOperatorDepth; }
 
@@ -536,7 +537,8 @@ private:
         m_cLastResultType = 'N';
     }
     void StoreResultByType(const CQXDatum* pValue, EResultForm eForm, double* pdImaginary);
-    // The error callback, when the last error is one and a callback is set.
+    // The error callback, when the last error is one, a callback is set and no error
+    // callback is running on the calling thread.
     void NotifyError();
     // A parsed expression's run in progress, for its length (QXExecutorEvaluation.cpp).
     class CRunScope;

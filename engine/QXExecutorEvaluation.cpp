@@ -175,12 +175,18 @@ bool CQXExecutor::GrowBuffer(char*& pszBuffer, long& lSize, long lNeeded)
     return true;
 }
 
+// A failure inside an error callback, in any context, calls no error callback: a
+// callback that evaluates failing text would otherwise call itself without end. What
+// the callback evaluates does not change the failed operation's outcome.
 void CQXExecutor::NotifyError()
 {
     long lErrorID = GetLastErrorID();
-    if (lErrorID != 0 && m_pfnErrorFunction) {
-        CQXHostCodeCall tHostCode;
-        m_pfnErrorFunction(lErrorID);
+    if (lErrorID != 0 && m_pfnErrorFunction && !IsCallingThreadInErrorCallback()) {
+        {
+            CQXErrorCallbackCall tCallback;
+            m_pfnErrorFunction(lErrorID);
+        }
+        StoreLastError(lErrorID);
     }
 }
 

@@ -1,7 +1,8 @@
 // CQXExecutor's user operators: operators written in the language (the body given
 // with the definition, later, or read from an operator file), operators attached to
 // host functions, their deletion, the references the operators made from a record
-// hold on it, and the count of active user-operator calls.
+// hold on it, and the bound on active user-operator calls: a count per context and
+// the calling thread's stack.
 
 #include "QXExecutor.h"
 
@@ -11,6 +12,7 @@
 #include "QXOperatorList.h"
 #include "QXPostFixer.h"
 #include "QXTextCopy.h"
+#include "QXThreadStackBounds.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -512,7 +514,7 @@ void CQXExecutor::ReleaseUserOperator(CQXOpInfo* pOpInfo)
 
 long CQXExecutor::EnterUserOperator()
 {
-    if (m_lUserOperatorDepth >= kMaxUserOperatorDepth)
+    if (m_lUserOperatorDepth >= kMaxUserOperatorDepth || !HasStackRoom())
         return kErrorStackFull;
     ++m_lUserOperatorDepth;
     return 0;

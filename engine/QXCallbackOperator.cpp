@@ -7,7 +7,28 @@
 #include "QXExecutor.h"
 #include "QXOpInfo.h"
 
+#include <cxxabi.h>
+
 #include <cstdlib>
+
+namespace {
+
+// What 'pfnHost' returns for 'ullHandle'; an exception it throws fails the operator
+// with 3130, as a failed evaluation, with the context left usable. A thread cancelled
+// inside it unwinds on: that carries no C++ object, so the sanitizer's null-reference
+// check is off for the catch.
+__attribute__((no_sanitize("null"))) long CallHostFunction(QXHostFunction pfnHost, unsigned long long ullHandle)
+{
+    try {
+        return pfnHost(ullHandle);
+    } catch (abi::__forced_unwind&) {
+        throw;
+    } catch (...) {
+        return kErrorInvocationFailed;
+    }
+}
+
+}  // namespace
 
 CQXCallbackOperator::CQXCallbackOperator()
 {
@@ -50,7 +71,7 @@ long CQXCallbackOperator::DoOperation(long& pc)
             lStatus = tCall.GetStatus();
         } else {
             CQXHostCodeCall tHostCode;
-            lStatus = pfnHost(ullHandle);
+            lStatus = CallHostFunction(pfnHost, ullHandle);
         }
     }
     if (lStatus != kStatusNormalExit)

@@ -1,7 +1,7 @@
 // The callback functions, as a host function calls them: operands and results by
 // the handle it is given, handles that name no callback operator, host error IDs and
-// the error callback, and a host function that evaluates in the context running it,
-// which may not delete what runs it.
+// the error callback, a host function that evaluates in the context running it,
+// which may not delete what runs it, and one that throws.
 
 #include "ApiHarness.h"
 
@@ -183,18 +183,30 @@ TEST_F(CallbackReentry, TheRunningParsedExpressionIsNeitherDeletedNorRunAgain)
     EXPECT_EQ(qxEvalExpHndl(ullParsed), 'X') << "deleted once it no longer runs";
 }
 
-// The guard turns what a C++ host function throws into the call's neutral value;
-// the evaluation's own objects go with it.
-TEST_F(CallbackReentry, AHostFunctionThrowingThroughAnEvaluationLeavesNothingBehind)
+// A C++ host function that throws fails its evaluation with 3130, as any failure:
+// the last result stays, the error callback hears of it once, the evaluation's own
+// objects go with it, and the context runs on.
+TEST_F(CallbackReentry, AHostFunctionThatThrowsFailsItsEvaluation)
 {
     CHostOperator thrower("thrower", "number x");
     g_fnHost = [](QXHandle) -> long { throw std::runtime_error("host failure"); };
+    g_vlNotified.clear();
+    ASSERT_TRUE(qxSetErrorCallback([](long lError) { g_vlNotified.push_back(lError); }));
+    QXHandle ullParsed = qxParseExp("thrower 1 + 1");
+    ASSERT_NE(ullParsed, 0u);
     qxEvalExpStrToNum("1");
     long lObjectsBefore = qxGetKovraObjectCount();
-    EXPECT_EQ(qxEvalExpStrToNum("thrower 1 + 1"), 0.0);
+    EXPECT_EQ(qxEvalExpStrToNum("thrower 1 + 1"), 1.0);
+    EXPECT_EQ(qxGetLastErrorID(), kErrorInvocationFailed);
     EXPECT_EQ(qxGetKovraObjectCount(), lObjectsBefore);
+    EXPECT_EQ(qxEvalExpHndlToNum(ullParsed), 1.0);
+    EXPECT_EQ(qxGetLastErrorID(), kErrorInvocationFailed);
+    EXPECT_EQ(g_vlNotified, (std::vector<long>{kErrorInvocationFailed, kErrorInvocationFailed}));
     g_fnHost = [](QXHandle h) { return qxSetNumResult(h, 4.0); };
     EXPECT_EQ(qxEvalExpStrToNum("thrower 1 + 1"), 5.0) << "the context runs on";
+    EXPECT_EQ(qxGetLastErrorID(), 0);
+    EXPECT_EQ(qxEvalExpHndlToNum(ullParsed), 5.0);
+    qxClearErrorCallback();
 }
 
 TEST_F(CallbackReentry, TheRunningContextIsNotDestroyed)

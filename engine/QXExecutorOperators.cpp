@@ -14,7 +14,11 @@
 #include "QXTextCopy.h"
 #include "QXThreadStackBounds.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -361,28 +365,44 @@ long GiveBody(CQXExecutor& executor, char cScope, const char* pszName, const cha
     return 0;
 }
 
+// The file 'fd' names, when it is a regular file of at most kMaxOperatorFileSize
+// bytes, read whole into a malloc'd text with a NUL after it; null otherwise.
+char* ReadRegularFile(int fd)
+{
+    struct stat tStatus;
+    if (fstat(fd, &tStatus) != 0 || !S_ISREG(tStatus.st_mode) || tStatus.st_size > kMaxOperatorFileSize)
+        return nullptr;
+    auto cbFile = static_cast<std::size_t>(tStatus.st_size);
+    auto* pszText = static_cast<char*>(std::malloc(cbFile + 1));
+    std::size_t cbRead = 0;
+    while (pszText && cbRead < cbFile) {
+        ssize_t cbPart = read(fd, pszText + cbRead, cbFile - cbRead);
+        if (cbPart > 0)
+            cbRead += static_cast<std::size_t>(cbPart);
+        else if (cbPart == 0 || errno != EINTR)
+            break;  // shorter than it was, or unreadable
+    }
+    if (!pszText || cbRead < cbFile) {
+        std::free(pszText);
+        return nullptr;
+    }
+    pszText[cbFile] = '\0';
+    return pszText;
+}
+
 // The whole file at 'pszPath', with a NUL after it, in a malloc'd '*ppszText'. 0;
-// 3220 when it cannot be opened, measured or read whole, or is larger than
-// kMaxOperatorFileSize.
+// 3220 when it cannot be opened, is not a regular file, is larger than
+// kMaxOperatorFileSize or cannot be read whole. It is opened without blocking, so
+// that a FIFO or a device is refused at once instead of waiting for a writer.
 long ReadOperatorFile(const char* pszPath, char** ppszText)
 {
     *ppszText = nullptr;
-    std::FILE* pFile = pszPath ? std::fopen(pszPath, "rb") : nullptr;
-    if (!pFile)
+    int fd = pszPath ? open(pszPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd < 0)
         return kErrorObjectNotFound;
-    long lSize = std::fseek(pFile, 0, SEEK_END) == 0 ? std::ftell(pFile) : -1;
-    char* pszText = nullptr;
-    bool bRead = lSize >= 0 && lSize <= kMaxOperatorFileSize && std::fseek(pFile, 0, SEEK_SET) == 0 &&
-                 (pszText = static_cast<char*>(std::malloc(static_cast<std::size_t>(lSize) + 1))) != nullptr &&
-                 std::fread(pszText, 1, static_cast<std::size_t>(lSize), pFile) == static_cast<std::size_t>(lSize);
-    std::fclose(pFile);
-    if (!bRead) {
-        std::free(pszText);
-        return kErrorObjectNotFound;
-    }
-    pszText[lSize] = '\0';
-    *ppszText = pszText;
-    return 0;
+    *ppszText = ReadRegularFile(fd);
+    close(fd);
+    return *ppszText ? 0 : kErrorObjectNotFound;
 }
 
 }  // namespace

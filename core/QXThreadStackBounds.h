@@ -11,7 +11,7 @@
 // the host code on it. The deepest path measured (a host function that evaluates text
 // whose 1023-digit result is formatted, up to the next host function) goes 11 KiB
 // below its check, at -O0 as in the release build, and 14 KiB under
-// AddressSanitizer; most paths go 2 to 5 KiB.
+// AddressSanitizer; the other paths go 2 to 5 KiB, and up to 10 KiB under it.
 #if defined(__SANITIZE_ADDRESS__)
 #define KOVRA_STACK_SANITIZED 1
 #elif defined(__has_feature)

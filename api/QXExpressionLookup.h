@@ -52,8 +52,8 @@ inline SQXKeptLookup& uKeptLookupOf(unsigned long long ullHandle)
 inline const SQXParsedExpression* uFindKeptParsedExpression(unsigned long long ullHandle)
 {
     const SQXKeptLookup& tKept = uKeptLookupOf(ullHandle);
-    if (tKept.ullHandle == ullHandle && tKeptLookups.ulListEpoch == CQXHandleList::GetListEpoch() &&
-        tKept.pSlot->load(std::memory_order_acquire) == tKept.tFound.pExpression)
+    if (tKept.ullHandle == ullHandle &&
+        CQXHandleList::StillHolds(tKept.pSlot, tKept.tFound.pExpression, tKeptLookups.ulListEpoch))
         return &tKept.tFound;
     return nullptr;
 }

@@ -1,4 +1,5 @@
-// Resolving object handles: every host call with a handle pays for one lookup.
+// Resolving object handles: every host call with a handle pays for one lookup. And
+// handles taken and given back, as every host operator of a text evaluation does.
 
 #include "QXLinkedObject.h"
 
@@ -25,5 +26,17 @@ void BM_ResolveHandle(benchmark::State& state)
 }
 BENCHMARK(BM_ResolveHandle);
 BENCHMARK(BM_ResolveHandle)->Threads(2);
+
+// A block comes back for a later one once every slot of it was handed out and
+// released, so this runs for ever in the storage of one block.
+void BM_TakeAndReleaseHandle(benchmark::State& state)
+{
+    CQXLinkedObject keeper;  // keeps the handle list between the iterations
+    for (auto _ : state) {
+        CQXLinkedObject object;
+        benchmark::DoNotOptimize(object.GetObjectHandle());
+    }
+}
+BENCHMARK(BM_TakeAndReleaseHandle);
 
 }  // namespace

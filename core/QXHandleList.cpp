@@ -1,20 +1,14 @@
-// CQXHandleList: handle assignment, lock-free lookup and retirement.
+// CQXHandleList: handle assignment, lock-free lookup, retirement, and the recycling
+// of block storage whose handles are all handed out and released. Storage is never
+// given back to the allocator while the list lives: a lock-free reader may still be
+// reading it, and finds by the block's index that it serves another block.
 
 #include "QXHandleList.h"
 
 #include "QXLinkedObject.h"
 
 #include <new>
-
-namespace {
-
-std::atomic<CQXLinkedObject*>* NewBlock()
-{
-    // Value-initialised atomics hold null.
-    return new (std::nothrow) std::atomic<CQXLinkedObject*>[CQXHandleList::kSlotsPerBlock]();
-}
-
-}  // namespace
+#include <type_traits>
 
 std::atomic<unsigned long> CQXHandleList::sm_ulListEpoch{0};
 
@@ -22,40 +16,16 @@ CQXHandleList::CQXHandleList()
 {
     sm_ulListEpoch.fetch_add(1, std::memory_order_acq_rel);
     SetObjectTag("__OHAL__");
-    SQXBlockList* pList = NewBlockList(kBlockListGrowth);
-    if (pList) {
-        pList->pBlocks[0].store(NewBlock(), std::memory_order_relaxed);
-        pList->pBlocks[1].store(NewBlock(), std::memory_order_relaxed);
-    }
-    m_pBlockList.store(pList, std::memory_order_release);
 }
 
 CQXHandleList::~CQXHandleList()
 {
     sm_ulListEpoch.fetch_add(1, std::memory_order_acq_rel);
-    SQXBlockList* pList = m_pBlockList.load(std::memory_order_acquire);
-    if (pList)
-        for (long i = 0; i < pList->lCapacity; ++i)
-            delete[] pList->pBlocks[i].load(std::memory_order_relaxed);
-    while (pList) {
-        SQXBlockList* pOlder = pList->pOlder;
-        delete[] pList->pBlocks;
-        delete pList;
-        pList = pOlder;
-    }
-}
-
-CQXHandleList::SQXBlockList* CQXHandleList::NewBlockList(long lCapacity)
-{
-    SQXBlockList* pList = new (std::nothrow) SQXBlockList{lCapacity, nullptr, nullptr};
-    if (!pList)
-        return nullptr;
-    pList->pBlocks = new (std::nothrow) std::atomic<Slot*>[lCapacity]();
-    if (!pList->pBlocks) {
-        delete pList;
-        return nullptr;
-    }
-    return pList;
+    for (std::atomic<SQXVolume*>& rVolume : m_apVolumes)
+        FreeTree(rVolume.load(std::memory_order_relaxed));
+    FreePool(m_pPooledBlocks);
+    FreePool(m_pPooledPages);
+    FreePool(m_pPooledVolumes);
 }
 
 unsigned long long CQXHandleList::AssignHandle(CQXLinkedObject* pObject)
@@ -67,21 +37,53 @@ unsigned long long CQXHandleList::AssignHandle(CQXLinkedObject* pObject)
     unsigned long long ullHandle = pObject->m_ullHandle.load(std::memory_order_acquire);
     if (ullHandle != 0)
         return ullHandle;
-    SQXBlockList* pList = m_pBlockList.load(std::memory_order_relaxed);
-    if (!pList)
+    if (!m_pCurrentBlock)
+        m_pCurrentBlock = OpenCurrentBlock();
+    if (!m_pCurrentBlock)
         return 0;
-    if (m_lUsedSlots == static_cast<long>(kSlotsPerBlock) && !AppendHandleList())
-        return 0;
-    pList = m_pBlockList.load(std::memory_order_relaxed);
-    Slot* pBlock = pList->pBlocks[m_lCurrentBlock].load(std::memory_order_relaxed);
-    if (!pBlock)
-        return 0;
-    pBlock[m_lUsedSlots].store(pObject, std::memory_order_release);
-    ullHandle = EncodeHandle(static_cast<unsigned int>(m_lCurrentBlock),
-                             static_cast<unsigned int>(m_lUsedSlots));
-    ++m_lUsedSlots;
+    m_pCurrentBlock->aSlots[m_lUsedSlots].store(pObject, std::memory_order_release);
+    ++m_pCurrentBlock->uLiveSlots;
+    ullHandle = EncodeHandle(static_cast<unsigned int>(m_lCurrentBlock), static_cast<unsigned int>(m_lUsedSlots));
+    if (++m_lUsedSlots == static_cast<long>(kSlotsPerBlock)) {
+        ++m_lCurrentBlock;
+        m_lUsedSlots = 0;
+        m_pCurrentBlock = nullptr;
+    }
     pObject->m_ullHandle.store(ullHandle, std::memory_order_release);
     return ullHandle;
+}
+
+CQXHandleList::SQXBlock* CQXHandleList::OpenCurrentBlock()
+{
+    if (m_lCurrentBlock >= kBlockLimit)
+        return nullptr;  // every handle was handed out
+    unsigned int uBlock = static_cast<unsigned int>(m_lCurrentBlock);
+    SQXVolume* pVolume = OpenNode(m_apVolumes[uBlock / kBlocksPerVolume], m_pPooledVolumes, nullptr);
+    SQXPage* pPage = pVolume ? OpenNode(pVolume->apChildren[uBlock / kFanOut % kFanOut], m_pPooledPages,
+                                        &pVolume->uLiveChildren)
+                             : nullptr;
+    SQXBlock* pBlock = pPage ? TakeFromPool(m_pPooledBlocks) : nullptr;
+    if (!pBlock)
+        return nullptr;
+    pBlock->lIndex.store(m_lCurrentBlock, std::memory_order_release);
+    pPage->apChildren[uBlock % kFanOut].store(pBlock, std::memory_order_release);
+    ++pPage->uLiveChildren;
+    return pBlock;
+}
+
+template <typename T>
+T* CQXHandleList::OpenNode(std::atomic<T*>& rEntry, T*& pPool, unsigned int* puPlaced)
+{
+    T* pNode = rEntry.load(std::memory_order_relaxed);
+    if (pNode)
+        return pNode;
+    pNode = TakeFromPool(pPool);
+    if (!pNode)
+        return nullptr;
+    rEntry.store(pNode, std::memory_order_release);
+    if (puPlaced)
+        ++*puPlaced;
+    return pNode;
 }
 
 CQXLinkedObject* CQXHandleList::UseObjectFromHandle(unsigned long long ullHandle)
@@ -100,11 +102,82 @@ bool CQXHandleList::MarkHandleDeleted(unsigned long long ullHandle)
     unsigned int uSlot = 0;
     if (!DecodeHandle(ullHandle, &uBlock, &uSlot))
         return false;
-    SQXBlockList* pList = m_pBlockList.load(std::memory_order_relaxed);
-    Slot* pBlock = pList->pBlocks[uBlock].load(std::memory_order_relaxed);
-    if (pBlock)
-        pBlock[uSlot].store(nullptr, std::memory_order_release);
+    // Under the mutex the tables are current: a block found serves 'uBlock'. A slot
+    // already empty was released before and counts no more.
+    SQXBlock* pBlock = FindBlock(uBlock);
+    if (pBlock && pBlock->aSlots[uSlot].load(std::memory_order_relaxed))
+        ReleaseSlot(*pBlock, uBlock, uSlot);
     return true;
+}
+
+void CQXHandleList::ReleaseSlot(SQXBlock& block, unsigned int uBlock, unsigned int uSlot)
+{
+    block.aSlots[uSlot].store(nullptr, std::memory_order_release);
+    if (--block.uLiveSlots != 0 || !IsHandedOut(uBlock, 1))
+        return;
+    std::atomic<SQXVolume*>& rVolume = m_apVolumes[uBlock / kBlocksPerVolume];
+    SQXVolume* pVolume = rVolume.load(std::memory_order_relaxed);
+    std::atomic<SQXPage*>& rPage = pVolume->apChildren[uBlock / kFanOut % kFanOut];
+    SQXPage* pPage = rPage.load(std::memory_order_relaxed);
+    // Out of reach, then marked as serving no block, then the epoch: every kept slot
+    // of the block is dropped before its storage takes another object.
+    pPage->apChildren[uBlock % kFanOut].store(nullptr, std::memory_order_release);
+    block.lIndex.store(kNoBlock, std::memory_order_release);
+    sm_ulListEpoch.fetch_add(1, std::memory_order_acq_rel);
+    Pool(m_pPooledBlocks, &block);
+    // Readers keep no page or volume, so those go back without a change of epoch.
+    if (--pPage->uLiveChildren != 0 || !IsHandedOut(uBlock, kFanOut))
+        return;
+    rPage.store(nullptr, std::memory_order_release);
+    Pool(m_pPooledPages, pPage);
+    if (--pVolume->uLiveChildren != 0 || !IsHandedOut(uBlock, kBlocksPerVolume))
+        return;
+    rVolume.store(nullptr, std::memory_order_release);
+    Pool(m_pPooledVolumes, pVolume);
+}
+
+// Pooled storage is empty: every slot and child entry was cleared before it went.
+template <typename T>
+T* CQXHandleList::TakeFromPool(T*& pPool)
+{
+    T* pNode = pPool;
+    if (pNode) {
+        pPool = pNode->pNextPooled;
+        pNode->pNextPooled = nullptr;
+        return pNode;
+    }
+    pNode = new (std::nothrow) T();
+    if (pNode)
+        m_cbStorage += sizeof(T);
+    return pNode;
+}
+
+template <typename T>
+void CQXHandleList::Pool(T*& pPool, T* pNode)
+{
+    pNode->pNextPooled = pPool;
+    pPool = pNode;
+}
+
+template <typename T>
+void CQXHandleList::FreePool(T* pPool)
+{
+    while (pPool) {
+        T* pNext = pPool->pNextPooled;
+        delete pPool;
+        pPool = pNext;
+    }
+}
+
+template <typename T>
+void CQXHandleList::FreeTree(T* pNode)
+{
+    if constexpr (!std::is_same_v<T, SQXBlock>) {
+        if (pNode)
+            for (auto& rChild : pNode->apChildren)
+                FreeTree(rChild.load(std::memory_order_relaxed));
+    }
+    delete pNode;
 }
 
 bool CQXHandleList::ValidateHandle(unsigned long long ullHandle) const
@@ -127,54 +200,13 @@ bool CQXHandleList::DecodeHandle(unsigned long long ullHandle, unsigned int* puB
     long lSlot = DecodeRight(ullHandle);
     bool bValid = (lBlock < m_lCurrentBlock && lSlot < static_cast<long>(kSlotsPerBlock)) ||
                   (lBlock == m_lCurrentBlock && lSlot < m_lUsedSlots);
-    if (!m_pBlockList.load(std::memory_order_relaxed))
-        bValid = false;
     *puBlock = bValid ? static_cast<unsigned int>(lBlock) : 0;
     *puSlot = bValid ? static_cast<unsigned int>(lSlot) : 0;
     return bValid;
 }
 
-bool CQXHandleList::AppendHandleList()
-{
-    SQXBlockList* pList = m_pBlockList.load(std::memory_order_relaxed);
-    if (m_lCurrentBlock == pList->lCapacity - 1) {
-        if (!ExtendHandleListList())
-            return false;
-        pList = m_pBlockList.load(std::memory_order_relaxed);
-    }
-    Slot* pBlock = NewBlock();
-    if (!pBlock)
-        return false;
-    pList->pBlocks[m_lCurrentBlock + 1].store(pBlock, std::memory_order_release);
-    ++m_lCurrentBlock;
-    m_lUsedSlots = 0;
-    return true;
-}
-
-bool CQXHandleList::ExtendHandleListList()
-{
-    SQXBlockList* pOld = m_pBlockList.load(std::memory_order_relaxed);
-    SQXBlockList* pNew = NewBlockList(pOld->lCapacity + kBlockListGrowth);
-    if (!pNew)
-        return false;
-    for (long i = 0; i < pOld->lCapacity; ++i)
-        pNew->pBlocks[i].store(pOld->pBlocks[i].load(std::memory_order_relaxed),
-                               std::memory_order_relaxed);
-    pNew->pOlder = pOld;
-    m_pBlockList.store(pNew, std::memory_order_release);
-    ++m_lExtensionCount;
-    return true;
-}
-
-long CQXHandleList::GetBlockListCapacity() const
+std::size_t CQXHandleList::GetStorageBytes() const
 {
     std::lock_guard<std::mutex> tGuard(m_tMutex);
-    const SQXBlockList* pList = m_pBlockList.load(std::memory_order_relaxed);
-    return pList ? pList->lCapacity : 0;
-}
-
-long CQXHandleList::GetExtensionCount() const
-{
-    std::lock_guard<std::mutex> tGuard(m_tMutex);
-    return m_lExtensionCount;
+    return m_cbStorage;
 }

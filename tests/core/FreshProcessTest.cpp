@@ -1,5 +1,5 @@
 // What a process sees from its very first object: serial numbers from 0, the first
-// handles, the growth of the block list, and the services' lifetime.
+// handles, and the services' lifetime.
 
 #include "QXColumn.h"
 #include "QXDataSpace.h"
@@ -33,13 +33,11 @@ TEST(FreshProcess, SerialsHandlesAndServices)
     ASSERT_NE(CQXLinkedObject::GetDataSpace(), nullptr);
     ASSERT_NE(CQXLinkedObject::GetHandleList(), nullptr);
 
-    // The 1st handle, the 2nd, the 1025th (block 2), and the 130,049th, which
-    // enlarges the block list from 128 to 256 entries.
+    // The 1st handle, the 2nd, the 1025th (block 2), and the 130,049th (block 128).
     std::vector<std::unique_ptr<CQXLinkedObject>> objects;
     objects.push_back(std::move(pFirst));
     while (objects.size() < 130049)
         objects.push_back(std::make_unique<CQXLinkedObject>());
-    CQXHandleList* pList = CQXLinkedObject::GetHandleList();
     EXPECT_EQ(objects[0]->GetObjectHandle(), 1ull);
     EXPECT_EQ(objects[1]->GetObjectHandle(), 4294967297ull);
     for (std::size_t i = 2; i < 1024; ++i)
@@ -47,10 +45,7 @@ TEST(FreshProcess, SerialsHandlesAndServices)
     EXPECT_EQ(objects[1024]->GetObjectHandle(), 2ull);
     for (std::size_t i = 1025; i < 130048; ++i)
         objects[i]->GetObjectHandle();
-    EXPECT_EQ(pList->GetBlockListCapacity(), 128);
     EXPECT_EQ(objects[130048]->GetObjectHandle(), 128ull);
-    EXPECT_EQ(pList->GetBlockListCapacity(), 256);
-    EXPECT_EQ(pList->GetExtensionCount(), 1);
     EXPECT_EQ(CQXLinkedObject::GetObject(1ull), objects[0].get());
     EXPECT_EQ(CQXLinkedObject::GetObject(128ull), objects[130048].get());
 

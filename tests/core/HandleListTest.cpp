@@ -1,5 +1,7 @@
-// Object handles: encoding, lookup, retirement and what a request does to the object.
+// Object handles: encoding, lookup, retirement, what a request does to the object,
+// and the recycling of the storage behind handles whose objects are gone.
 
+#include "HandleChurn.h"
 #include "QXHandleList.h"
 #include "QXLinkedObject.h"
 
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -141,6 +144,57 @@ TEST(HandleRetirement, OnlyValidHandlesAreRetired)
     EXPECT_FALSE(pList->MarkHandleDeleted(CQXHandleList::EncodeHandle(uBlock + 1, 0)));
     EXPECT_FALSE(pList->MarkHandleDeleted(CQXHandleList::EncodeHandle(uBlock, 1024)));
     EXPECT_EQ(CQXLinkedObject::GetObject(ullHandle), &object);
+}
+
+constexpr long kBlock = CQXHandleList::kSlotsPerBlock;
+
+TEST(HandleRecycling, StaleHandlesOfARecycledBlockNameNothing)
+{
+    CQXLinkedObject keeper;
+    CQXHandleList* pList = CQXLinkedObject::GetHandleList();
+    std::vector<unsigned long long> stale = TakeAndReleaseHandles(3 * kBlock);
+    std::size_t cbStart = pList->GetStorageBytes();
+    std::vector<unsigned long long> later = TakeAndReleaseHandles(8 * kBlock);
+    EXPECT_EQ(pList->GetStorageBytes(), cbStart) << "the later blocks are served by the storage of the first";
+    // Never handed out twice: every later handle lies in a later block.
+    EXPECT_GT(CQXHandleList::DecodeLeft(later.front()), CQXHandleList::DecodeLeft(stale.back()));
+    for (unsigned long long ullHandle : stale) {
+        SCOPED_TRACE(ullHandle);
+        ASSERT_EQ(CQXLinkedObject::GetObject(ullHandle), nullptr);
+        ASSERT_EQ(pList->FindSlot(ullHandle), nullptr);
+        ASSERT_EQ(CQXHandleUse(ullHandle).Get(), nullptr);
+        ASSERT_TRUE(pList->ValidateHandle(ullHandle));
+        ASSERT_TRUE(pList->MarkHandleDeleted(ullHandle));  // valid, and nothing to release
+    }
+    TakeAndReleaseHandles(4 * kBlock);
+    EXPECT_EQ(pList->GetStorageBytes(), cbStart) << "retiring stale handles again released nothing";
+}
+
+TEST(HandleRecycling, ABlockIsKeptWhileOneOfItsObjectsLives)
+{
+    CQXLinkedObject keeper;
+    CQXHandleList* pList = CQXLinkedObject::GetHandleList();
+    std::vector<unsigned long long> before = TakeAndReleaseHandles(kBlock / 2);
+    CQXLinkedObject lasting;
+    unsigned long long ullLasting = lasting.GetObjectHandle();
+    const CQXHandleList::Slot* pSlot = pList->FindSlot(ullLasting);
+    ASSERT_NE(pSlot, nullptr);
+    std::vector<unsigned long long> after = TakeAndReleaseHandles(3 * kBlock);
+    EXPECT_EQ(CQXLinkedObject::GetObject(ullLasting), &lasting);
+    EXPECT_EQ(pList->FindSlot(ullLasting), pSlot);
+    EXPECT_EQ(pSlot->load(), &lasting);
+    for (unsigned long long ullHandle : {before.front(), before.back(), after.front(), after.back()})
+        EXPECT_EQ(CQXLinkedObject::GetObject(ullHandle), nullptr) << ullHandle;
+}
+
+// Past a page of 1024 blocks, the page and the blocks under it come back as well.
+TEST(HandleRecycling, PagesOfReleasedBlocksComeBackToo)
+{
+    CQXLinkedObject keeper;
+    TakeHandlesAcrossTwoPages();
+    std::size_t cbStart = HandleStorageBytes();
+    TakeHandlesAcrossTwoPages();
+    EXPECT_EQ(HandleStorageBytes(), cbStart);
 }
 
 }  // namespace

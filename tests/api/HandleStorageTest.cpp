@@ -16,7 +16,6 @@ namespace {
 
 using HandleStorage = ApiTest;
 
-constexpr long kCycles = 1000000;
 constexpr long kWarmUp = 4096;
 // What a long run may keep besides handle storage: the last allocations' rounding.
 constexpr std::size_t kHeapSlack = 64 * 1024;
@@ -35,11 +34,21 @@ std::size_t HeapInUse()
     return mallinfo2().uordblks;
 }
 
-// Runs 'fnCycle' (false when a cycle went wrong) a million times, once the handle
+#ifdef KOVRA_ASAN
+// AddressSanitizer keeps a heap of its own, which mallinfo2 does not see, and runs a
+// cycle ten times slower; a tenth of the cycles shows its memory errors as well.
+constexpr bool kHeapIsCounted = false;
+constexpr long kCycles = 100000;
+#else
+constexpr bool kHeapIsCounted = true;
+constexpr long kCycles = 1000000;
+#endif
+
+// Runs 'fnCycle' (false when a cycle went wrong) kCycles times, once the handle
 // pools and the context's buffers are filled, and expects the handle storage where
 // it was and the heap within a rounding of it.
 template <typename F>
-void ExpectAMillionCyclesToEndWhereTheyStarted(F fnCycle)
+void ExpectTheCyclesToEndWhereTheyStarted(F fnCycle)
 {
     TakeHandlesAcrossTwoPages();
     for (long i = 0; i < kWarmUp; ++i)
@@ -49,10 +58,10 @@ void ExpectAMillionCyclesToEndWhereTheyStarted(F fnCycle)
     for (long i = 0; i < kCycles; ++i)
         ASSERT_TRUE(fnCycle()) << i;
     EXPECT_EQ(HandleStorageBytes(), cbStorage);
-#ifndef KOVRA_ASAN  // AddressSanitizer keeps its own heap, which mallinfo2 does not see
     std::size_t cbEnd = HeapInUse();
-    EXPECT_LE(cbEnd, cbHeap + kHeapSlack) << "kept " << (cbEnd - cbHeap) / kCycles << " bytes a cycle";
-#endif
+    if (kHeapIsCounted) {
+        EXPECT_LE(cbEnd, cbHeap + kHeapSlack) << "kept " << (cbEnd - cbHeap) / kCycles << " bytes a cycle";
+    }
 }
 
 TEST_F(HandleStorage, AMillionHostOperatorCallsInTextEndWhereTheyStarted)
@@ -60,7 +69,7 @@ TEST_F(HandleStorage, AMillionHostOperatorCallsInTextEndWhereTheyStarted)
     ASSERT_EQ(qxLinkCallbackOp('G', "cb", "prefix", "number", nullptr, nullptr, SetOne), 0);
     ASSERT_EQ(qxEvalExpStrToNum("cb() + 1"), 2.0);
     QXHandle ullFirst = g_ullOperator;
-    ExpectAMillionCyclesToEndWhereTheyStarted([] { return qxEvalExpStrToNum("cb() + 1") == 2.0; });
+    ExpectTheCyclesToEndWhereTheyStarted([] { return qxEvalExpStrToNum("cb() + 1") == 2.0; });
     // The first operator's block has long served later ones.
     EXPECT_GT(CQXHandleList::DecodeLeft(g_ullOperator), CQXHandleList::DecodeLeft(ullFirst));
     ExpectNoCallbackOperator(ullFirst);
@@ -75,7 +84,7 @@ TEST_F(HandleStorage, AMillionParseRunDeleteCyclesEndWhereTheyStarted)
     ASSERT_EQ(qxEvalExpHndlToNum(ullFirst), 2.0);
     QXHandle ullFirstOperator = g_ullOperator;
     qxDeleteExp(ullFirst);
-    ExpectAMillionCyclesToEndWhereTheyStarted([] {
+    ExpectTheCyclesToEndWhereTheyStarted([] {
         QXHandle ullParsed = qxParseExp("cb() + 1");
         bool bRan = ullParsed != 0 && qxEvalExpHndlToNum(ullParsed) == 2.0;
         qxDeleteExp(ullParsed);
@@ -89,7 +98,7 @@ TEST_F(HandleStorage, AMillionParseRunDeleteCyclesEndWhereTheyStarted)
 // A thread keeps the lookup of an expression it ran; the expression is deleted, and
 // a later one takes both its address and its slot, in the storage of a later block.
 // The kept lookup must not find it.
-TEST_F(HandleStorage, AKeptLookupFindsNothingInTheSlotOfALaterBlock)
+TEST_F(HandleStorage, AKeptLookupIsNotTakenForTheExpressionThatReusesItsSlot)
 {
     const CQXHandleList* pList = CQXLinkedObject::GetHandleList();
     for (int nTry = 0; nTry < 16; ++nTry) {

@@ -164,12 +164,12 @@ TEST(HandleRecycling, StaleHandlesOfARecycledBlockNameNothing)
         ASSERT_EQ(pList->FindSlot(ullHandle), nullptr);
         ASSERT_EQ(CQXHandleUse(ullHandle).Get(), nullptr);
         ASSERT_TRUE(pList->ValidateHandle(ullHandle));
-        ASSERT_TRUE(pList->MarkHandleDeleted(ullHandle));  // valid, and nothing to release
+        ASSERT_TRUE(pList->MarkHandleDeleted(ullHandle));  // valid, with nothing to release
     }
-    TakeAndReleaseHandles(4 * kBlock);
-    EXPECT_EQ(pList->GetStorageBytes(), cbStart) << "retiring stale handles again released nothing";
 }
 
+// Its block-mates come and go, and are retired once more: a slot released twice
+// counts once, so the block stays.
 TEST(HandleRecycling, ABlockIsKeptWhileOneOfItsObjectsLives)
 {
     CQXLinkedObject keeper;
@@ -179,7 +179,10 @@ TEST(HandleRecycling, ABlockIsKeptWhileOneOfItsObjectsLives)
     unsigned long long ullLasting = lasting.GetObjectHandle();
     const CQXHandleList::Slot* pSlot = pList->FindSlot(ullLasting);
     ASSERT_NE(pSlot, nullptr);
-    std::vector<unsigned long long> after = TakeAndReleaseHandles(3 * kBlock);
+    std::vector<unsigned long long> after = TakeAndReleaseHandles(kBlock);
+    for (unsigned long long ullHandle : before)
+        pList->MarkHandleDeleted(ullHandle);
+    TakeAndReleaseHandles(3 * kBlock);
     EXPECT_EQ(CQXLinkedObject::GetObject(ullLasting), &lasting);
     EXPECT_EQ(pList->FindSlot(ullLasting), pSlot);
     EXPECT_EQ(pSlot->load(), &lasting);

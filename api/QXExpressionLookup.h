@@ -10,6 +10,8 @@
 #include "QXExpression.h"
 #include "QXLinkedObject.h"
 
+#include <array>
+
 class CQXExecutor;
 
 struct SQXParsedExpression {
@@ -20,20 +22,28 @@ struct SQXParsedExpression {
 // Two lookups fit in the static TLS block beside the thread's other state, which a
 // host that loads the library at run time must find room for.
 constexpr int kKeptLookups = 2;
-
-// What an empty kept lookup looks at: it holds no expression, so it stands for no
-// handle but 0, and finds nothing for that one.
-inline constinit const CQXHandleList::Slot kEmptySlot{nullptr};
+static_assert(kKeptLookups >= 2, "an empty place stands for a handle of another place");
 
 struct SQXKeptLookup {
-    unsigned long long ullHandle = 0;
-    const CQXHandleList::Slot* pSlot = &kEmptySlot;
+    unsigned long long ullHandle;
+    const CQXHandleList::Slot* pSlot = nullptr;
     SQXParsedExpression tFound;
 };
 
+// An empty place stands for a handle that it never serves, so no handle matches it,
+// 0 included (what a failed parse returns), and finding one costs no test of its
+// own: place n holds the handle n + 1, of slot 0, which falls to the next place.
+constexpr std::array<SQXKeptLookup, kKeptLookups> uEmptyKeptLookups()
+{
+    std::array<SQXKeptLookup, kKeptLookups> aEmpty{};
+    for (int nPlace = 0; nPlace < kKeptLookups; ++nPlace)
+        aEmpty[nPlace].ullHandle = static_cast<unsigned long long>((nPlace + 1) % kKeptLookups);
+    return aEmpty;
+}
+
 struct SQXKeptLookups {
     unsigned long ulListEpoch = 0;  // the handle lists' epoch they were made in
-    SQXKeptLookup aLookups[kKeptLookups];
+    std::array<SQXKeptLookup, kKeptLookups> aLookups = uEmptyKeptLookups();
 };
 
 extern thread_local constinit SQXKeptLookups tKeptLookups __attribute__((tls_model("initial-exec")));
@@ -42,6 +52,7 @@ extern thread_local constinit SQXKeptLookups tKeptLookups __attribute__((tls_mod
 // checked; one that finds a parsed expression is kept.
 SQXParsedExpression uLookUpParsedExpression(unsigned long long ullHandle);
 
+// Keep the place in step with uEmptyKeptLookups.
 inline SQXKeptLookup& uKeptLookupOf(unsigned long long ullHandle)
 {
     unsigned int uMix = CQXHandleList::DecodeLeft(ullHandle) ^ CQXHandleList::DecodeRight(ullHandle);

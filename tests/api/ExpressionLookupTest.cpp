@@ -50,6 +50,73 @@ TEST_F(ExpressionLookup, ExpressionsEvaluatedInTurnEachGiveTheirOwn)
         qxDeleteExp(ullParsed);
 }
 
+// Handles that name no parsed expression, made in a fixture's thread: every call by
+// handle gives its neutral value for them, whatever lookups the thread kept.
+struct SForeignHandle {
+    const char* pszKind;
+    QXHandle (*pfnMake)();
+};
+
+QXHandle DeletedExpression()
+{
+    QXHandle ullParsed = qxParseExp("1 + 2");
+    qxEvalExpHndlToNum(ullParsed);
+    qxDeleteExp(ullParsed);
+    return ullParsed;
+}
+
+QXHandle ExpressionOfADestroyedContext()
+{
+    qxCreatePublicContext("Gone");
+    qxSetContext("Gone", false);
+    QXHandle ullParsed = qxParseExp("3 * 4");
+    qxEvalExpHndlToNum(ullParsed);
+    qxSetContext("Kovra", false);
+    qxDestroyPublicContext("Gone");
+    return ullParsed;
+}
+
+const SForeignHandle kForeignHandles[] = {
+    {"0, what a failed parse returns", [] { return qxParseExp("(1 +"); }},
+    {"a deleted expression", DeletedExpression},
+    {"an expression of a destroyed context", ExpressionOfADestroyedContext},
+    {"a variable", [] { return qxCreateNumVar('G', "v", 1.5); }},
+    {"a context", [] { return qxCreatePublicContext("Other"); }},
+    {"the current context", [] { return qxGetCurrentContextHandle(); }},
+    {"a slot of block 0", [] { return 5ULL << 32; }},
+    {"a slot past the end of a block", [] { return (5000ULL << 32) | 1; }},
+    {"a block never handed out", [] { return 0xFFFFFFF0ULL; }},
+    {"every bit set", [] { return ~0ULL; }},
+};
+
+// Evaluates 'ullKept' by handle, so that the thread keeps its lookup, then every
+// foreign handle on every call by handle; the kept one still works afterwards.
+void ExpectForeignHandlesNeutralAfterKeeping(QXHandle ullKept, double dKept)
+{
+    ASSERT_EQ(qxEvalExpHndlToNum(ullKept), dKept);
+    for (const SForeignHandle& c : kForeignHandles) {
+        SCOPED_TRACE(c.pszKind);
+        QXHandle ullForeign = c.pfnMake();
+        ASSERT_EQ(qxEvalExpHndlToNum(ullKept), dKept);
+        ExpectNoParsedExpression(ullForeign);
+    }
+    EXPECT_EQ(qxEvalExpHndlToNum(ullKept), dKept);
+    EXPECT_EQ(qxGetLastErrorID(), 0);
+}
+
+TEST_F(ExpressionLookup, HandlesThatNameNoParsedExpressionGiveNeutralResultsAfterAKeptLookup)
+{
+    QXHandle ullFirst = qxParseExp("2 * 5");
+    QXHandle ullSecond = qxParseExp("2 * 6");
+    ExpectForeignHandlesNeutralAfterKeeping(ullFirst, 10.0);
+    // A fresh thread keeps one lookup at a time, so that the other place stays
+    // empty, whichever place each handle takes.
+    for (QXHandle ullKept : {ullFirst, ullSecond})
+        RunOnNewThread([&] { ExpectForeignHandlesNeutralAfterKeeping(ullKept, ullKept == ullFirst ? 10.0 : 12.0); });
+    qxDeleteExp(ullFirst);
+    qxDeleteExp(ullSecond);
+}
+
 // When the last object goes the handle list goes with it, and a new list hands out
 // the same handles again: a lookup kept from the old list must not stand for them.
 TEST(ExpressionLookupLists, AHandleOfANewHandleListIsNotTakenForTheOldOne)

@@ -117,6 +117,25 @@ TEST(ApiFreshProcess, UnloadingIsFinalAndLeavesNothing)
     EXPECT_GT(lNextSerial, 0);
 }
 
+// A failed parse gives 0, and a host may evaluate what it got before anything else:
+// calls by handle of nothing give their neutral values as a process's first calls,
+// before start-up and after it, on any thread.
+TEST(ApiFreshProcess, CallsByHandleOfNothingAsTheFirstCallsGiveNeutralValues)
+{
+    ASSERT_EQ(CQXExecutor::GetExecutorCount(), 0) << "must run in a process of its own";
+    EXPECT_EQ(qxEvalExpHndlToNum(0), 0.0);
+    for (QXHandle ullNothing : {0ULL, 1ULL, ~0ULL})
+        ExpectNoParsedExpression(ullNothing);
+    ASSERT_TRUE(qxInitialize(nullptr));
+    ExpectNoParsedExpression(0);
+    RunOnNewThread([] {
+        EXPECT_EQ(qxEvalExpHndlToNum(0), 0.0);
+        ExpectNoParsedExpression(0);
+    });
+    EXPECT_EQ(qxEvalExpStrToNum("2*(3+4)"), 14.0);
+    EXPECT_TRUE(qxUnloadKovra());
+}
+
 // By-handle calls go through the primary context; until it exists they reach no
 // variable, not even one a context of the engine holds.
 TEST(ApiFreshProcess, VariableHandlesReachNothingBeforeThePrimaryContextExists)

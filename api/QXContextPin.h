@@ -1,7 +1,8 @@
 // CQXContextPin: a context one call holds, found in one of the interface's lists
-// (the public contexts, a thread's current or private contexts, the default). A
-// destroyer takes the context out of its list first and deletes it only once no pin
-// holds it, so a context found stays alive until the call is done with it.
+// (the public contexts, a thread's current or private contexts, the default) or by
+// the handle of one of its parsed expressions. A destroyer makes the context
+// unreachable first and deletes it only once no pin holds it, so a context found
+// stays alive until the call is done with it.
 #pragma once
 
 #include "QXExecutor.h"
@@ -12,7 +13,8 @@ class CQXContextPin {
 public:
     CQXContextPin() = default;
     // 'pExecutor' (null makes an empty pin) must be known to live: found under the
-    // mutex of the list that holds it, or a private context of the calling thread.
+    // mutex of the list that holds it, a private context of the calling thread, one
+    // the thread is inside, or one found by a handle in the thread's lookup window.
     explicit CQXContextPin(CQXExecutor* pExecutor)
         : m_pExecutor(pExecutor)
     {

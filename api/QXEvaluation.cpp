@@ -13,18 +13,17 @@ namespace {
 
 // Runs 'fnUse' on the parsed expression 'ullHandle' names, inside the context that
 // owns it, whatever the calling thread's context is; 'tNeutral' when the handle
-// names no parsed expression. No thread record is looked at, and the context is
-// held by no pin: deleting the expression or its context meanwhile is the host's to
+// names no parsed expression. No thread record is looked at. Destroying the context
+// meanwhile waits for the call; deleting the expression meanwhile is the host's to
 // order.
 template <typename T, typename F>
 T UseParsedExpression(T tNeutral, QXHandle ullHandle, F fnUse)
 {
     return GuardCall(tNeutral, [&] {
-        SQXParsedExpression tFound = uFindParsedExpression(ullHandle);
-        if (!tFound.pExpression)
+        CQXParsedExpressionEntry tParsed(ullHandle);
+        if (!tParsed)
             return tNeutral;
-        CQXContextEntry tEntry(tFound.pContext->GetOwner());
-        return fnUse(*tFound.pContext, tFound.pExpression);
+        return fnUse(tParsed.GetContext(), tParsed.GetExpression());
     });
 }
 
@@ -71,11 +70,18 @@ private:
 // on one thread: a kept lookup, a context given to the thread and a run of plain
 // steps that ends in a number call nothing. Every other case goes the general way.
 // The run is CQXExecutor::EvaluatePlainRunToNumber's, with its way on reached by a
-// jump and inside the guard, since an error callback may throw.
+// jump and inside the guard, since an error callback may throw. The kept lookup is
+// read in the thread's lookup window, which the context's destroyer waits out once
+// it has emptied the expression's slot: the thread is marked inside the context
+// before the window closes, and the destroyer waits for it to leave, or it finds
+// the slot empty.
 double EvaluateByHandleToNumber(QXHandle ullHandle)
 {
+    OpenLookupWindow();
     const SQXParsedExpression* pKept = uIsLibraryUnloaded() ? nullptr : uFindKeptParsedExpression(ullHandle);
-    if (!pKept || !pKept->pContext->GetOwner().EnterGiven())
+    bool bEntered = pKept && pKept->pContext->GetOwner().EnterGiven();
+    CloseLookupWindow();
+    if (!bEntered)
         return EvaluateParsedToNumber(ullHandle);
     CQXExecutor& context = *pKept->pContext;
     CQXExpression& expression = *pKept->pExpression;

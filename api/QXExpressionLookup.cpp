@@ -4,6 +4,7 @@
 
 #include "QXExecutor.h"
 #include "QXExpression.h"
+#include "QXProcessBarrier.h"
 
 thread_local constinit SQXKeptLookups tKeptLookups __attribute__((tls_model("initial-exec")));
 
@@ -19,6 +20,8 @@ SQXParsedExpression uLookUpParsedExpression(unsigned long long ullHandle)
     if (!pParent || !pParent->HasObjectTag("__OLOE__"))
         return {};
     SQXParsedExpression tFound{static_cast<CQXExpression*>(pObject), static_cast<CQXExecutor*>(pParent)};
+    if (!HasProcessBarrier() || !tCallingThread.bRegistered)
+        return tFound;
     // Read before the list was: a list made meanwhile changes it, and the lookup is
     // not taken again.
     if (tKeptLookups.ulListEpoch != ulEpoch) {

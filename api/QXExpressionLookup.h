@@ -4,7 +4,10 @@
 // one load, where the handle list takes five that wait on each other. A kept lookup
 // holds while no handle list was made or destroyed since and the handle's slot still
 // holds the expression: a destroyed object's slot is emptied first, and handles are
-// never handed out twice by one list.
+// never handed out twice by one list. Every lookup runs inside the calling thread's
+// lookup window (QXCallingThread.h), which the destroyer of a context waits out once
+// the handles of the context's expressions name nothing, so what a lookup reads is
+// not freed under it.
 #pragma once
 
 #include "QXExpression.h"
@@ -49,7 +52,9 @@ struct SQXKeptLookups {
 extern thread_local constinit SQXKeptLookups tKeptLookups __attribute__((tls_model("initial-exec")));
 
 // The lookup through the handle list, with the object's kind and its parent's
-// checked; one that finds a parsed expression is kept.
+// checked; one that finds a parsed expression is kept where the process barrier is
+// to be had, by a thread registered for its lookup windows: the kept lookup is read
+// in a window opened without a locked instruction or a registration.
 SQXParsedExpression uLookUpParsedExpression(unsigned long long ullHandle);
 
 // Keep the place in step with uEmptyKeptLookups.

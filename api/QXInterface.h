@@ -46,7 +46,8 @@ private:
 pthread_mutex_t* uGetThreadListMutex();
 // The calling thread's record, created when absent; with 'bAttach' a record without
 // a current context is given the default context, the primary context being
-// created first when there is none. Null when the record cannot be made.
+// created first when there is none, except in host code, whose call gets the
+// context that called the host code instead. Null when the record cannot be made.
 // 'pCurrent', when given, receives the current context pinned in the same step, so
 // a destroyer cannot take it between the two.
 CQXThreadInfo* uGetThreadInfo(bool bAttach, CQXContextPin* pCurrent = nullptr);

@@ -259,6 +259,15 @@ CQXThreadInfo* uGetThreadInfo(bool bAttach, CQXContextPin* pCurrent)
     DeleteThreadInfoChain(pRetired);
     if (bDone)
         return pInfo;
+    // Host code runs for a call inside the context that called it, which lives
+    // until that call ends, even when its destroyer took it from the record first:
+    // a call the host code makes without a current context works there, rather than
+    // in the default context, which the running call never named.
+    if (CQXExecutor* pCaller = GetHostCodeCaller()) {
+        if (pCurrent)
+            *pCurrent = CQXContextPin(pCaller);
+        return pInfo;
+    }
     CQXContextPin tAttached = AttachToDefault(pInfo);
     if (pCurrent)
         *pCurrent = std::move(tAttached);

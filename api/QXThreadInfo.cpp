@@ -93,6 +93,14 @@ void ApplySettings(CQXExecutor& executor, const SQXSettingsMirror& tSettings, EQ
         executor.SetFormattedResultPrecisionLimit(tSettings.nFormattedResultPrecisionLimit);
 }
 
+// The handles of the parsed expressions 'context' keeps name nothing from here on.
+// The thread is inside the context, where expressions are parsed and deleted.
+void WithdrawParsedExpressions(CQXExecutor& context)
+{
+    for (CQXLinkedObject* pChild = context.GetFirstChildObject(); pChild; pChild = pChild->GetNextObject())
+        pChild->WithdrawHandle();
+}
+
 // The settings of a context, read inside it: a running expression may change them.
 SQXSettingsMirror ReadSettingsInside(CQXExecutor& executor)
 {
@@ -119,15 +127,26 @@ CQXExecutor* CreateExecutor(const char* pszName, const SQXSettingsMirror& tSetti
     return pExecutor;
 }
 
+// A call by handle reaches the context through an expression's slot, and the fast
+// one holds no pin and takes no locked instruction. So the destroyer waits for the
+// call inside, and from inside makes the expressions unreachable and closes the
+// context: it is given to no thread any more, and a call that takes the owner word
+// afterwards does nothing there. Then it waits out the lookups that found an
+// expression before: each found it closed, ended inside the context given to it
+// (which the destroyer's entry waited for), or holds a pin.
 void DeleteExecutor(CQXExecutor* pExecutor)
 {
     if (!pExecutor)
         return;
+    CQXContextOwner& owner = pExecutor->GetOwner();
     pExecutor->GetUsers().Retire();
+    {
+        CQXContextEntry tInside(owner);
+        owner.Close();
+        WithdrawParsedExpressions(*pExecutor);
+    }
+    WaitOutLookupWindows();
     pExecutor->GetUsers().WaitUntilUnused();
-    // A thread that reached the context through the handle of one of its parsed
-    // expressions holds no pin; it finishes its call first.
-    { CQXContextEntry tLast(pExecutor->GetOwner()); }
     delete pExecutor;
 }
 

@@ -80,8 +80,9 @@ QX_API bool qxInitialize(const char* text);
  * its current context and lock; its old record and private contexts, which it may
  * be using at that moment, are deleted by the thread itself when it next calls
  * outside a host callback, or when it ends (at the latest by qxUnloadKovra).
- * Another thread's call in flight may finish in the context it found. False from
- * a host callback (the last error 3440 then). qxRelease does the same. */
+ * Each context goes as qxDestroyPublicContext says: calls in flight in it, by
+ * handle too, finish first. False from a host callback (the last error 3440
+ * then). qxRelease does the same. */
 QX_API bool qxReset(void);
 QX_API bool qxRelease(void);
 /* qxReset's work, then the primary context and everything else. Final for the
@@ -142,8 +143,10 @@ QX_API QXHandle qxCreatePublicContext(const char* name);
 QX_API QXHandle qxCreatePrivateContext(const char* name);
 /* Whether the context existed. Threads using it are left without a context (a
  * thread waiting for its lock gets 0 or false); when it was the default, "Kovra"
- * becomes the default. The context goes once the calls using it are done. False,
- * and nothing destroyed, from a callback running in it. */
+ * becomes the default. The context goes once the calls in flight in it, by handle
+ * too, are done, and later calls by the handles of its parsed expressions find
+ * nothing; a host callback of a call in flight keeps working in it until that call
+ * ends. False, and nothing destroyed, from a callback running in it. */
 QX_API bool qxDestroyPublicContext(const char* name);
 QX_API bool qxDestroyPrivateContext(const char* name);
 /* Selects "Kovra", the caller's private context of that name, or the public one;
@@ -421,7 +424,10 @@ QX_API char* qxCheckExp(const char* text);
  * calling thread's context is, one call at a time in that context. Handle 0, and
  * any handle that names no parsed expression (one deleted, never handed out, or of
  * a variable or a context), gives 'X', 0.0 (imag not written), null or false, and
- * changes nothing: no last error is recorded, and qxDeleteExp does nothing. */
+ * changes nothing: no last error is recorded, and qxDeleteExp does nothing.
+ * Destroying the context waits for these calls; deleting an expression while
+ * another thread uses its handle is the host's to order, and a handle used after
+ * the call that deleted it names nothing. */
 QX_API char qxEvalExpHndl(QXHandle handle);
 QX_API double qxEvalExpHndlToNum(QXHandle handle);
 QX_API double qxEvalExpHndlToComp(QXHandle handle, double* imag);

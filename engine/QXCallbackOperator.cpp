@@ -70,7 +70,7 @@ long CQXCallbackOperator::DoOperation(long& pc)
         if (tCall.GetStatus() != 0) {
             lStatus = tCall.GetStatus();
         } else {
-            CQXHostCodeCall tHostCode;
+            CQXHostCodeCall tHostCode(m_pContext);
             lStatus = CallHostFunction(pfnHost, ullHandle);
         }
     }

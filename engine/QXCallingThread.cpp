@@ -1,5 +1,75 @@
-// The calling thread's record of the engine.
+// The calling thread's record of the engine, and the registry of threads whose
+// lookup windows destroyers wait out.
 
 #include "QXCallingThread.h"
 
+#include "QXBackoff.h"
+#include "QXProcessBarrier.h"
+
+#include <mutex>
+
 thread_local constinit SQXCallingThread tCallingThread __attribute__((tls_model("initial-exec")));
+
+namespace {
+
+// Guards the registry's links. A destroyer holds it while it waits out the windows,
+// so a registered thread's record outlives the wait even when the thread ends.
+constinit std::mutex tRegistryMutex;
+SQXCallingThread* pFirstRegistered = nullptr;
+
+// Puts the calling thread on the registry for as long as it lives.
+class CQXRegistration {
+public:
+    CQXRegistration()
+    {
+        std::lock_guard<std::mutex> tHold(tRegistryMutex);
+        tCallingThread.pNextRegistered = pFirstRegistered;
+        if (pFirstRegistered)
+            pFirstRegistered->pPreviousRegistered = &tCallingThread;
+        pFirstRegistered = &tCallingThread;
+        tCallingThread.bRegistered = true;
+    }
+    ~CQXRegistration()
+    {
+        std::lock_guard<std::mutex> tHold(tRegistryMutex);
+        SQXCallingThread* pPrevious = tCallingThread.pPreviousRegistered;
+        SQXCallingThread* pNext = tCallingThread.pNextRegistered;
+        (pPrevious ? pPrevious->pNextRegistered : pFirstRegistered) = pNext;
+        if (pNext)
+            pNext->pPreviousRegistered = pPrevious;
+        tCallingThread.bRegistered = false;
+    }
+    CQXRegistration(const CQXRegistration&) = delete;
+    CQXRegistration& operator=(const CQXRegistration&) = delete;
+};
+
+}  // namespace
+
+void OpenRegisteredLookupWindow()
+{
+    if (!tCallingThread.bRegistered) {
+        // Made on the thread's first pass, undone when the thread ends.
+        thread_local CQXRegistration tRegistration;
+    }
+    if (HasProcessBarrier())
+        OpenLookupWindow();
+    else
+        tCallingThread.ulLookupWindow.fetch_add(1, std::memory_order_acq_rel);
+}
+
+// Each window is read by a read-modify-write, which reads the last value written:
+// without the barrier, a window opened by a read-modify-write before it is seen
+// open, and one opened after it sees what the caller stored before.
+void WaitOutLookupWindows()
+{
+    std::lock_guard<std::mutex> tHold(tRegistryMutex);
+    if (HasProcessBarrier())
+        RunProcessBarrier();
+    for (SQXCallingThread* pThread = pFirstRegistered; pThread; pThread = pThread->pNextRegistered) {
+        unsigned long ulOpen = pThread->ulLookupWindow.fetch_add(0, std::memory_order_acq_rel);
+        if (ulOpen % 2 == 0)
+            continue;
+        for (CQXBackoff tBackoff; pThread->ulLookupWindow.load(std::memory_order_acquire) == ulOpen;)
+            tBackoff.Pause();
+    }
+}

@@ -1,7 +1,21 @@
 // What the engine keeps for each host thread: its number, which names it in the
-// contexts' owner words, and the outcome of its own last operation, so that a thread
-// reads its own last error in a context that other threads use as well.
+// contexts' owner words; the outcome of its own last operation, so that a thread
+// reads its own last error in a context that other threads use as well; the host
+// code it runs; and its lookup window.
+//
+// A lookup window spans the moment in which a thread has found a context through
+// memory that other threads share (a handle's slot, a lookup it kept) and does not
+// hold it yet. A destroyer first makes the context unreachable, then waits out every
+// window open at that moment (WaitOutLookupWindows): a thread whose window it saw
+// holds the context once the window closes (entered or pinned), and one whose window
+// opened later finds the context unreachable. Opening and closing are plain stores
+// to the thread's own word; the destroyer pays with the process barrier, or where
+// there is none, the opener with a locked instruction (OpenRegisteredLookupWindow).
 #pragma once
+
+#include <atomic>
+
+class CQXExecutor;
 
 // The number of a thread that has not entered a context yet.
 constexpr unsigned long long kUnnumberedThread = 0;
@@ -9,6 +23,8 @@ constexpr unsigned long long kUnnumberedThread = 0;
 struct SQXCallingThread {
     // Given on the thread's first entry into a context, from 1 up; never reused.
     unsigned long long ullThreadNumber = kUnnumberedThread;
+    // Odd while the thread's lookup window is open; read by destroyers.
+    std::atomic<unsigned long> ulLookupWindow{0};
     // The serial number of the context the thread last recorded an outcome in (-1
     // for none), and that outcome.
     long lOutcomeSerial = -1;
@@ -17,10 +33,16 @@ struct SQXCallingThread {
     // thread makes at once): its outcomes there are the thread's alone.
     const void* pOutsideOf = nullptr;
     // Host code the library is running on the thread: host functions of operators
-    // and error callbacks, nested when such code evaluates again.
+    // and error callbacks, nested when such code evaluates again; and the context
+    // that called the innermost of them, which the thread is inside.
     int nHostCallsRunning = 0;
     // Whether an error callback is among them; there is never more than one.
     bool bErrorCallbackRunning = false;
+    CQXExecutor* pHostCodeCaller = nullptr;
+    // The registry of threads whose lookup windows destroyers wait out.
+    bool bRegistered = false;
+    SQXCallingThread* pPreviousRegistered = nullptr;
+    SQXCallingThread* pNextRegistered = nullptr;
 };
 
 // Constant-initialised and in the static TLS block, so reaching it costs no call: it
@@ -39,20 +61,43 @@ inline bool IsCallingThreadInErrorCallback()
     return tCallingThread.bErrorCallbackRunning;
 }
 
-// Counts a call into host code for its scope.
+// The context that called the host code the calling thread runs; null outside host
+// code.
+inline CQXExecutor* GetHostCodeCaller()
+{
+    return tCallingThread.pHostCodeCaller;
+}
+
+// Counts a call into host code from 'pCaller' for its scope.
 class CQXHostCodeCall {
 public:
-    CQXHostCodeCall() { ++tCallingThread.nHostCallsRunning; }
-    ~CQXHostCodeCall() { --tCallingThread.nHostCallsRunning; }
+    explicit CQXHostCodeCall(CQXExecutor* pCaller)
+        : m_pPreviousCaller(tCallingThread.pHostCodeCaller)
+    {
+        ++tCallingThread.nHostCallsRunning;
+        tCallingThread.pHostCodeCaller = pCaller;
+    }
+    ~CQXHostCodeCall()
+    {
+        tCallingThread.pHostCodeCaller = m_pPreviousCaller;
+        --tCallingThread.nHostCallsRunning;
+    }
     CQXHostCodeCall(const CQXHostCodeCall&) = delete;
     CQXHostCodeCall& operator=(const CQXHostCodeCall&) = delete;
+
+private:
+    CQXExecutor* m_pPreviousCaller;
 };
 
 // A call into an error callback for its scope, made only while none runs on the
 // thread.
 class CQXErrorCallbackCall : public CQXHostCodeCall {
 public:
-    CQXErrorCallbackCall() { tCallingThread.bErrorCallbackRunning = true; }
+    explicit CQXErrorCallbackCall(CQXExecutor* pCaller)
+        : CQXHostCodeCall(pCaller)
+    {
+        tCallingThread.bErrorCallbackRunning = true;
+    }
     ~CQXErrorCallbackCall() { tCallingThread.bErrorCallbackRunning = false; }
 };
 
@@ -71,3 +116,31 @@ public:
 private:
     const void* m_pPrevious;
 };
+
+// Opens the calling thread's lookup window, for a thread that only looks at what
+// destroyers of its finds wait for: a thread that has registered (which keeping a
+// lookup implies), where the process barrier is to be had. Windows do not nest, and
+// nothing in one waits or runs host code.
+inline void OpenLookupWindow()
+{
+    std::atomic<unsigned long>& ulWindow = tCallingThread.ulLookupWindow;
+    ulWindow.store(ulWindow.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    // Only the compiler is kept from moving the lookup above the store: the
+    // destroyer's barrier orders them for the processor.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+// The same for any thread: registers it on its first window, and opens it by a
+// read-modify-write where there is no process barrier.
+void OpenRegisteredLookupWindow();
+
+// What the thread found inside the window is held now, or left alone.
+inline void CloseLookupWindow()
+{
+    std::atomic<unsigned long>& ulWindow = tCallingThread.ulLookupWindow;
+    ulWindow.store(ulWindow.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+// For a destroyer that has made what it will free unreachable: returns once every
+// lookup window open at the call has closed.
+void WaitOutLookupWindows();

@@ -4,10 +4,7 @@
 #include "QXContextOwner.h"
 
 #include "QXBackoff.h"
-
-#include <linux/membarrier.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include "QXProcessBarrier.h"
 
 namespace {
 
@@ -20,42 +17,40 @@ unsigned long long NumberCallingThread()
     return tCallingThread.ullThreadNumber;
 }
 
-long CallMembarrier(int nCommand)
-{
-    return syscall(__NR_membarrier, nCommand, 0, 0);
-}
-
-// Whether the process may run the barrier on every processor that runs one of its
-// threads; asked once, registering the process for it.
-bool HasProcessBarrier()
-{
-    static const bool bRegistered = CallMembarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0;
-    return bRegistered;
-}
-
-// A full memory barrier on every processor running a thread of the process: what
-// each had stored before it is visible to the caller afterwards.
-void RunProcessBarrier()
-{
-    CallMembarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
-}
-
 }  // namespace
 
-CQXContextOwner::EEntry CQXContextOwner::EnterByOwnerWord()
+CQXContextOwner::EEntry CQXContextOwner::WaitToEnter()
+{
+    const unsigned long long ullSelf = NumberCallingThread();
+    WaitAndEnter(ullSelf);
+    unsigned long long ullGivenTo = m_ullGivenTo.load(std::memory_order_relaxed);
+    if (ullGivenTo != kNobody)
+        TakeBackGift(ullGivenTo);
+    CountEntry(ullSelf);
+    return eEnteredOwned;
+}
+
+CQXContextOwner::EEntry CQXContextOwner::TryEnterByOwnerWord()
 {
     const unsigned long long ullSelf = NumberCallingThread();
     if (m_ullOwner.load(std::memory_order_relaxed) == ullSelf)
         return eEnteredAgain;
     unsigned long long ullFree = kNobody;
     if (!m_ullOwner.compare_exchange_strong(ullFree, ullSelf, std::memory_order_acquire))
-        WaitAndEnter(ullSelf);
-    unsigned long long ullGivenTo = m_ullGivenTo.load(std::memory_order_relaxed);
-    if (ullGivenTo != kNobody)
-        TakeBackGift(ullGivenTo);
+        return eNotEntered;
+    // Only a holder of the owner word gives the context, so this is the last word.
+    if (m_ullGivenTo.load(std::memory_order_relaxed) != kNobody) {
+        ReleaseOwnerWord();
+        return eNotEntered;
+    }
+    CountEntry(ullSelf);
+    return eEnteredOwned;
+}
+
+void CQXContextOwner::CountEntry(unsigned long long ullSelf)
+{
     m_lEntriesInARow = m_ullLastOwner == ullSelf ? m_lEntriesInARow + 1 : 1;
     m_ullLastOwner = ullSelf;
-    return eEnteredOwned;
 }
 
 void CQXContextOwner::LeaveOwnerWord()
@@ -66,6 +61,11 @@ void CQXContextOwner::LeaveOwnerWord()
         m_ullGivenTo.store(m_ullGiftee, std::memory_order_relaxed);
         m_lEntriesInARow = 0;
     }
+    ReleaseOwnerWord();
+}
+
+void CQXContextOwner::ReleaseOwnerWord()
+{
     m_ullOwner.store(kNobody, std::memory_order_release);
     if (m_nWaiters.load(std::memory_order_relaxed) != 0)
         WakeWaiter();

@@ -9,7 +9,9 @@
 // whether that thread is inside. Only that one thread is ever given the context
 // again: its mark of being inside has one writer, so no thread that was given the
 // context before can overwrite another's. Where the barrier is not to be had, every
-// entry takes the owner word by compare-and-swap.
+// entry takes the owner word by compare-and-swap. A context on its way to deletion
+// is closed by its destroyer from inside: it is given to no thread any more, and a
+// thread that takes the owner word after the destroyer finds it closed.
 #pragma once
 
 #include "QXCallingThread.h"
@@ -23,6 +25,7 @@ class CQXContextOwner {
 public:
     // How an entry found the context; what leaving it gives back.
     enum EEntry : char {
+        eNotEntered,    // TryEnter only: the context cannot be had without waiting
         eEnteredAgain,  // the thread was inside already: nothing
         eEnteredGiven,  // the context was given to the thread: its inside mark
         eEnteredOwned,  // the owner word
@@ -34,12 +37,20 @@ public:
 
     EEntry Enter()
     {
+        EEntry eEntry = TryEnter();
+        return eEntry != eNotEntered ? eEntry : WaitToEnter();
+    }
+    // Enter's ways that do not wait; eNotEntered, with nothing changed, when another
+    // thread is inside, or the context is given to another thread (taking the gift
+    // back waits for it to leave).
+    EEntry TryEnter()
+    {
         const unsigned long long ullSelf = tCallingThread.ullThreadNumber;
         if (m_ullInsideGiven.load(std::memory_order_relaxed) == ullSelf)
             return eEnteredAgain;
         if (m_ullGivenTo.load(std::memory_order_relaxed) == ullSelf && MarkInsideGiven(ullSelf))
             return eEnteredGiven;
-        return EnterByOwnerWord();
+        return TryEnterByOwnerWord();
     }
     void Leave(EEntry eEntry)
     {
@@ -61,6 +72,15 @@ public:
     {
         return m_ullGivenTo.load(std::memory_order_relaxed) == tCallingThread.ullThreadNumber;
     }
+    // For the thread holding the owner word, which took any gift back on entering.
+    void Close()
+    {
+        m_ullGiftee = kNoMoreGifts;
+        m_bClosed = true;
+    }
+    // Whether the entry 'eEntry' found the context closed: only one that took the
+    // owner word after the closer did can; a thread inside already goes on.
+    bool IsClosedTo(EEntry eEntry) const { return eEntry == eEnteredOwned && m_bClosed; }
     bool IsHeldByCallingThread() const
     {
         const unsigned long long ullSelf = tCallingThread.ullThreadNumber;
@@ -72,6 +92,9 @@ private:
     // What the words below hold while no thread is there: no thread, numbered or
     // not yet (kUnnumberedThread), has this number.
     static constexpr unsigned long long kNobody = ~0ULL;
+    // The giftee of a context given to no thread any more: every thread that enters
+    // by the owner word has a number, so none is this one.
+    static constexpr unsigned long long kNoMoreGifts = kUnnumberedThread;
     // Entries by one thread, with no other thread's between them, after which the
     // context is given to it. Taking a gift back costs a barrier on every processor,
     // so threads that take turns never get one.
@@ -94,8 +117,13 @@ private:
         m_ullInsideGiven.store(kNobody, std::memory_order_release);
         return false;
     }
-    EEntry EnterByOwnerWord();
+    EEntry TryEnterByOwnerWord();
+    // Enter's way once TryEnter found the context taken or given to another thread.
+    EEntry WaitToEnter();
+    // With the owner word newly taken by 'ullSelf'.
+    void CountEntry(unsigned long long ullSelf);
     void LeaveOwnerWord();
+    void ReleaseOwnerWord();
     void WaitAndEnter(unsigned long long ullSelf);
     // With the owner word held: takes the context back from the thread it is given to
     // and waits until that thread is outside.
@@ -106,10 +134,12 @@ private:
     std::atomic<unsigned long long> m_ullGivenTo{kNobody};
     std::atomic<unsigned long long> m_ullInsideGiven{kNobody};  // written by m_ullGiftee only
     // Only the owner word's holder touches these: the one thread the context may be
-    // given to, once one has earned it; whose entries in a row, how many.
+    // given to, once one has earned it; whose entries in a row, how many; whether
+    // the context is closed.
     unsigned long long m_ullGiftee = kNobody;
     unsigned long long m_ullLastOwner = kNobody;
     long m_lEntriesInARow = 0;
+    bool m_bClosed = false;
     std::atomic<int> m_nWaiters{0};
     std::mutex m_tWaitMutex;
     std::condition_variable m_tWaitCondition;
@@ -124,6 +154,7 @@ public:
     {
     }
     ~CQXContextEntry() { m_owner.Leave(m_eEntry); }
+    bool FoundClosed() const { return m_owner.IsClosedTo(m_eEntry); }
     CQXContextEntry(const CQXContextEntry&) = delete;
     CQXContextEntry& operator=(const CQXContextEntry&) = delete;
 

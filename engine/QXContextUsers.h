@@ -1,6 +1,7 @@
 // CQXContextUsers: the calls that hold a context found in one of the interface's
-// lists, and whether the interface has taken it out of them. A context out of the
-// lists is found no more; it is deleted once its last user is done.
+// lists or by a handle, and whether the interface has taken it out of them. A
+// context out of the lists is found no more; it is deleted once its last user is
+// done.
 #pragma once
 
 #include <atomic>
@@ -8,7 +9,8 @@
 class CQXContextUsers {
 public:
     // Only where the context is known to live: found under the mutex of the list
-    // that holds it, or already held.
+    // that holds it, found in a lookup window its destroyer waits out, or already
+    // held.
     void Add() { m_lUsers.fetch_add(1, std::memory_order_relaxed); }
     void Drop() { m_lUsers.fetch_sub(1, std::memory_order_release); }
 

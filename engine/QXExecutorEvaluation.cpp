@@ -183,7 +183,7 @@ void CQXExecutor::NotifyError()
     long lErrorID = GetLastErrorID();
     if (lErrorID != 0 && m_pfnErrorFunction && !IsCallingThreadInErrorCallback()) {
         {
-            CQXErrorCallbackCall tCallback;
+            CQXErrorCallbackCall tCallback(this);
             m_pfnErrorFunction(lErrorID);
         }
         StoreLastError(lErrorID);

@@ -1,6 +1,7 @@
 // A context's owner word on one thread and then another: the thread that keeps
 // entering alone is given the context, enters it again inside, and loses the gift to
-// the next thread that comes.
+// the next thread that comes. An entry that must not wait gives up instead, and a
+// closed context is given to no thread.
 
 #include "QXContextOwner.h"
 
@@ -60,6 +61,54 @@ TEST(ContextOwner, OnlyTheFirstThreadGivenAContextIsEverGivenItAgain)
         GTEST_SKIP() << "the process-wide barrier is not to be had here";
     std::thread([&] { EXPECT_FALSE(EnterAlone(owner)); }).join();
     EXPECT_TRUE(EnterAlone(owner));
+}
+
+// TryEnter takes what it can have at once and leaves everything as it was when it
+// cannot: another thread inside, or the context given to another thread (taking a
+// gift back waits for the thread to leave).
+TEST(ContextOwner, TryEnterGivesUpRatherThanWait)
+{
+    CQXContextOwner owner;
+    {
+        CQXContextEntry tInside(owner);
+        std::thread([&] { EXPECT_EQ(owner.TryEnter(), CQXContextOwner::eNotEntered); }).join();
+        EXPECT_EQ(owner.TryEnter(), CQXContextOwner::eEnteredAgain);
+    }
+    if (!EnterAlone(owner))
+        GTEST_SKIP() << "the process-wide barrier is not to be had here";
+    std::thread([&] {
+        EXPECT_EQ(owner.TryEnter(), CQXContextOwner::eNotEntered);
+        EXPECT_FALSE(owner.IsHeldByCallingThread());
+    }).join();
+    EXPECT_TRUE(owner.IsGivenToCallingThread()) << "the gift stays";
+    CQXContextOwner::EEntry eEntry = owner.TryEnter();
+    EXPECT_EQ(eEntry, CQXContextOwner::eEnteredGiven);
+    owner.Leave(eEntry);
+    std::thread([&] {
+        CQXContextEntry tWaited(owner);
+        EXPECT_TRUE(owner.IsHeldByCallingThread()) << "Enter takes the gift back";
+    }).join();
+}
+
+// A destroyer closes the context from inside: no thread is given it any more, and
+// an entry by the owner word after the closer's finds it closed; a thread that was
+// inside before goes on.
+TEST(ContextOwner, AClosedContextIsGivenToNoThreadAndClosedToLaterEntries)
+{
+    CQXContextOwner owner;
+    {
+        CQXContextEntry tInside(owner);
+        EXPECT_FALSE(tInside.FoundClosed());
+        owner.Close();
+        CQXContextEntry tAgain(owner);
+        EXPECT_FALSE(tAgain.FoundClosed());
+    }
+    EXPECT_FALSE(EnterAlone(owner));
+    std::thread([&] {
+        CQXContextEntry tLater(owner);
+        EXPECT_TRUE(tLater.FoundClosed());
+        EXPECT_FALSE(EnterAlone(owner));
+    }).join();
 }
 
 }  // namespace

@@ -34,12 +34,12 @@ T UseCurrentContext(T tNeutral, F fnUse)
 }
 
 // The parsed expression a handle names, inside the context that keeps it for the
-// scope; empty when the handle names none, or its context is closed.
-// The lookup runs in the calling thread's lookup window, which closes once the
-// context is held. A thread given the context, or inside it already, holds it by
-// being inside; one that takes or waits for the owner word touches the context
-// after letting the word go (to wake a waiter), so it holds a pin as well, which
-// the destroyer waits for.
+// scope; empty when the handle names none, or its context is closed. The lookup
+// runs in the calling thread's lookup window, which closes once the context is
+// held. A thread given the context, or inside it already, holds it by being inside;
+// one that takes or waits for the owner word touches the context after letting the
+// word go (to wake a waiter), so it holds a pin as well, which the destroyer waits
+// for.
 class CQXParsedExpressionEntry {
 public:
     explicit CQXParsedExpressionEntry(unsigned long long ullHandle);
@@ -64,17 +64,17 @@ private:
 
 inline CQXParsedExpressionEntry::CQXParsedExpressionEntry(unsigned long long ullHandle)
 {
-    OpenRegisteredLookupWindow();
+    unsigned long ulWindow = OpenRegisteredLookupWindow();
     SQXParsedExpression tFound = uFindParsedExpression(ullHandle);
     if (!tFound.pExpression) {
-        CloseLookupWindow();
+        CloseLookupWindow(ulWindow);
         return;
     }
     CQXContextOwner& owner = tFound.pContext->GetOwner();
     m_eEntry = owner.TryEnter();
     if (m_eEntry == CQXContextOwner::eNotEntered || m_eEntry == CQXContextOwner::eEnteredOwned)
         m_tPin = CQXContextPin(tFound.pContext);
-    CloseLookupWindow();
+    CloseLookupWindow(ulWindow);
     if (m_eEntry == CQXContextOwner::eNotEntered)
         m_eEntry = owner.Enter();
     m_pContext = tFound.pContext;

@@ -77,10 +77,10 @@ private:
 // the slot empty.
 double EvaluateByHandleToNumber(QXHandle ullHandle)
 {
-    OpenLookupWindow();
+    unsigned long ulWindow = OpenLookupWindow();
     const SQXParsedExpression* pKept = uIsLibraryUnloaded() ? nullptr : uFindKeptParsedExpression(ullHandle);
     bool bEntered = pKept && pKept->pContext->GetOwner().EnterGiven();
-    CloseLookupWindow();
+    CloseLookupWindow(ulWindow);
     if (!bEntered)
         return EvaluateParsedToNumber(ullHandle);
     CQXExecutor& context = *pKept->pContext;

@@ -132,8 +132,9 @@ CQXExecutor* CreateExecutor(const char* pszName, const SQXSettingsMirror& tSetti
 // call inside, and from inside makes the expressions unreachable and closes the
 // context: it is given to no thread any more, and a call that takes the owner word
 // afterwards does nothing there. Then it waits out the lookups that found an
-// expression before: each found it closed, ended inside the context given to it
-// (which the destroyer's entry waited for), or holds a pin.
+// expression before, and the pins they took: a lookup that got in by the gift did
+// so before the destroyer's entry, which waited for it to leave; any other holds a
+// pin until it has left.
 void DeleteExecutor(CQXExecutor* pExecutor)
 {
     if (!pExecutor)

@@ -45,16 +45,15 @@ public:
 
 }  // namespace
 
-void OpenRegisteredLookupWindow()
+unsigned long OpenRegisteredLookupWindow()
 {
     if (!tCallingThread.bRegistered) {
         // Made on the thread's first pass, undone when the thread ends.
         thread_local CQXRegistration tRegistration;
     }
     if (HasProcessBarrier())
-        OpenLookupWindow();
-    else
-        tCallingThread.ulLookupWindow.fetch_add(1, std::memory_order_acq_rel);
+        return OpenLookupWindow();
+    return tCallingThread.ulLookupWindow.fetch_add(1, std::memory_order_acq_rel) + 1;
 }
 
 // Each window is read by a read-modify-write, which reads the last value written:

@@ -119,26 +119,27 @@ private:
 
 // Opens the calling thread's lookup window, for a thread that only looks at what
 // destroyers of its finds wait for: a thread that has registered (which keeping a
-// lookup implies), where the process barrier is to be had. Windows do not nest, and
-// nothing in one waits or runs host code.
-inline void OpenLookupWindow()
+// lookup implies), where the process barrier is to be had. Returns what closing
+// it takes. Windows do not nest, and nothing in one waits or runs host code.
+inline unsigned long OpenLookupWindow()
 {
     std::atomic<unsigned long>& ulWindow = tCallingThread.ulLookupWindow;
-    ulWindow.store(ulWindow.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    unsigned long ulOpen = ulWindow.load(std::memory_order_relaxed) + 1;
+    ulWindow.store(ulOpen, std::memory_order_relaxed);
     // Only the compiler is kept from moving the lookup above the store: the
     // destroyer's barrier orders them for the processor.
     std::atomic_signal_fence(std::memory_order_seq_cst);
+    return ulOpen;
 }
 
 // The same for any thread: registers it on its first window, and opens it by a
 // read-modify-write where there is no process barrier.
-void OpenRegisteredLookupWindow();
+unsigned long OpenRegisteredLookupWindow();
 
-// What the thread found inside the window is held now, or left alone.
-inline void CloseLookupWindow()
+// What the thread found inside the window 'ulOpen' is held now, or left alone.
+inline void CloseLookupWindow(unsigned long ulOpen)
 {
-    std::atomic<unsigned long>& ulWindow = tCallingThread.ulLookupWindow;
-    ulWindow.store(ulWindow.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    tCallingThread.ulLookupWindow.store(ulOpen + 1, std::memory_order_release);
 }
 
 // For a destroyer that has made what it will free unreachable: returns once every

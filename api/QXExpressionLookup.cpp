@@ -12,8 +12,10 @@ SQXParsedExpression uLookUpParsedExpression(unsigned long long ullHandle)
 {
     const unsigned long ulEpoch = CQXHandleList::GetListEpoch();
     const CQXHandleList* pList = CQXLinkedObject::GetHandleList();
-    const CQXHandleList::Slot* pSlot = ullHandle != 0 && pList ? pList->FindSlot(ullHandle) : nullptr;
-    CQXLinkedObject* pObject = pSlot ? pSlot->load(std::memory_order_acquire) : nullptr;
+    // The object and its slot in one read: loading the slot again could find an
+    // object that recycled storage took since.
+    const CQXHandleList::Slot* pSlot = nullptr;
+    CQXLinkedObject* pObject = ullHandle != 0 && pList ? pList->FindObjectAndSlot(ullHandle, &pSlot) : nullptr;
     if (!pObject || !pObject->HasObjectTag("__OLOEX__"))
         return {};
     CQXLinkedObject* pParent = pObject->GetParentObject();

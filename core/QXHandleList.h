@@ -35,6 +35,12 @@ public:
         const Slot* pSlot = nullptr;
         return ReadHandle(ullHandle, &pSlot) ? pSlot : nullptr;
     }
+    // The handle's object and, at '*ppSlot', the slot it was read from, as one read:
+    // null, with '*ppSlot' untouched, where FindSlot gives null.
+    CQXLinkedObject* FindObjectAndSlot(unsigned long long ullHandle, const Slot** ppSlot) const
+    {
+        return ReadHandle(ullHandle, ppSlot);
+    }
     // The object in the handle's slot; null for an invalid handle or a destroyed
     // object, also while its block's storage is being recycled.
     CQXLinkedObject* GetObjectFromHandle(unsigned long long ullHandle) const

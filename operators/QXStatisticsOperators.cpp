@@ -21,6 +21,11 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// The most rolls one roll(n, k) makes: each draws from the generator, so a count from
+// the text (1E18 is a few characters) must not keep the host busy for years. A
+// million rolls take a few milliseconds.
+constexpr std::int64_t kMaxDiceRolls = 1 << 20;
+
 // A value that holds one-dimensional array elements the aggregates and the roll
 // read: an array of numbers or complex numbers. An element reference (a proxy) is one
 // value, although it answers with the shape of its array.
@@ -341,7 +346,8 @@ CQXDiceRollOperator::CQXDiceRollOperator()
     SetObjectTag("__OLODIRO__");
 }
 
-// A roll count below 1 gives 0; a die array's face count is checked first.
+// A roll count below 1 gives 0, one above kMaxDiceRolls overflows; a die array's
+// face count is checked first.
 long CQXDiceRollOperator::DoOperation(long& pc)
 {
     CQXExecutor* pContext = ContextOf(*this);
@@ -361,6 +367,8 @@ long CQXDiceRollOperator::DoOperation(long& pc)
         if (lStatus != 0)
             return lStatus;
         lRolls = QXK_TruncateToInt64(dRolls);
+        if (lRolls > kMaxDiceRolls)
+            return kErrorOverflow;
     }
     double dSum = 0.0;
     for (std::int64_t i = 0; i < lRolls; ++i)

@@ -199,6 +199,16 @@ TEST(Statistics, RandomNumbersLieInTheirRanges)
     EXPECT_EQ(context->EvaluateToNumber("roll(6, -2)"), 0.0);
 }
 
+// A roll count that would keep the host busy for years is refused at once; the
+// largest one allowed still rolls.
+TEST(Statistics, ARollCountBeyondAMillionOverflows)
+{
+    CTestContext context;
+    EXPECT_EQ(context->EvaluateToNumber("roll(1, 1048576)"), 1048576.0);
+    for (const char* pszText : {"roll(6, 1048577)", "roll(6, 1E18)", "number d[2]; d[0] = 1; d[1] = 5; roll(d, 1E18)"})
+        ExpectErrorOnEveryPath(context, pszText, kErrorOverflow);
+}
+
 // A generator number of exactly 1.0 counts as the largest double below 1.
 TEST(Statistics, AGeneratedOneStaysWithinTheFacesAndTheRange)
 {

@@ -34,9 +34,7 @@ constexpr const char* kNumberFunctions[] = {
     "sinh", "cosh", "tanh", "coth", "sech", "csch", "asinh", "arccosh", "atanh", "acoth", "asech", "acsch",
     "arg", "conj", "real", "imag", "f", "h", "rec", "cb",
 };
-constexpr const char* kPairFunctions[] = {"comb", "perm", "root", "randrange",
-    "roll",
-    "min", "max", "sum", "gmean", "g", "cb"};
+constexpr const char* kPairFunctions[] = {"comb", "perm", "root", "randrange", "roll", "min", "max", "sum", "gmean", "g", "cb"};
 
 struct SQXFunction {
     const char* pszName;
@@ -46,8 +44,7 @@ struct SQXFunction {
 constexpr SQXFunction kOtherFunctions[] = {
     {"length", 1}, {"left", 2}, {"right", 2}, {"mid", 3}, {"insert", 3}, {"replace", 3}, {"replace", 4},
     {"min", 0}, {"max", 0}, {"sum", 0}, {"average", 0}, {"amean", 0}, {"gmean", 0}, {"hmean", 0},
-    {"rms", 0}, {"range", 0}, {"stddev", 0}, {"variance", 0},
-    {"roll", 0},
+    {"rms", 0}, {"range", 0}, {"stddev", 0}, {"variance", 0}, {"roll", 0},
 };
 
 constexpr const char* kPrefixOperators[] = {"-", "+", "!", "not ", "~", "- ", "++", "--"};
@@ -64,8 +61,7 @@ constexpr const char* kModeKeywords[] = {
 // Keywords out of their place. The back-edge keywords are not among them: a stray
 // one would go back without a tick.
 constexpr const char* kStrayKeywords[] = {
-    "end", "else", "then", "do", "break",
-    "default", "otherwise",
+    "end", "else", "then", "do", "break", "default", "otherwise",
     "case 1", "case", "is 2", "select 1", "select", "when 2", "when",
     "while", "until", "always", "if", "unless", "label", "return", "exit", "clearerror",
     "global", "cosmic", "local", "complex", "number", "string", "boolean", "precision",
@@ -90,8 +86,7 @@ constexpr const char* kRelationalOperators[] = {" < ", " > ", " <= ", " >= ", " 
 constexpr const char* kLogicalOperators[] = {" && ", " and ", " xor ", " \\\\ ", " || ", " or "};
 constexpr const char* kJoiningOperators[] = {" $+ ", " |_ ", " |/ "};
 
-constexpr const char* kBackEdgeKeywords[] = {"next", "continue", "goto",
-};
+constexpr const char* kBackEdgeKeywords[] = {"next", "continue", "goto"};
 
 }  // namespace
 
@@ -446,8 +441,7 @@ void CQXTextGrammar::AddTruth(int nDepth)
         m_sText += m_input.Chance(2) ? "not " : "!";
         AddParenthesised(nDepth, EKind::Truth);
         break;
-    // true and false do not stand before a closing parenthesis.
-    case 5: m_sText += m_input.Chance(2) ? "true == true" : "false != true"; break;
+    case 5: m_sText += m_input.Chance(2) ? "true" : "false"; break;
     }
 }
 

@@ -19,10 +19,12 @@
  *   annotations and checks, variables by name, settings, last results and errors.
  *   Another thread's call on the same context waits until it is done. A thread
  *   already inside the context (a host callback of its evaluation) goes on.
- * - A context found by a call (by name, as the current or the default context)
- *   stays alive until the call is done: destroying it waits for such calls, and a
- *   thread whose current context is destroyed is left without one. A destroyed
- *   context is never the default.
+ * - A context found by a call (by name, as the current or the default context, or
+ *   through the handle of one of its parsed expressions) stays alive until the call
+ *   is done: destroying it waits for such calls, and a thread whose current context
+ *   is destroyed is left without one. A destroyed context is never the default.
+ *   Host code the library runs (a host function, an error callback) keeps reaching
+ *   the context that called it until it returns.
  * - A variable used by handle is found whole or not at all: deleting it waits for
  *   the calls by handle in flight.
  * - qxGetLastErrorID and qxGetLastErrorText give the outcome of the calling
@@ -41,10 +43,8 @@
  *   alive through each call but orders nothing between them, so a read may see a
  *   value half written. A string read returns the variable's storage, which the
  *   next write changes and its deletion frees.
- * - Deleting a parsed expression, or destroying its context, while another thread
- *   evaluates the expression by handle.
- * - qxReset, qxRelease and qxUnloadKovra while other threads are inside the
- *   library.
+ * - Deleting a parsed expression while another thread uses it by handle.
+ * - qxUnloadKovra while other threads are inside the library.
  * - The callback functions on any thread but the one running the host function
  *   that was given the handle.
  * - Host callbacks that wait: one that waits for a context's lock, or two threads
@@ -341,7 +341,10 @@ QX_API long qxReadExpOpStr(char scope, const char* name, const char* path);
  * through which it reads the operands and sets the result (the callback functions
  * below). It returns 0, or an error ID that stops the evaluation (an ID above 9999
  * takes its text from qxDefineError); 200 asks for the run to go on in complex
- * mode, 1000 ends it with this operator's result. */
+ * mode, 1000 ends it with this operator's result. A C++ exception that leaves it
+ * fails the evaluation with 3130, as an error it returned would. It runs within
+ * the stack margin of the nesting bound, so its own frames stay well below 20 KiB,
+ * or its thread gets a larger stack. */
 typedef long (*QXCallbackFunction)(QXHandle handle);
 /* parameters may instead be an operand count ("2") or range ("1 3"), optionally
  * after a type word ("number 3"); the operands are of any type without one. At
@@ -461,7 +464,9 @@ QX_API long qxGetLastParseIndex(void);
  * error (attaching the thread). Every failure is an error ID: 0 no error, 1 to 9999
  * the library's (each with its text), 10000 and above the host's. */
 /* Called with the error ID whenever an evaluation or a parse in the context ends in
- * error, on the thread that ran it. */
+ * error, on the thread that ran it; not for failures while an error callback runs
+ * on that thread (of what the callback evaluates itself), which leave the error it
+ * was called with as the last error. */
 typedef void (*QXErrorCallback)(long id);
 /* Copies the text as the message of a host error ID: scope 'C' for every context,
  * any other letter for the current context alone. False for an ID from 0 to 9999

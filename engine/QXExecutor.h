@@ -224,8 +224,9 @@ public:
     // class 2 the real baseline, 4 to 6 the complex baseline, any other the real
     // optimized resolver. Null when one cannot be made.
     CQXResolver* GetResolver(EQXResolverClass eClass);
-    // Where the angle factor lives, for a run loop that reads it at each use.
+    // Where the angle factors live, for a run loop that reads them at each use.
     const double* GetAngleToRadiansFactorAddress() const { return &m_dAngleToRadiansFactor; }
+    const double* GetRadiansToAngleFactorAddress() const { return &m_dRadiansToAngleFactor; }
 
     // Forgets the compiled texts kept for evaluating the same text again, so that no
     // reference of theirs keeps a variable from being deleted.
@@ -273,8 +274,9 @@ public:
         StoreLastError(0);
         StoreNumberResult(dNumber);
     }
-    // The end of a plain run that stopped at a step or ended in no plain number.
-    double FinishPlainRun(CQXExpression& expression, const SQXPlainRun& tRun);
+    // The end of a plain run that stopped at a step or ended in no plain number: the
+    // steps that call kernels run on from there (CQXExpression::ResumePlainRun).
+    double FinishPlainRun(CQXExpression& expression, const SQXPlainRun& tStarted);
     double EvaluateToComplex(CQXExpression* pExpression, double* pdImaginary);
     bool EvaluateToBoolean(CQXExpression* pExpression);
     const char* EvaluateToString(CQXExpression* pExpression);

@@ -487,8 +487,13 @@ double CQXExecutor::EvaluateToNumberWithCalls(CQXExpression* pExpression)
     return m_dLastRealResult;
 }
 
-double CQXExecutor::FinishPlainRun(CQXExpression& expression, const SQXPlainRun& tRun)
+double CQXExecutor::FinishPlainRun(CQXExpression& expression, const SQXPlainRun& tStarted)
 {
+    SQXPlainRun tRun = expression.ResumePlainRun(tStarted);
+    if (!tRun.pStopped && expression.EndsInPlainNumber()) {
+        StorePlainRunNumber(tRun.dNumber);
+        return tRun.dNumber;
+    }
     double dNumber = 0.0;  // StoreRunWithoutCalls reads the result where it is
     long lStatus = tRun.pStopped ? expression.FinishStoppedRun(tRun, &dNumber) : 0;
     StoreRunWithoutCalls(expression, lStatus, eFormNumber, nullptr);

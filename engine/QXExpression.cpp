@@ -222,9 +222,11 @@ long CQXExpression::CreateTokenLists(const CQXOpInfo* pOpInfo, CQXDatum** ppValu
     m_ppOperators = m_tBuildArena.AllocateArray<CQXOperator*>(lOperators + 1);
     m_ppOperandItems = m_tBuildArena.AllocateArray<CQXDatum*>(lItems + 1);
     m_peItemBindings = m_tBuildArena.AllocateArray<EItemBinding>(lItems + 1);
-    // One array: the first steps, then the producers of the build stack's entries.
-    m_plFirstSteps = m_tBuildArena.AllocateArray<long>(2 * lOperators + lItems + 2);
-    m_plStackProducers = m_plFirstSteps ? m_plFirstSteps + lOperators + 1 : nullptr;
+    // One array: the first steps, the readers of the results, then the producers of
+    // the build stack's entries.
+    m_plFirstSteps = m_tBuildArena.AllocateArray<long>(3 * lOperators + lItems + 3);
+    m_plResultReaders = m_plFirstSteps ? m_plFirstSteps + lOperators + 1 : nullptr;
+    m_plStackProducers = m_plFirstSteps ? m_plResultReaders + lOperators + 1 : nullptr;
     auto* pStack = new (std::nothrow) CQXStack();
     if (!m_ppOperators || !m_ppOperandItems || !m_peItemBindings || !m_plFirstSteps || !m_plStackProducers ||
         !pStack || pStack->InitStack(lItems + lOperators + 1) != 0) {
@@ -282,8 +284,10 @@ long CQXExpression::BuildOperator(const char* pszItem, long lLength, CQXStack* p
     long lFirstStep = lIndex;
     for (long i = 0; i < lCount && pStack->Pop(&pOperand) == 0; ++i) {
         long lProducer = m_plStackProducers[pStack->GetItemCount()];
-        if (lProducer >= 0)
+        if (lProducer >= 0) {
             lFirstStep = std::min(lFirstStep, m_plFirstSteps[lProducer]);
+            m_plResultReaders[lProducer] = lIndex;
+        }
         pOperator->AssignOperand(static_cast<CQXDatum*>(pOperand));
     }
     m_plFirstSteps[lIndex] = lFirstStep;
@@ -602,6 +606,7 @@ void CQXExpression::DestroyTokenLists()
     m_ppOperandItems = nullptr;
     m_peItemBindings = nullptr;
     m_plFirstSteps = nullptr;
+    m_plResultReaders = nullptr;
     m_plStackProducers = nullptr;
     m_pppOperandLists = nullptr;
     m_ppResultOperands = nullptr;

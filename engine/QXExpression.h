@@ -83,9 +83,10 @@ public:
     // holding, so that no host code can run inside it and the plain loop may start
     // it (only a linked real expression's are ever bound so).
     bool HoldsPlainRun() const { return m_tProgram.ulPlainRunGeneration == CQXDatum::GetStorageGeneration(); }
-    // With HoldsPlainRun: the plain steps from the first, inline. A run that passed
-    // the last step is finished: 0, and the number of the last operator's result
-    // when it is a plain number (EndsInPlainNumber).
+    // With HoldsPlainRun: the plain steps from the first, inline, up to the first
+    // that calls out (a kernel or an operator). A run that passed the last step is
+    // finished: 0, and the number of the last operator's result when it is a plain
+    // number (EndsInPlainNumber).
     [[gnu::always_inline]] SQXPlainRun StartPlainRun()
     {
         m_lResultIndex = -1;
@@ -94,6 +95,15 @@ public:
         return tRun;
     }
     bool EndsInPlainNumber() const { return m_tProgram.pdLastResult != nullptr; }
+    // A run that StartPlainRun stopped at a step that calls a kernel, run on from
+    // there, the kernels' calls and all, up to a step that runs an operator; any
+    // other outcome as it was.
+    [[gnu::always_inline]] SQXPlainRun ResumePlainRun(const SQXPlainRun& tRun)
+    {
+        if (!tRun.pStopped || tRun.lStatus != 0 || tRun.pStopped->eKind == eQXInlineCall)
+            return tRun;
+        return QXS_RunPlainSteps<true>(m_tProgram, tRun.pStopped);
+    }
     // The rest of a run that StartPlainRun stopped at a step: 0 or the run's error
     // ID, as Resolve gives them, and after a finished run the number of the last
     // operator's result (0.0 when that is no plain number) in '*pdNumber'.
@@ -105,7 +115,7 @@ public:
     {
         if (!HoldsPlainRun())
             return false;
-        SQXPlainRun tRun = StartPlainRun();
+        SQXPlainRun tRun = ResumePlainRun(StartPlainRun());
         *plStatus = tRun.pStopped ? FinishStoppedRun(tRun, pdNumber) : 0;
         if (!tRun.pStopped)
             *pdNumber = tRun.dNumber;
@@ -240,6 +250,10 @@ private:
     // own index when none does): a clause that does not apply skips to the first
     // step of the next case's value, not past it.
     long* m_plFirstSteps = nullptr;
+    // Per operator, the operator that takes its result as an operand, 0 when none
+    // does (a reader comes after the operator, so it is never the first): what the
+    // steps need to know to leave a result unstored.
+    long* m_plResultReaders = nullptr;
     // While building: per stack entry, the operator that pushed it, or -1 for an
     // operand item; it lies in the block of m_plFirstSteps.
     long* m_plStackProducers = nullptr;

@@ -293,5 +293,6 @@ long CQXExpression::Finalize()
     m_tProgram.ppResults = m_ppResultOperands;
     m_tProgram.lCount = m_lOperatorCount;
     m_tProgram.pSteps = m_pInlineSteps;
+    m_tProgram.plResultReaders = m_plResultReaders;
     return m_lErrorState = 0;
 }

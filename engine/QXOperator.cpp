@@ -65,6 +65,11 @@ EQXDataType CQXOperator::GetReturnClass()
     return GetTypeClass(GetReturnType());
 }
 
+bool CQXOperator::GetRealKernel(SQXRealKernel*) const
+{
+    return false;
+}
+
 EQXDataType CQXOperator::GetTypeClass(EQXDataType eType)
 {
     switch (eType) {

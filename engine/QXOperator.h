@@ -20,6 +20,25 @@ constexpr long kVerifyComplexOperand = kErrorComplexOperandFound;  // the expres
 constexpr long kVerifyTypeMismatch = kErrorTypeMismatch;           // final only in the last pass
 constexpr long kVerifyNeedsComplex = kErrorResultIsComplex;
 
+// The factor of the context's angle unit that a real kernel takes: none, the one
+// that turns its operand into radians, or the one that turns its radians into the
+// unit.
+enum EQXKernelFactor : int {
+    eQXNoFactor,
+    eQXToRadians,
+    eQXFromRadians,
+};
+
+// A real form that is a kernel of the one operand's real part: the kernel the
+// operator's own DoOperation calls, which the optimized resolver's steps may call
+// in its place. With a factor, 'pfnScaledKernel' takes it as its second argument;
+// else 'pfnKernel' computes the form.
+struct SQXRealKernel {
+    long (*pfnKernel)(double x, double* pdResult) = nullptr;
+    long (*pfnScaledKernel)(double x, double dFactor, double* pdResult) = nullptr;
+    EQXKernelFactor eFactor = eQXNoFactor;
+};
+
 class CQXOperator : public CQXLinkedObject {
 public:
     CQXOperator();
@@ -41,6 +60,9 @@ public:
     virtual EQXDataType GetReturnType();
     // The class every operand must have under the default check.
     virtual EQXDataType GetReturnClass();
+    // The kernel of a real form that computes the result from the one operand's
+    // real part alone; false (the base) for every other operator.
+    virtual bool GetRealKernel(SQXRealKernel* pKernel) const;
 
     // 'lCount' empty slots, filled last first by AssignOperand: in 'pArena' when
     // given, which must outlive the operator. 0; kErrorOutOfMemory, with no slots,

@@ -1,4 +1,4 @@
-// The steps of the optimized resolver that call nothing, run inline wherever a
+// The steps of the optimized resolver that run no operator, run inline wherever a
 // loop needs them: the resolver's own loops and the call by handle, which runs a
 // parsed expression's plain steps without passing through the resolver.
 #pragma once
@@ -10,24 +10,40 @@
 #include "QXRelationalKernels.h"
 #include "QXResolver.h"
 
-// The step after 's' where it may skip ahead. A predicted jump reaches the step
-// right after it by an addition, without waiting for the load of pNext; marking
-// that way likely keeps the compiler from making a select of it.
+// The way on 'pWay' of step 's', which lies 'ucSpan' steps on when that is 1 to
+// kMaxStepSpan (0 when it does not): a predicted branch on the span reaches it by
+// an addition, so the next step's loads do not wait for the load of the way. Only
+// the jumps back and far go by the loaded way.
+[[gnu::always_inline]] inline const SQXInlineStep* QXS_Ahead(const SQXInlineStep& s, unsigned char ucSpan,
+                                                         const SQXInlineStep* pWay)
+{
+    static_assert(kMaxStepSpan == 3, "a case for every span");
+    switch (ucSpan) {
+    case 1: return &s + 1;
+    case 2: return &s + 2;
+    case 3: return &s + 3;
+    default: return pWay;
+    }
+}
+
+// The next step of a kind that, with no jump after it, goes 'kSpan' steps on: one
+// test of the span.
+template <unsigned char kSpan>
 [[gnu::always_inline]] inline const SQXInlineStep* QXS_NextOf(const SQXInlineStep& s)
 {
-    if (s.bFollows) [[likely]]
-        return &s + 1;
+    if (s.ucNextSpan == kSpan) [[likely]]
+        return &s + kSpan;
     return s.pNext;
 }
 
 // The way of a branch on 'uByte'. A jump, not a select: the processor predicts it
 // and starts the next step before the condition is known, where a select would
 // make it wait. Marking one way likely keeps the compiler from turning it into one.
-[[gnu::always_inline]] inline const SQXInlineStep* QXS_TakeBranch(const SQXInlineStep& s, unsigned char uByte)
+[[gnu::always_inline]] inline const SQXInlineStep* QXS_TakeBranch(const SQXInlineStep& s, bool bTaken)
 {
-    if (uByte == s.ucTakenByte) [[likely]]
-        return s.pTaken;
-    return s.pOther;
+    if (bTaken) [[likely]]
+        return QXS_Ahead(s, s.ucTakenSpan, s.pTaken);
+    return QXS_Ahead(s, s.ucOtherSpan, s.pOther);
 }
 
 // A boolean step's result, and the way on: the branch it feeds, or the next step.
@@ -35,54 +51,99 @@
 {
     unsigned char uByte = bTruth ? kTrueByte : kFalseByte;
     *s.pbResult = uByte;
-    *ppNext = s.bFollows ? &s + 1 : QXS_TakeBranch(s, uByte);
+    *ppNext = QXS_TakeBranch(s, uByte == s.ucTakenByte);
+    return true;
+}
+
+using RelationKernel = bool (*)(double, double);
+
+// A comparison that only the branch after it reads: the branch's way, with no
+// boolean written.
+template <RelationKernel pfnRelation>
+[[gnu::always_inline]] inline bool QXS_CompareThenBranch(const SQXInlineStep& s, const SQXInlineStep** ppNext)
+{
+    *ppNext = QXS_TakeBranch(s, pfnRelation(*s.pdFirst, *s.pdSecond));
     return true;
 }
 
 using ArithmeticKernel = long (*)(double, double, double*);
 
-// An arithmetic step that makes the assignment after it: the assignment's result
-// and target take the value, unless the kernel failed.
+// The end of a number kind: its status, its result, the number it hands over, and
+// the step right after it.
+[[gnu::always_inline]] inline bool QXS_FinishNumber(const SQXInlineStep& s, long lStatus, double dResult,
+                                                const SQXInlineStep** ppNext, long* plStatus, double* pdNumber)
+{
+    *plStatus = lStatus;
+    *s.pdResult = dResult;
+    *pdNumber = dResult;
+    *ppNext = &s + 1;
+    return true;
+}
+
+// A step whose kernel, 'fnKernel'(double* pdResult), calls out of line, which a
+// loop that calls nothing (without kCallsKernels) stops at.
+template <bool kCallsKernels, typename TKernel>
+[[gnu::always_inline]] inline bool QXS_RunKernel(const SQXInlineStep& s, TKernel fnKernel, const SQXInlineStep** ppNext,
+                                             long* plStatus, double* pdNumber)
+{
+    if (!kCallsKernels)
+        return false;
+    double dResult = 0.0;
+    long lStatus = fnKernel(&dResult);
+    return QXS_FinishNumber(s, lStatus, dResult, ppNext, plStatus, pdNumber);
+}
+
+// An arithmetic step that makes the assignment after it, whose result no one reads:
+// the target takes the value, unless the kernel failed.
 template <ArithmeticKernel pfnKernel>
 [[gnu::always_inline]] inline bool QXS_RunAndAssign(const SQXInlineStep& s, const SQXInlineStep** ppNext, long* plStatus)
 {
     double dResult = 0.0;
     long lStatus = pfnKernel(*s.pdFirst, *s.pdSecond, &dResult);
     *plStatus = lStatus;
-    *s.pdResult = dResult;
-    if (lStatus == 0) {
-        *s.pdAssignResult = dResult;
+    if (lStatus == 0)
         *s.pdTarget = dResult;
-    }
-    *ppNext = s.pNext;
+    *ppNext = QXS_NextOf<2>(s);
     return true;
 }
 
 // A product that the next step adds or subtracts, and that sum, in the next step's
-// operand order; neither can fail. The sum is the number the step hands over.
-template <ArithmeticKernel pfnSum>
+// operand order; neither can fail. With kAssigns, the target of the assignment
+// after the sum takes it; else the sum's result does, and it is the number the
+// step hands over.
+template <ArithmeticKernel pfnSum, bool kAssigns>
 [[gnu::always_inline]] inline bool QXS_RunProductThenSum(const SQXInlineStep& s, const SQXInlineStep** ppNext,
                                                      double* pdNumber)
 {
     double dProduct = 0.0;
     QXK_Multiply(*s.pdFirst, *s.pdSecond, &dProduct);
-    *s.pdResult = dProduct;
-    double dAddend = *s.pdAddend;  // read after the product: it may be the product itself
+    double dAddend = *s.pdAddend;
     double dSum = 0.0;
     if (s.bProductFirst)
         pfnSum(dProduct, dAddend, &dSum);
     else
         pfnSum(dAddend, dProduct, &dSum);
-    *s.pdSumResult = dSum;
-    *pdNumber = dSum;
-    *ppNext = s.pNext;
+    if (kAssigns) {
+        *s.pdTarget = dSum;
+    } else {
+        *s.pdSumResult = dSum;
+        *pdNumber = dSum;
+    }
+    *ppNext = QXS_NextOf<kAssigns ? 3 : 2>(s);
     return true;
 }
 
-// Runs a step of a kind that calls nothing: its status into '*plStatus' (left
+// Runs a step of a kind that runs no operator: its status into '*plStatus' (left
 // alone when it cannot fail), the step to run next into '*ppNext' and the number a
-// kind of MakesNumberAndFollows computed into '*pdNumber'. False for the other
-// kinds. Always inlined: the loop keeps all of these in registers.
+// kind of MakesNumberAndFollows computed into '*pdNumber'. False for a call and for
+// the end step, and without kCallsKernels for a kind that calls a kernel out of
+// line: a loop that calls nothing saves no register. Always inlined: the loop keeps
+// all of these in registers.
+// Every kind has its case: the switch has no range test, and a kind left out would
+// not be caught at run time.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch-enum"
+template <bool kCallsKernels>
 [[gnu::always_inline]] inline bool QXS_RunPlainStep(const SQXInlineStep& s, const SQXInlineStep** ppNext, long* plStatus,
                                                 double* pdNumber)
 {
@@ -90,6 +151,9 @@ template <ArithmeticKernel pfnSum>
     double dResult = 0.0;
     const double* a = s.pdFirst;
     const double* b = s.pdSecond;
+    auto RunKernel = [&](auto fnKernel) {
+        return QXS_RunKernel<kCallsKernels>(s, fnKernel, ppNext, plStatus, pdNumber);
+    };
     switch (s.eKind) {
     case eQXInlineAdd: lStatus = QXK_Add(*a, *b, &dResult); break;
     case eQXInlineSubtract: lStatus = QXK_Subtract(*a, *b, &dResult); break;
@@ -103,6 +167,12 @@ template <ArithmeticKernel pfnSum>
     case eQXInlineSquareRoot: lStatus = QXK_SquareRoot(*a, &dResult); break;  // inline without errno
     case eQXInlineMinimum: lStatus = QXK_Minimum(*a, *b, &dResult); break;
     case eQXInlineMaximum: lStatus = QXK_Maximum(*a, *b, &dResult); break;
+    case eQXInlinePower: return RunKernel([&](double* r) { return QXK_Power(*a, *b, r); });
+    case eQXInlineSine: return RunKernel([&](double* r) { return QXK_Sine(*a, *b, r); });
+    case eQXInlineCosine: return RunKernel([&](double* r) { return QXK_Cosine(*a, *b, r); });
+    case eQXInlineTangent: return RunKernel([&](double* r) { return QXK_Tangent(*a, *b, r); });
+    case eQXInlineFunction: return RunKernel([&](double* r) { return s.pfnFunction(*a, r); });
+    case eQXInlineScaledFunction: return RunKernel([&](double* r) { return s.pfnScaledFunction(*a, *b, r); });
     case eQXInlineBitwiseAnd: lStatus = QXK_BitwiseAnd(*a, *b, &dResult); break;
     case eQXInlineBitwiseOr: lStatus = QXK_BitwiseOr(*a, *b, &dResult); break;
     case eQXInlineBitwiseExOr: lStatus = QXK_BitwiseExclusiveOr(*a, *b, &dResult); break;
@@ -113,14 +183,17 @@ template <ArithmeticKernel pfnSum>
     case eQXInlineSubtractThenAssign: return QXS_RunAndAssign<QXK_Subtract>(s, ppNext, plStatus);
     case eQXInlineMultiplyThenAssign: return QXS_RunAndAssign<QXK_Multiply>(s, ppNext, plStatus);
     case eQXInlineDivideThenAssign: return QXS_RunAndAssign<QXK_Divide>(s, ppNext, plStatus);
-    case eQXInlineMultiplyThenAdd: return QXS_RunProductThenSum<QXK_Add>(s, ppNext, pdNumber);
-    case eQXInlineMultiplyThenSubtract: return QXS_RunProductThenSum<QXK_Subtract>(s, ppNext, pdNumber);
+    case eQXInlineMultiplyThenAdd: return QXS_RunProductThenSum<QXK_Add, false>(s, ppNext, pdNumber);
+    case eQXInlineMultiplyThenSubtract: return QXS_RunProductThenSum<QXK_Subtract, false>(s, ppNext, pdNumber);
+    case eQXInlineMultiplyThenAddThenAssign: return QXS_RunProductThenSum<QXK_Add, true>(s, ppNext, pdNumber);
+    case eQXInlineMultiplyThenSubtractThenAssign:
+        return QXS_RunProductThenSum<QXK_Subtract, true>(s, ppNext, pdNumber);
     case eQXInlineAssign: {
         // The result takes the value first, as the operator writes them.
         double dValue = *b;
         *s.pdResult = dValue;
         *s.pdTarget = dValue;
-        *ppNext = QXS_NextOf(s);
+        *ppNext = QXS_NextOf<1>(s);
         return true;
     }
     case eQXInlineEqual: return QXS_FinishTruth(s, QXK_IsEqual(*a, *b), ppNext);
@@ -129,21 +202,40 @@ template <ArithmeticKernel pfnSum>
     case eQXInlineGreater: return QXS_FinishTruth(s, QXK_IsGreater(*a, *b), ppNext);
     case eQXInlineLessOrEqual: return QXS_FinishTruth(s, QXK_IsLessOrEqual(*a, *b), ppNext);
     case eQXInlineGreaterOrEqual: return QXS_FinishTruth(s, QXK_IsGreaterOrEqual(*a, *b), ppNext);
+    case eQXInlineEqualThenBranch: return QXS_CompareThenBranch<QXK_IsEqual>(s, ppNext);
+    case eQXInlineNotEqualThenBranch: return QXS_CompareThenBranch<QXK_IsNotEqual>(s, ppNext);
+    case eQXInlineLessThenBranch: return QXS_CompareThenBranch<QXK_IsLess>(s, ppNext);
+    case eQXInlineGreaterThenBranch: return QXS_CompareThenBranch<QXK_IsGreater>(s, ppNext);
+    case eQXInlineLessOrEqualThenBranch: return QXS_CompareThenBranch<QXK_IsLessOrEqual>(s, ppNext);
+    case eQXInlineGreaterOrEqualThenBranch: return QXS_CompareThenBranch<QXK_IsGreaterOrEqual>(s, ppNext);
     case eQXInlineAnd: return QXS_FinishTruth(s, QXK_And(*s.pbFirst, *s.pbSecond), ppNext);
     case eQXInlineOr: return QXS_FinishTruth(s, QXK_Or(*s.pbFirst, *s.pbSecond), ppNext);
     case eQXInlineExOr: return QXS_FinishTruth(s, QXK_ExclusiveOr(*s.pbFirst, *s.pbSecond), ppNext);
     case eQXInlineNot: return QXS_FinishTruth(s, QXK_Not(*s.pbFirst), ppNext);
-    case eQXInlineJump: *ppNext = s.pNext; return true;
-    case eQXInlineBranch: *ppNext = QXS_TakeBranch(s, *s.pbFirst); return true;
-    default: return false;
+    case eQXInlineJump: *ppNext = QXS_Ahead(s, s.ucNextSpan, s.pNext); return true;
+    case eQXInlineBranch: *ppNext = QXS_TakeBranch(s, *s.pbFirst == s.ucTakenByte); return true;
+    case eQXInlineOpenLoop:
+        s.pOpener->SetState(s.bOpenState);
+        if (s.pbResult)
+            *s.pbResult = kTrueByte;  // always
+        *ppNext = QXS_NextOf<1>(s);
+        return true;
+    case eQXInlineEnterOrBranch:
+        if (!s.pOpener->GetState()) {
+            s.pOpener->SetState(true);  // the first pass goes in untested
+            *ppNext = QXS_TakeBranch(s, true);
+        } else {
+            *ppNext = QXS_TakeBranch(s, *s.pbFirst == s.ucTakenByte);
+        }
+        return true;
+    case eQXInlineExit: *plStatus = kStatusNormalExit; return true;
+    case eQXInlineCall:
+    case eQXInlineEnd: return false;
+    default: __builtin_unreachable();  // the binding gives every step one of the kinds above
     }
-    // A number kind.
-    *plStatus = lStatus;
-    *s.pdResult = dResult;
-    *pdNumber = dResult;
-    *ppNext = &s + 1;
-    return true;
+    return QXS_FinishNumber(s, lStatus, dResult, ppNext, plStatus, pdNumber);  // a number kind
 }
+#pragma GCC diagnostic pop
 
 // The number a finished run hands over when the last step did not leave it at hand.
 inline double QXS_ReadLastResult(const SQXRunProgram& tProgram)
@@ -152,30 +244,34 @@ inline double QXS_ReadLastResult(const SQXRunProgram& tProgram)
 }
 
 // How a run of plain steps ended: at 'pStopped' with a status, when a step failed
-// ('lStatus') or is of a kind that calls out (0); else past the last step (null),
-// with the number of the last operator's result.
+// or ended the run ('lStatus') or runs an operator (0); else past the last step
+// (null), with the number of the last operator's result.
 struct SQXPlainRun {
     const SQXInlineStep* pStopped;
     long lStatus;
     double dNumber;
 };
 
-// Runs the plain steps of 'tProgram' from 's', one of them, while the steps hold:
-// a loop that calls nothing, so that it keeps everything in registers wherever it
-// is inlined. The caller goes on from the step it stopped at.
+// Runs the plain steps of 'tProgram' from 's', one of them, while the steps hold,
+// till the end step: a loop that runs no operator, so that no host code runs inside
+// it, and without kCallsKernels calls nothing at all. The caller goes on from the
+// step it stopped at.
+template <bool kCallsKernels = false>
 [[gnu::always_inline]] inline SQXPlainRun QXS_RunPlainSteps(const SQXRunProgram& tProgram, const SQXInlineStep* s)
 {
-    const SQXInlineStep* const pEnd = tProgram.pSteps + tProgram.lCount;
-    const SQXInlineStep* pRan = s;
     double dNumber = 0.0;
-    do {  // tested at the bottom, where each step's way on leads
+    for (;;) {
         long lStatus = 0;
         const SQXInlineStep* pNext = nullptr;
-        if (!QXS_RunPlainStep(*s, &pNext, &lStatus, &dNumber) || lStatus != 0) [[unlikely]]
+        if (!QXS_RunPlainStep<kCallsKernels>(*s, &pNext, &lStatus, &dNumber)) [[unlikely]] {
+            if (s->eKind != eQXInlineEnd)
+                return {s, 0, 0.0};
+            // The result's number stays in a register when the step that led here
+            // computed it.
+            return {nullptr, 0, s->bGivesLastResult ? dNumber : QXS_ReadLastResult(tProgram)};
+        }
+        if (lStatus != 0) [[unlikely]]
             return {s, lStatus, 0.0};
-        pRan = s;
         s = pNext;
-    } while (s != pEnd);
-    // The result's number stays in a register when the last step run computed it.
-    return {nullptr, 0, pRan->bGivesLastResult ? dNumber : QXS_ReadLastResult(tProgram)};
+    }
 }

@@ -70,21 +70,63 @@ unsigned char* BindableBoolean(const CQXDatum* pValue)
     return static_cast<unsigned char*>(pValue->GetValue());
 }
 
+// The kinds that read a second number operand (the circular functions read the
+// angle factor in its place).
 bool IsBinary(EQXInlineKind eKind)
 {
-    return (eKind >= eQXInlineAdd && eKind <= eQXInlinePower) || eKind == eQXInlineMinimum ||
-           eKind == eQXInlineMaximum || (eKind >= eQXInlineBitwiseAnd && eKind <= eQXInlineBitwiseEquivalence) ||
-           (eKind >= eQXInlineAssign && eKind <= eQXInlineExOr);
+    switch (eKind) {
+    case eQXInlineAdd:
+    case eQXInlineSubtract:
+    case eQXInlineMultiply:
+    case eQXInlineDivide:
+    case eQXInlineRemainder:
+    case eQXInlinePower:
+    case eQXInlineMinimum:
+    case eQXInlineMaximum:
+    case eQXInlineBitwiseAnd:
+    case eQXInlineBitwiseOr:
+    case eQXInlineBitwiseExOr:
+    case eQXInlineBitwiseImplication:
+    case eQXInlineBitwiseEquivalence:
+    case eQXInlineAssign:
+    case eQXInlineEqual:
+    case eQXInlineNotEqual:
+    case eQXInlineLess:
+    case eQXInlineGreater:
+    case eQXInlineLessOrEqual:
+    case eQXInlineGreaterOrEqual:
+    case eQXInlineAnd:
+    case eQXInlineOr:
+    case eQXInlineExOr: return true;
+    default: return false;
+    }
+}
+
+bool IsComparison(EQXInlineKind eKind)
+{
+    return eKind >= eQXInlineEqual && eKind <= eQXInlineGreaterOrEqual;
+}
+
+bool IsLogical(EQXInlineKind eKind)
+{
+    return eKind >= eQXInlineAnd && eKind <= eQXInlineNot;
+}
+
+// The kinds that take the context's angle factor as their second operand.
+bool TakesFactor(EQXInlineKind eKind)
+{
+    return eKind == eQXInlineSine || eKind == eQXInlineCosine || eKind == eQXInlineTangent ||
+           eKind == eQXInlineScaledFunction;
 }
 
 // Whether an operator with 'lCount' operands fits the inline kind: min and max take
 // any count but are inlined for two only; square and cube ignore their second
-// operand; a jump reads none, a branch its condition.
+// operand; a jump, a loop's opener and an exit read none, a branch its condition.
 bool FitsOperandCount(EQXInlineKind eKind, long lCount)
 {
     if (eKind == eQXInlineMinimum || eKind == eQXInlineMaximum)
         return lCount == 2;
-    if (eKind == eQXInlineJump)
+    if (eKind == eQXInlineJump || eKind == eQXInlineOpenLoop || eKind == eQXInlineExit)
         return true;
     return lCount >= (IsBinary(eKind) ? 2 : 1);
 }
@@ -100,7 +142,7 @@ bool BindValues(SQXInlineStep* pStep, EQXInlineKind eKind, CQXDatum* const* ppOp
         pStep->pdResult = BindableNumber(pResult);
         return pStep->pdTarget && pStep->pdSecond && pStep->pdResult;
     }
-    if (eKind >= eQXInlineAnd && eKind <= eQXInlineNot) {
+    if (IsLogical(eKind)) {
         pStep->pbFirst = BindableBoolean(ppOperands[0]);
         pStep->pbSecond = bBinary ? BindableBoolean(ppOperands[1]) : nullptr;
         pStep->pbResult = BindableBoolean(pResult);
@@ -108,7 +150,7 @@ bool BindValues(SQXInlineStep* pStep, EQXInlineKind eKind, CQXDatum* const* ppOp
     }
     pStep->pdFirst = BindableNumber(ppOperands[0]);
     pStep->pdSecond = bBinary ? BindableNumber(ppOperands[1]) : nullptr;
-    if (eKind >= eQXInlineEqual && eKind <= eQXInlineGreaterOrEqual)
+    if (IsComparison(eKind))
         pStep->pbResult = BindableBoolean(pResult);
     else
         pStep->pdResult = BindableNumber(pResult);
@@ -141,14 +183,16 @@ bool BindJump(SQXInlineStep* pStep, const CQXOperator& op, long i, long lCount)
 }
 
 // The two ways of the branch of operator 'i' on its boolean condition. The do of an
-// until loop, whose first pass goes in untested, stays a call.
-bool BindBranch(SQXInlineStep* pStep, const CQXOperator& op, const CQXDatum* pCondition, long i, long lCount)
+// until loop goes in untested on the first pass, which its opener's state tells.
+bool BindBranch(SQXInlineStep* pStep, CQXOperator& op, const CQXDatum* pCondition, long i, long lCount)
 {
     pStep->pbFirst = BindableBoolean(pCondition);
     pStep->ucTakenByte = kTrueByte;
     if (op.GetOperatorID() == kOpDo) {
-        if (!op.GetConditionSense())
-            return false;
+        if (!op.GetConditionSense()) {
+            pStep->ucTakenByte = kFalseByte;
+            pStep->pOpener = op.GetTopLinkOperator();
+        }
         pStep->lTarget = i + 1;
         pStep->lOtherTarget = op.GetSkipLink();
     } else {
@@ -160,34 +204,20 @@ bool BindBranch(SQXInlineStep* pStep, const CQXOperator& op, const CQXDatum* pCo
     return pStep->pbFirst && IsTarget(pStep->lTarget, lCount) && IsTarget(pStep->lOtherTarget, lCount);
 }
 
-// Binds the step of operator 'i'; it stays a call when a value is not plain or a
-// link leaves the program.
-void BindStep(SQXRunProgram& tProgram, long i)
+// A loop's opening keyword: the state it leaves in itself, and always's true result.
+bool BindLoopOpener(SQXInlineStep* pStep, CQXOperator& op, const CQXDatum* pResult)
 {
-    SQXInlineStep& tStep = tProgram.pSteps[i];
-    tStep = SQXInlineStep{};
-    CQXOperator* pOperator = tProgram.ppOperators[i];
-    EQXInlineKind eKind = pOperator ? CQXRealOptimizedResolver::GetInlineKind(pOperator->GetOperatorID())
-                                    : eQXInlineCall;
-    CQXDatum** ppOperands = tProgram.pppOperandLists ? tProgram.pppOperandLists[i] : nullptr;
-    if (eKind == eQXInlineCall || !FitsOperandCount(eKind, pOperator->GetOperandCount()))
-        return;
-    bool bBound = false;
-    if (eKind == eQXInlineJump)
-        bBound = BindJump(&tStep, *pOperator, i, tProgram.lCount);
-    else if (ppOperands && eKind == eQXInlineBranch)
-        bBound = BindBranch(&tStep, *pOperator, ppOperands[0], i, tProgram.lCount);
-    else if (ppOperands && tProgram.ppResults)
-        bBound = BindValues(&tStep, eKind, ppOperands, tProgram.ppResults[i]);
-    if (bBound)
-        tStep.eKind = eKind;
-    else
-        tStep = SQXInlineStep{};  // no half-bound call
+    pStep->pOpener = &op;
+    pStep->bOpenState = op.GetOperatorID() != kOpUntil;
+    if (op.GetOperatorID() != kOpAlways)
+        return true;
+    pStep->pbResult = BindableBoolean(pResult);
+    return pStep->pbResult != nullptr;
 }
 
 bool WritesBoolean(EQXInlineKind eKind)
 {
-    return eKind >= eQXInlineEqual && eKind <= eQXInlineNot;
+    return IsComparison(eKind) || IsLogical(eKind);
 }
 
 // The kind that also assigns its result; eQXInlineCall for a kind without one.
@@ -198,8 +228,16 @@ EQXInlineKind AssigningKindOf(EQXInlineKind eKind)
     case eQXInlineSubtract: return eQXInlineSubtractThenAssign;
     case eQXInlineMultiply: return eQXInlineMultiplyThenAssign;
     case eQXInlineDivide: return eQXInlineDivideThenAssign;
+    case eQXInlineMultiplyThenAdd: return eQXInlineMultiplyThenAddThenAssign;
+    case eQXInlineMultiplyThenSubtract: return eQXInlineMultiplyThenSubtractThenAssign;
     default: return eQXInlineCall;
     }
+}
+
+// The comparison that also takes the branch after it.
+EQXInlineKind BranchingKindOf(EQXInlineKind eKind)
+{
+    return static_cast<EQXInlineKind>(eQXInlineEqualThenBranch + (eKind - eQXInlineEqual));
 }
 
 // Jumps that only lead to each other run for ever; past this many hops their own
@@ -215,34 +253,78 @@ long FollowJumps(const SQXInlineStep* pSteps, long lIndex, long lCount)
     return lIndex;
 }
 
+// The steps a run may enter other than from the step before: the first, and every
+// link of every operator (a superset of the links taken). A step fused into the one
+// before it must be none of them.
+void MarkEntries(SQXRunProgram& tProgram)
+{
+    tProgram.pSteps[0].bEntered = true;
+    for (long i = 0; i < tProgram.lCount; ++i) {
+        const CQXOperator* pOperator = tProgram.ppOperators[i];
+        if (!pOperator)
+            continue;
+        for (long lLink : {pOperator->GetSkipLink(), pOperator->GetTrueLink(), pOperator->GetFalseLink()})
+            if (IsTarget(lLink, tProgram.lCount))
+                tProgram.pSteps[lLink].bEntered = true;
+    }
+}
+
+// Whether the result of operator 'i' is read by anyone but operator 'lFused', the
+// step fused with it: by another operator, or as the run's result.
+bool IsReadBeyond(const SQXRunProgram& tProgram, long i, long lFused)
+{
+    if (i == tProgram.lCount - 1 || !tProgram.plResultReaders)
+        return true;
+    long lReader = tProgram.plResultReaders[i];
+    return lReader != 0 && lReader != lFused;
+}
+
+// The step right after step 'i' when step 'i' may do its work as well: bound, not
+// entered from anywhere else, and the only reader of step 'i's result.
+const SQXInlineStep* FusableFollower(const SQXRunProgram& tProgram, long i)
+{
+    if (i + 1 >= tProgram.lCount || tProgram.pSteps[i + 1].bEntered || IsReadBeyond(tProgram, i, i + 1))
+        return nullptr;
+    return &tProgram.pSteps[i + 1];
+}
+
+// How far step 'lWay' lies ahead of step 'i', when that is at most kMaxStepSpan;
+// else 0.
+unsigned char SpanOf(long i, long lWay)
+{
+    long lSpan = lWay - i;
+    return lSpan >= 1 && lSpan <= kMaxStepSpan ? static_cast<unsigned char>(lSpan) : 0;
+}
+
 // With every step bound: where step 'i' goes next, and the assignment or branch
 // right after it that it does as well.
-void ChainStep(SQXInlineStep* pSteps, long i, long lCount)
+void ChainStep(SQXRunProgram& tProgram, long i)
 {
+    SQXInlineStep* pSteps = tProgram.pSteps;
+    const long lCount = tProgram.lCount;
     SQXInlineStep& s = pSteps[i];
-    const SQXInlineStep* pFollower = i + 1 < lCount ? &pSteps[i + 1] : nullptr;
+    const SQXInlineStep* pFollower = FusableFollower(tProgram, i);
     long lNext = i + 1;
     long lTaken = lNext;
     long lOther = lNext;
-    EQXInlineKind eAssigning = AssigningKindOf(s.eKind);
     if (s.eKind == eQXInlineJump) {
         lNext = FollowJumps(pSteps, s.lTarget, lCount);
-    } else if (s.eKind == eQXInlineAssign) {
+    } else if (s.eKind == eQXInlineAssign || s.eKind == eQXInlineOpenLoop) {
         lNext = FollowJumps(pSteps, lNext, lCount);
     } else if (s.eKind == eQXInlineBranch) {
+        if (s.pOpener)
+            s.eKind = eQXInlineEnterOrBranch;
         lTaken = FollowJumps(pSteps, s.lTarget, lCount);
         lOther = FollowJumps(pSteps, s.lOtherTarget, lCount);
-    } else if (WritesBoolean(s.eKind) && pFollower && pFollower->eKind == eQXInlineBranch &&
+    } else if (WritesBoolean(s.eKind) && pFollower && pFollower->eKind == eQXInlineBranch && !pFollower->pOpener &&
                pFollower->pbFirst == s.pbResult) {
-        s.ucTakenByte = pFollower->ucTakenByte;
-        lTaken = FollowJumps(pSteps, pFollower->lTarget, lCount);
-        lOther = FollowJumps(pSteps, pFollower->lOtherTarget, lCount);
-    } else if (eAssigning != eQXInlineCall && pFollower && pFollower->eKind == eQXInlineAssign &&
-               pFollower->pdSecond == s.pdResult) {
-        s.eKind = eAssigning;
-        s.pdTarget = pFollower->pdTarget;
-        s.pdAssignResult = pFollower->pdResult;
-        lNext = FollowJumps(pSteps, i + 2, lCount);
+        // The branch's ways, true first; a comparison takes them without its byte.
+        bool bTakenOnTrue = pFollower->ucTakenByte == kTrueByte;
+        lTaken = FollowJumps(pSteps, bTakenOnTrue ? pFollower->lTarget : pFollower->lOtherTarget, lCount);
+        lOther = FollowJumps(pSteps, bTakenOnTrue ? pFollower->lOtherTarget : pFollower->lTarget, lCount);
+        s.ucTakenByte = kTrueByte;
+        if (IsComparison(s.eKind))
+            s.eKind = BranchingKindOf(s.eKind);
     } else if (s.eKind == eQXInlineMultiply && pFollower &&
                (pFollower->eKind == eQXInlineAdd || pFollower->eKind == eQXInlineSubtract) &&
                (pFollower->pdFirst == s.pdResult || pFollower->pdSecond == s.pdResult)) {
@@ -250,19 +332,34 @@ void ChainStep(SQXInlineStep* pSteps, long i, long lCount)
         s.bProductFirst = pFollower->pdFirst == s.pdResult;
         s.pdAddend = s.bProductFirst ? pFollower->pdSecond : pFollower->pdFirst;
         s.pdSumResult = pFollower->pdResult;
+        lNext = i + 2;
+        // The sum's assignment too.
+        const SQXInlineStep* pAssign = FusableFollower(tProgram, i + 1);
+        if (pAssign && pAssign->eKind == eQXInlineAssign && pAssign->pdSecond == s.pdSumResult &&
+            !IsReadBeyond(tProgram, i + 2, -1)) {
+            s.eKind = AssigningKindOf(s.eKind);
+            s.pdTarget = pAssign->pdTarget;
+            lNext = i + 3;
+        }
+        lNext = FollowJumps(pSteps, lNext, lCount);
+    } else if (AssigningKindOf(s.eKind) != eQXInlineCall && pFollower && pFollower->eKind == eQXInlineAssign &&
+               pFollower->pdSecond == s.pdResult && !IsReadBeyond(tProgram, i + 1, -1)) {
+        s.eKind = AssigningKindOf(s.eKind);
+        s.pdTarget = pFollower->pdTarget;
         lNext = FollowJumps(pSteps, i + 2, lCount);
     }
     s.pNext = pSteps + lNext;
     s.pTaken = pSteps + lTaken;
     s.pOther = pSteps + lOther;
-    s.bFollows = lNext == i + 1 && lTaken == lNext && lOther == lNext;
+    s.ucNextSpan = SpanOf(i, lNext);
+    s.ucTakenSpan = SpanOf(i, lTaken);
+    s.ucOtherSpan = SpanOf(i, lOther);
 }
 
 // The kinds QXS_RunPlainStep computes a number for and then moves on to the next step.
 bool MakesNumberAndFollows(EQXInlineKind eKind)
 {
-    return (eKind >= eQXInlineAdd && eKind <= eQXInlineRemainder) || eKind == eQXInlineNegate ||
-           (eKind >= eQXInlineSquareRoot && eKind <= eQXInlineOnesComplement);
+    return (eKind >= eQXInlineAdd && eKind <= eQXInlineOnesComplement);
 }
 
 // Whether the number step 's' computes last is the one at 'pdLastResult'.
@@ -273,17 +370,12 @@ bool GivesLastResult(const SQXInlineStep& s, const double* pdLastResult)
     return MakesNumberAndFollows(s.eKind) && s.pdResult == pdLastResult;
 }
 
-// A step of a kind that calls the C library's mathematics; the circular functions
-// take the angle factor as it is now.
-[[gnu::always_inline]] inline long RunFunctionStep(const SQXInlineStep& s, double dToRadians)
+// Whether step 's' may lead to 'pEnd'.
+bool LeadsTo(const SQXInlineStep& s, const SQXInlineStep* pEnd)
 {
-    switch (s.eKind) {
-    case eQXInlinePower: return QXK_Power(*s.pdFirst, *s.pdSecond, s.pdResult);
-    case eQXInlineSine: return QXK_Sine(*s.pdFirst, dToRadians, s.pdResult);
-    case eQXInlineCosine: return QXK_Cosine(*s.pdFirst, dToRadians, s.pdResult);
-    case eQXInlineTangent: return QXK_Tangent(*s.pdFirst, dToRadians, s.pdResult);
-    default: return 0;  // no other kind reaches here
-    }
+    if (s.eKind == eQXInlineExit)
+        return false;
+    return s.pNext == pEnd || s.pTaken == pEnd || s.pOther == pEnd;
 }
 
 }  // namespace
@@ -330,6 +422,7 @@ long CQXComplexBaselineResolver::Resolve(SQXRunProgram& tProgram, long& pc)
 
 CQXRealOptimizedResolver::CQXRealOptimizedResolver(const CQXExecutor* pContext)
     : m_pdAngleToRadiansFactor(pContext ? pContext->GetAngleToRadiansFactorAddress() : &kRadiansFactor)
+    , m_pdRadiansToAngleFactor(pContext ? pContext->GetRadiansToAngleFactorAddress() : &kRadiansFactor)
 {
     SetObjectTag("__OLORERO__");
 }
@@ -392,46 +485,104 @@ EQXInlineKind CQXRealOptimizedResolver::GetInlineKind(long lOperatorID)
     case kOpIf:
     case kOpUnless:
     case kOpDo: return eQXInlineBranch;
+    case kOpWhile:
+    case kOpUntil:
+    case kOpAlways: return eQXInlineOpenLoop;
+    case kOpReturn:
+    case kOpExit: return eQXInlineExit;
     default: return eQXInlineCall;
     }
 }
 
-void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram)
+const double* CQXRealOptimizedResolver::FactorAddressOf(EQXKernelFactor eFactor) const
+{
+    return eFactor == eQXFromRadians ? m_pdRadiansToAngleFactor : m_pdAngleToRadiansFactor;
+}
+
+void CQXRealOptimizedResolver::BindStep(SQXRunProgram& tProgram, long i) const
+{
+    SQXInlineStep& tStep = tProgram.pSteps[i];
+    tStep = SQXInlineStep{};
+    CQXOperator* pOperator = tProgram.ppOperators[i];
+    if (!pOperator)
+        return;
+    EQXInlineKind eKind = GetInlineKind(pOperator->GetOperatorID());
+    SQXRealKernel tKernel;
+    if (eKind == eQXInlineCall && pOperator->GetRealKernel(&tKernel)) {
+        eKind = tKernel.eFactor == eQXNoFactor ? eQXInlineFunction : eQXInlineScaledFunction;
+        tStep.pfnFunction = tKernel.pfnKernel;
+        tStep.pfnScaledFunction = tKernel.pfnScaledKernel;
+        if (eKind == eQXInlineFunction ? !tStep.pfnFunction : !tStep.pfnScaledFunction)
+            eKind = eQXInlineCall;
+    }
+    CQXDatum** ppOperands = tProgram.pppOperandLists ? tProgram.pppOperandLists[i] : nullptr;
+    if (eKind == eQXInlineCall || !FitsOperandCount(eKind, pOperator->GetOperandCount()))
+        return;
+    const CQXDatum* pResult = tProgram.ppResults ? tProgram.ppResults[i] : nullptr;
+    bool bBound = false;
+    if (eKind == eQXInlineJump)
+        bBound = BindJump(&tStep, *pOperator, i, tProgram.lCount);
+    else if (eKind == eQXInlineOpenLoop)
+        bBound = BindLoopOpener(&tStep, *pOperator, pResult);
+    else if (eKind == eQXInlineExit)
+        bBound = true;
+    else if (ppOperands && eKind == eQXInlineBranch)
+        bBound = BindBranch(&tStep, *pOperator, ppOperands[0], i, tProgram.lCount);
+    else if (ppOperands && tProgram.ppResults)
+        bBound = BindValues(&tStep, eKind, ppOperands, pResult);
+    if (bBound && TakesFactor(eKind))
+        tStep.pdSecond = FactorAddressOf(eKind == eQXInlineScaledFunction ? tKernel.eFactor : eQXToRadians);
+    if (bBound)
+        tStep.eKind = eKind;
+    else
+        tStep = SQXInlineStep{};  // no half-bound call
+}
+
+void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram) const
 {
     if (!tProgram.pSteps)
         return;
     tProgram.ulBoundGeneration = CQXDatum::GetStorageGeneration();
+    const long lCount = tProgram.lCount;
+    SQXInlineStep* const pEnd = tProgram.pSteps + lCount;
     // Without a step that runs through DoOperation no operator code, and so no host
     // code, runs inside a real run.
     bool bCallsOperators = false;
-    tProgram.pdLastResult =
-        tProgram.lCount > 0 && tProgram.ppResults ? BindableNumber(tProgram.ppResults[tProgram.lCount - 1]) : nullptr;
-    for (long i = 0; i < tProgram.lCount; ++i) {
+    tProgram.pdLastResult = lCount > 0 && tProgram.ppResults ? BindableNumber(tProgram.ppResults[lCount - 1]) : nullptr;
+    for (long i = 0; i < lCount; ++i) {
         BindStep(tProgram, i);
         if (tProgram.pSteps[i].eKind == eQXInlineCall)
             bCallsOperators = true;
     }
-    for (long i = 0; i < tProgram.lCount; ++i)
-        ChainStep(tProgram.pSteps, i, tProgram.lCount);
-    for (long i = 0; i < tProgram.lCount; ++i)
-        tProgram.pSteps[i].bGivesLastResult = tProgram.pdLastResult && GivesLastResult(tProgram.pSteps[i], tProgram.pdLastResult);
+    *pEnd = SQXInlineStep{};
+    pEnd->eKind = eQXInlineEnd;
+    if (lCount > 0)
+        MarkEntries(tProgram);
+    for (long i = 0; i < lCount; ++i)
+        ChainStep(tProgram, i);
+    pEnd->bGivesLastResult = tProgram.pdLastResult != nullptr;
+    for (long i = 0; i < lCount; ++i) {
+        SQXInlineStep& s = tProgram.pSteps[i];
+        s.bGivesLastResult = tProgram.pdLastResult && GivesLastResult(s, tProgram.pdLastResult);
+        if (LeadsTo(s, pEnd) && !s.bGivesLastResult)
+            pEnd->bGivesLastResult = false;
+    }
     tProgram.bStepsBound = true;
-    tProgram.ulPlainRunGeneration =
-        tProgram.lCount > 0 && !bCallsOperators ? tProgram.ulBoundGeneration : kNoPlainRun;
+    tProgram.ulPlainRunGeneration = lCount > 0 && !bCallsOperators ? tProgram.ulBoundGeneration : kNoPlainRun;
 }
 
 // The loops walk the steps by pointer, each step naming the next, and turn it into
 // the counter only where an operator needs it. The plain loop runs the kinds that
-// call nothing, so it keeps everything in registers and saves none; at the first
-// other step it hands the run to RunSteps, which runs every kind and calls
-// operators. An operator it calls may move value storage (retype, dimension, link);
-// the steps are bound again when it did.
+// run no operator, till the end step; at the first other step it hands the run to
+// RunSteps, which runs every kind and calls operators. An operator it calls may
+// move value storage (retype, dimension, link); the steps are bound again when it
+// did.
 long CQXRealOptimizedResolver::Resolve(SQXRunProgram& tProgram, long& pc)
 {
     if (!tProgram.pSteps || !tProgram.bStepsBound || tProgram.ulBoundGeneration != CQXDatum::GetStorageGeneration() ||
         !IsWithin(pc, CountOf(tProgram)))
         return RunSteps(tProgram, pc);
-    SQXPlainRun tRun = QXS_RunPlainSteps(tProgram, tProgram.pSteps + pc);
+    SQXPlainRun tRun = QXS_RunPlainSteps<true>(tProgram, tProgram.pSteps + pc);
     if (!tRun.pStopped) {
         pc = tProgram.lCount;
         return 0;
@@ -449,38 +600,32 @@ long CQXRealOptimizedResolver::RunSteps(SQXRunProgram& tProgram, long& pc) const
     const unsigned long ulCount = CountOf(tProgram);
     if (!IsWithin(pc, ulCount))
         return FinishRun(pc, ulCount);
-    const double* pdToRadians = m_pdAngleToRadiansFactor;
     const SQXInlineStep* const pFirst = tProgram.pSteps;
-    const SQXInlineStep* const pEnd = pFirst + ulCount;
     const SQXInlineStep* s = pFirst + pc;
-    do {
+    for (;;) {
         long lStatus = 0;
         const SQXInlineStep* pNext = nullptr;
         double dNumber = 0.0;
-        if (!QXS_RunPlainStep(*s, &pNext, &lStatus, &dNumber)) {
-            if (s->eKind == eQXInlineCall) {
-                pc = s - pFirst;
-                lStatus = tProgram.ppOperators[pc]->DoOperation(pc);
-                if (lStatus != 0)
-                    return lStatus;
-                if (tProgram.ulBoundGeneration != CQXDatum::GetStorageGeneration())
-                    BindSteps(tProgram);
-                if (!IsWithin(pc, ulCount))
-                    return FinishRun(pc, ulCount);
-                s = pFirst + pc;
-                continue;
+        if (QXS_RunPlainStep<true>(*s, &pNext, &lStatus, &dNumber)) {
+            if (lStatus != 0) {
+                pc = s - pFirst;  // a failed inline operator leaves the counter on itself
+                return lStatus;
             }
-            lStatus = RunFunctionStep(*s, *pdToRadians);
-            pNext = s + 1;
+            s = pNext;
+            continue;
         }
-        if (lStatus != 0) {
-            pc = s - pFirst;  // a failed inline operator leaves the counter on itself
+        pc = s - pFirst;
+        if (s->eKind == eQXInlineEnd)
+            return 0;
+        lStatus = tProgram.ppOperators[pc]->DoOperation(pc);
+        if (lStatus != 0)
             return lStatus;
-        }
-        s = pNext;
-    } while (s != pEnd);
-    pc = static_cast<long>(ulCount);
-    return 0;
+        if (tProgram.ulBoundGeneration != CQXDatum::GetStorageGeneration())
+            BindSteps(tProgram);
+        if (!IsWithin(pc, ulCount))
+            return FinishRun(pc, ulCount);
+        s = pFirst + pc;
+    }
 }
 
 CQXResolver* CQXExecutor::GetResolver(EQXResolverClass eClass)

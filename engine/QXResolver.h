@@ -6,10 +6,10 @@
 #pragma once
 
 #include "QXLinkedObject.h"
+#include "QXOperator.h"
 
 class CQXDatum;
 class CQXExecutor;
-class CQXOperator;
 
 // The classes a context hands out; GetResolver maps any other value as well.
 enum EQXResolverClass : int {
@@ -29,6 +29,7 @@ enum EQXInlineKind : long {
     eQXInlineRemainder,
     eQXInlinePower,
     eQXInlineNegate,
+    // The circular functions, their second operand the context's angle factor.
     eQXInlineSine,
     eQXInlineCosine,
     eQXInlineTangent,
@@ -38,6 +39,11 @@ enum EQXInlineKind : long {
     eQXInlineCube,
     eQXInlineMinimum,  // min and max of exactly two operands
     eQXInlineMaximum,
+    // Never the kind of an ID: a function whose operator gives its real kernel
+    // (CQXOperator::GetRealKernel), called without a factor or with the context's
+    // factor as the second operand.
+    eQXInlineFunction,
+    eQXInlineScaledFunction,
     // Bitwise operators over numbers.
     eQXInlineBitwiseAnd,
     eQXInlineBitwiseOr,
@@ -63,6 +69,14 @@ enum EQXInlineKind : long {
     // constant, whose value is in its result already, jumps to the step after it.
     eQXInlineJump,
     eQXInlineBranch,
+    // A loop's opening keyword, which sets the loop's state (always also its true
+    // result), and the do of an until loop, whose first pass goes in untested.
+    eQXInlineOpenLoop,
+    eQXInlineEnterOrBranch,
+    // return and exit: the run ends here, at the step's operator.
+    eQXInlineExit,
+    // Never the kind of an ID: the step past the last one, where a run ends.
+    eQXInlineEnd,
     // Never the kind of an ID: the binding makes them of the four arithmetic kinds
     // when the step after them assigns their result, which they then do as well.
     eQXInlineAddThenAssign,
@@ -70,10 +84,23 @@ enum EQXInlineKind : long {
     eQXInlineMultiplyThenAssign,
     eQXInlineDivideThenAssign,
     // Never the kind of an ID either: a product whose result the step after it adds
-    // or subtracts, which it then does as well.
+    // or subtracts, which it then does as well, and the assignment of that sum too.
     eQXInlineMultiplyThenAdd,
     eQXInlineMultiplyThenSubtract,
+    eQXInlineMultiplyThenAddThenAssign,
+    eQXInlineMultiplyThenSubtractThenAssign,
+    // Nor these: a comparison whose result only the branch after it reads, which it
+    // takes.
+    eQXInlineEqualThenBranch,
+    eQXInlineNotEqualThenBranch,
+    eQXInlineLessThenBranch,
+    eQXInlineGreaterThenBranch,
+    eQXInlineLessOrEqualThenBranch,
+    eQXInlineGreaterOrEqualThenBranch,
 };
+
+// The farthest a step's way on lies ahead and is still reached by an addition.
+constexpr unsigned char kMaxStepSpan = 3;
 
 // One operator as the inline path sees it: the addresses of its operands' and its
 // result's values, and where the program counter goes after it. The second operand
@@ -83,30 +110,37 @@ enum EQXInlineKind : long {
 // run that enters them directly: jumps, branches and assignments move past the
 // jumps that follow them; an arithmetic step whose result the next step assigns
 // makes that assignment too, and a product that the next step adds or subtracts
-// that sum; a boolean step whose result the next step branches on takes that
-// branch. Every other step goes on to the one right after it.
+// that sum (and the assignment of the sum after it); a boolean step whose result
+// the next step branches on takes that branch. A result that only the step it is
+// fused with reads is not stored. Every other step goes on to the one right after
+// it.
 struct SQXInlineStep {
     EQXInlineKind eKind = eQXInlineCall;
-    // The step to run next, in the program's steps or just past them; bFollows when
-    // every way on is the step right after this one. A branch, or a boolean step,
-    // goes to pTaken when its byte is ucTakenByte, else to pOther.
-    bool bFollows = false;
+    // The step to run next, in the program's steps or the end step after them, and
+    // how many steps on it lies when that is at most kMaxStepSpan (else 0). A
+    // branch, or a boolean step, goes to pTaken when its byte is ucTakenByte, else
+    // to pOther; a comparison fused with a branch to pTaken when it holds.
+    unsigned char ucNextSpan = 0;
+    unsigned char ucTakenSpan = 0;
+    unsigned char ucOtherSpan = 0;
     const SQXInlineStep* pNext = nullptr;
     const double* pdFirst = nullptr;
     const double* pdSecond = nullptr;
     double* pdResult = nullptr;
-    // The number an assignment writes (its first operand), and the assignment's own
-    // result when a number step makes the assignment.
+    // The number an assignment writes (its first operand).
     double* pdTarget = nullptr;
-    double* pdAssignResult = nullptr;
     // A product that makes the sum after it: the sum's other operand, whether the
     // product is its first, and the sum's result.
     const double* pdAddend = nullptr;
     bool bProductFirst = false;
     double* pdSumResult = nullptr;
     // Whether the number the step computes last is the last operator's result, so
-    // that a run that ends with the step has it at hand.
+    // that a run that ends with the step has it at hand; for the end step, whether
+    // every step that leads to it is one of those.
     bool bGivesLastResult = false;
+    // The kernel of a function step.
+    long (*pfnFunction)(double x, double* pdResult) = nullptr;
+    long (*pfnScaledFunction)(double x, double dFactor, double* pdResult) = nullptr;
     // Booleans: the result of the comparisons and logical kinds, the operands of the
     // logical kinds, the condition of a branch (the first).
     unsigned char* pbResult = nullptr;
@@ -115,9 +149,15 @@ struct SQXInlineStep {
     const SQXInlineStep* pTaken = nullptr;
     const SQXInlineStep* pOther = nullptr;
     unsigned char ucTakenByte = 0;
-    // The links as bound, by index: where a jump goes, a branch's two ways.
+    // A loop's opening keyword, whose state the opener sets (to bOpenState) and the
+    // do of an until loop reads.
+    CQXOperator* pOpener = nullptr;
+    bool bOpenState = false;
+    // The links as bound, by index: where a jump goes, a branch's two ways; and
+    // whether a run may enter the step other than from the step before it.
     long lTarget = 0;
     long lOtherTarget = 0;
+    bool bEntered = false;
 };
 
 // No storage generation: the generation counts up from 0 and never gets there.
@@ -130,9 +170,12 @@ struct SQXRunProgram {
     CQXDatum*** pppOperandLists = nullptr;  // per operator, its operands in source order
     CQXDatum** ppResults = nullptr;         // per operator, its result value
     long lCount = 0;
-    // lCount entries owned by the expression; without them the optimized resolver
-    // runs every operator through DoOperation.
+    // lCount + 1 entries owned by the expression, the last the end step; without
+    // them the optimized resolver runs every operator through DoOperation.
     SQXInlineStep* pSteps = nullptr;
+    // Per operator, the operator that reads its result, 0 for none; without them
+    // every result an assignment gives is taken to be read.
+    const long* plResultReaders = nullptr;
     // The steps hold while the value storage has not moved since they were bound
     // (CQXDatum::GetStorageGeneration).
     bool bStepsBound = false;
@@ -176,23 +219,30 @@ public:
 // keyword that changes the unit acts at once.
 class CQXRealOptimizedResolver : public CQXResolver {
 public:
-    // 'pContext' supplies the angle factor; without one the factor is 1.
+    // 'pContext' supplies the angle factors; without one they are 1.
     explicit CQXRealOptimizedResolver(const CQXExecutor* pContext);
     long Resolve(SQXRunProgram& tProgram, long& pc) override;
 
     // The inline kind of an operator ID; eQXInlineCall for every ID not inlined.
     static EQXInlineKind GetInlineKind(long lOperatorID);
-    // Binds every step: an operator of an inline kind whose operands and result are
-    // plain numbers (type 16, scalar, not a proxy, aligned storage) or plain booleans
-    // (type 20, scalar, not a proxy), as its kind needs, gets their addresses; a
-    // control-flow keyword gets the links it moves the counter to. Every other
-    // operator runs through DoOperation.
-    static void BindSteps(SQXRunProgram& tProgram);
+    // Binds every step: an operator of an inline kind, or one that gives its real
+    // kernel, whose operands and result are plain numbers (type 16, scalar, not a
+    // proxy, aligned storage) or plain booleans (type 20, scalar, not a proxy), as
+    // its kind needs, gets their addresses; a control-flow keyword gets the links it
+    // moves the counter to. Every other operator runs through DoOperation.
+    void BindSteps(SQXRunProgram& tProgram) const;
 
     // Every kind from the step at 'pc' on, binding the steps first when they do not
     // hold: where a run of plain steps goes on from the step it stopped at.
     long RunSteps(SQXRunProgram& tProgram, long& pc) const;
 
 private:
+    // Binds the step of operator 'i'; it stays a call when a value is not plain or a
+    // link leaves the program.
+    void BindStep(SQXRunProgram& tProgram, long i) const;
+    // The context's factor that a kernel takes, where it lies.
+    const double* FactorAddressOf(EQXKernelFactor eFactor) const;
+
     const double* m_pdAngleToRadiansFactor;
+    const double* m_pdRadiansToAngleFactor;
 };

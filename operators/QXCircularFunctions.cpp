@@ -229,6 +229,14 @@ long CQXCircularOperator<kFunction>::DoComplexOperation(long& pc)
         pc);
 }
 
+template <EQXCircularFunction kFunction>
+bool CQXCircularOperator<kFunction>::GetRealKernel(SQXRealKernel* pKernel) const
+{
+    const SCircularForms& tForms = kCircularForms[kFunction];
+    *pKernel = {nullptr, tForms.pfnReal, tForms.bInverse ? eQXFromRadians : eQXToRadians};
+    return true;
+}
+
 template class CQXCircularOperator<eQXSine>;
 template class CQXCircularOperator<eQXCosine>;
 template class CQXCircularOperator<eQXTangent>;

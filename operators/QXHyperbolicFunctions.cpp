@@ -289,6 +289,13 @@ long CQXHyperbolicOperator<kFunction>::DoComplexOperation(long& pc)
     return RunComplexForm(*this, kHyperbolicForms[kFunction].pfnComplex, pc);
 }
 
+template <EQXHyperbolicFunction kFunction>
+bool CQXHyperbolicOperator<kFunction>::GetRealKernel(SQXRealKernel* pKernel) const
+{
+    *pKernel = {kHyperbolicForms[kFunction].pfnReal, nullptr, eQXNoFactor};
+    return true;
+}
+
 template class CQXHyperbolicOperator<eQXHypersine>;
 template class CQXHyperbolicOperator<eQXHypercosine>;
 template class CQXHyperbolicOperator<eQXHypertangent>;

@@ -25,6 +25,7 @@ class CQXHyperbolicOperator : public CQXFixedArityOperator<1> {
 public:
     long DoOperation(long& pc) override;
     long DoComplexOperation(long& pc) override;
+    bool GetRealKernel(SQXRealKernel* pKernel) const override;
 };
 
 // Instantiated once, in QXHyperbolicFunctions.cpp.

@@ -278,6 +278,13 @@ long CQXMathFunctionOperator<kFunction>::DoComplexOperation(long& pc)
     return RunComplexForm(*this, kMathForms[kFunction].pfnComplex, pc);
 }
 
+template <EQXMathFunction kFunction>
+bool CQXMathFunctionOperator<kFunction>::GetRealKernel(SQXRealKernel* pKernel) const
+{
+    *pKernel = {kMathForms[kFunction].pfnReal, nullptr, eQXNoFactor};
+    return true;
+}
+
 template class CQXMathFunctionOperator<eQXAbsoluteValue>;
 template class CQXMathFunctionOperator<eQXSign>;
 template class CQXMathFunctionOperator<eQXSquareRoot>;

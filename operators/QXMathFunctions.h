@@ -27,6 +27,7 @@ class CQXMathFunctionOperator : public CQXFixedArityOperator<1> {
 public:
     long DoOperation(long& pc) override;
     long DoComplexOperation(long& pc) override;
+    bool GetRealKernel(SQXRealKernel* pKernel) const override;
 };
 
 // Instantiated once, in QXMathFunctions.cpp.

@@ -198,7 +198,7 @@ class CRunArrays {
 public:
     explicit CRunArrays(std::vector<CQXOperator*> vpOperators)
         : m_vpOperators(std::move(vpOperators))
-        , m_vSteps(m_vpOperators.size())
+        , m_vSteps(m_vpOperators.size() + 1)  // and the end step
     {
         for (CQXOperator* pOperator : m_vpOperators) {
             m_vppOperands.push_back(pOperator->GetOperands());

@@ -22,7 +22,8 @@ void HearError(long lErrorID)
 }
 
 // Taken once the first run has bound the steps, by arithmetic, functions the
-// resolver computes inline, folded constants and control flow alike.
+// resolver computes inline or through their kernels, folded constants and control
+// flow (loops and return included) alike.
 TEST(FastPath, ExpressionsWithoutOperatorCallsTakeItOnceBound)
 {
     CTestContext context;
@@ -37,6 +38,9 @@ TEST(FastPath, ExpressionsWithoutOperatorCallsTakeItOnceBound)
         {"sqrt(abs(x - y)) + min(x, y)", 2.5},
         {"x^3", 3.375},
         {"r = 0; if (x < y) then r = x + y; else r = 1; end; r * 2", 8.0},
+        {"floor(y) + ceil(x) + cosh(0) + sin(0) + arctan(0)", 5.0},
+        {"s = 0; i = 1; while (i <= 3) do s = s + i; i = i + 1; next; return s", 6.0},
+        {"k = 0; until (k >= 2) do k = k + 1; next; always do break; next; return k", 2.0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.pszText);
@@ -49,7 +53,9 @@ TEST(FastPath, ExpressionsWithoutOperatorCallsTakeItOnceBound)
         ASSERT_TRUE(pParsed->ResolveWithoutCalls(&lStatus, &dNumber));
         EXPECT_EQ(lStatus, 0);
         EXPECT_EQ(ResultNumber(*pParsed), c.dValue);
-        EXPECT_EQ(dNumber, c.dValue) << "the number handed over";
+        if (pParsed->GetBoundResultNumber()) {  // a return's result is its operand's, read where it is
+            EXPECT_EQ(dNumber, c.dValue) << "the number handed over";
+        }
         context->DeleteExpression(pParsed);
     }
 }
@@ -64,7 +70,7 @@ TEST(FastPath, ExpressionsThatCallOperatorsOrRunComplexDoNot)
     CTestContext::AddVariable(context->GetSymbolTable(), "z", eQXTypeComplex, adComplex);
     const char* const kTexts[] = {
         "x! + 1",      // factorial runs through its operator
-        "arctan(x)",   // so do the functions the resolver does not compute inline
+        "root(3, x)",  // so do the functions whose operators give no real kernel
         "z * 2",       // a complex operand
         "sqrt(x)",     // real at first, complex once it has run
     };

@@ -60,6 +60,27 @@ const Case kCases[] = {
     {"b = 1 < 2; n = 0; i = 0; while (i < 5 && b) do i = i + 1; n = n + 2; next; return n", 0, 10.0},
     {"s = 0; i = 0; while (i < 3) do j = 0; while (j < 4) do s = s + 1; j = j + 1; next; i = i + 1; next; return s", 0,
      12.0},
+    // Loops on plain steps: the opener's state, a do whose condition is a variable,
+    // loops never entered, a first pass untested, breaks and continues in nested
+    // loops, assignments whose results are read and the one that ends the script.
+    {"k = 0; until (1 < 2) do k = k + 1; next; return k", 0, 1.0},
+    {"i = 0; while (i < 0) do i = i + 1; next; return i", 0, 0.0},
+    {"b = 1 < 2; i = 0; while (b) do i = i + 1; b = i < 4; next; return i", 0, 4.0},
+    {"b = 2 < 1; i = 0; until (b) do i = i + 1; b = i >= 3; next; return i", 0, 3.0},
+    {"s = 0; i = 0; always do i = i + 1; if (i > 5) then break; end; if (i % 2 == 0) then continue; end; s = s + i; "
+     "next; return s",
+     0, 9.0},
+    {"n = 0; i = 0; while (i < 4) do i = i + 1; j = 0; while (1 < 2) do j = j + 1; if (j >= i) then break; end; "
+     "n = n + 1; next; next; return n",
+     0, 6.0},
+    {"t = 0; i = 0; while (i < 3) do i = i + 1; k = 0; until (k >= i) do k = k + 1; t = t + 1; next; next; return t", 0,
+     6.0},
+    {"k = 0; n = 0; until (k >= 4) do k = k + 1; if (k < 3) then continue; end; n = n + k; next; return n", 0, 7.0},
+    {"a = 0; b = 0; i = 0; while (i < 3) do a = b = i * 2; i = i + 1; next; return (a + b)", 0, 8.0},
+    {"s = 1; i = 0; while (i < 3) do s = s * 2 + i * i; i = i + 1; next; return s", 0, 14.0},
+    {"s = 0; i = 0; while (i < 3) do i = i + 1; next; s = s + i", 0, 3.0},
+    {"i = 0; always do i = i + 1; if (i == 3) then return (i * 10); end; next", 0, 30.0},
+    {"s = 0; i = 10; while (i > 0) do s = s - i * x; i = i - 1; next; return s", 0, 82.5},
     // Selections, jumps, the end of a run.
     {"select 2; case 1; a = 1; case 2; a = 2; case 3; a = 3; end; return a", 0, 3.0},
     {"select 9; default; a = 0; break; case 1; a = 1; break; end; return a", 0, 0.0},
@@ -117,6 +138,79 @@ TEST(LogicDifferential, TextParsedBaselineAndComplexRunsAgree)
             EXPECT_EQ(context->EvaluateToNumber("1+1"), 2.0);
             EXPECT_EQ(context->GetLastErrorID(), 0);
         }
+    }
+}
+
+long g_lTicks = 0;
+
+// A host function that counts its calls.
+long CountTick(unsigned long long)
+{
+    ++g_lTicks;
+    return 0;
+}
+
+// Loops whose bodies call a host function, and loops in the bodies of user
+// operators, through every resolver and in a context that forces complex mode; the
+// host function runs as often on every path.
+TEST(LogicDifferential, LoopsWithHostFunctionsAndInUserOperatorsAgree)
+{
+    CTestContext context;
+    CTestContext forcing([](CQXExecutor& c) { c.SetForceComplexResults(true); });
+    for (CTestContext* pContext : {&context, &forcing}) {
+        CQXExecutor& c = **pContext;
+        ASSERT_EQ(c.AttachOperator('G', "tick", "prefix", "number", "number n", nullptr, CountTick), 0);
+        ASSERT_EQ(c.DefineOperator('G', "sumsq", "prefix", "number", "number n", nullptr,
+                                   "s = 0; k = 1; while (k <= n) do s = s + k*k; k = k + 1; next; return s"),
+                  0);
+        ASSERT_EQ(c.DefineOperator('G', "count", "prefix", "number", "number n", nullptr,
+                                   "c = 0; until (c >= n) do c = c + 1; next; return c"),
+                  0);
+    }
+    struct LoopCase {
+        const char* pszText;
+        double dValue;
+        long lTicks;  // per run
+    };
+    const LoopCase kLoops[] = {
+        {"i = 0; while (i < 5) do tick(i); i = i + 1; next; return i", 5.0, 5},
+        {"i = 0; always do i = i + 1; if (i > 3) then break; end; tick(i); next; return i", 4.0, 3},
+        {"sumsq(10)", 385.0, 0},
+        {"t = 0; j = 0; while (j < 3) do j = j + 1; t = t + sumsq(j); next; return t", 20.0, 0},
+        {"count(4) * 10 + count(0)", 41.0, 0},
+        {"t = 0; j = 0; until (j >= 2) do j = j + 1; t = t + count(j); tick(t); next; return t", 3.0, 2},
+    };
+    CQXResolver& baseline = *context->GetResolver(eQXRealBaselineResolver);
+    CQXResolver& complex = *context->GetResolver(eQXComplexBaselineResolver);
+    for (const LoopCase& c : kLoops) {
+        SCOPED_TRACE(c.pszText);
+        const SOutcome expected{0, c.dValue};
+        auto ExpectRun = [&](const SOutcome& outcome, const char* pszPath) {
+            g_lTicks = 0;
+            ExpectSame(outcome, expected, pszPath);
+        };
+        auto ExpectTicks = [&](const char* pszPath) {
+            EXPECT_EQ(g_lTicks, c.lTicks) << pszPath;
+            g_lTicks = 0;
+        };
+        g_lTicks = 0;
+        double dText = context->EvaluateToNumber(c.pszText);
+        ExpectSame({context->GetLastErrorID(), dText}, expected, "text");
+        ExpectTicks("text");
+        dText = forcing->EvaluateToNumber(c.pszText);
+        ExpectSame({forcing->GetLastErrorID(), dText}, expected, "text, forced complex");
+        ExpectTicks("text, forced complex");
+        CQXExpression* pParsed = context.Parse(c.pszText);
+        ASSERT_NE(pParsed, nullptr);
+        for (int nRun = 0; nRun < 2; ++nRun) {
+            double dParsed = context->EvaluateToNumber(pParsed);
+            ExpectSame({context->GetLastErrorID(), dParsed}, expected, "parsed");
+            ExpectTicks("parsed");
+        }
+        ExpectRun(RunThrough(*pParsed, baseline), "parsed, baseline resolver");
+        ExpectRun(RunThrough(*pParsed, complex), "parsed, complex resolver");
+        ExpectFastPathAgrees(*context, *pParsed, c.pszText);
+        context->DeleteExpression(pParsed);
     }
 }
 

@@ -25,8 +25,16 @@ inline constexpr const char* kExpressions[] = {
     "max(sin(x), cos(y)) * sqrt(x + y)",
     "abs(sin(x) - cos(y)) + tan(x / y)",
     "sqrt(abs(sin(x * y))) / (1 + min(x, 2 * y))",
+    "(x^2 / sin(2 * pi / y)) - x / 2",
 };
 inline constexpr int kExpressionCount = static_cast<int>(sizeof(kExpressions) / sizeof(kExpressions[0]));
+
+// What makes an expression of the list read as Lua: the functions and pi under
+// their names (Lua's circular functions take radians, as muparser's), as
+// assignments a chunk makes once.
+inline constexpr const char* kLuaNames =
+    "sin, cos, tan, sqrt, abs, min, max, pi = "
+    "math.sin, math.cos, math.tan, math.sqrt, math.abs, math.min, math.max, math.pi ";
 
 // A power of two: the benchmarks step through the values with a mask.
 inline constexpr int kValueCount = 8;
@@ -36,13 +44,14 @@ inline constexpr double kYValues[kValueCount] = {2.5, 1.25, 0.875, 3.5, 1.75, 0.
 // More distinct texts than any cache of compiled text holds.
 inline constexpr std::size_t kNewTextRing = 4096;
 
-// A ring of texts that differ only in a trailing comment, so each is text the
-// context has never seen while the work to evaluate it stays the same.
-inline std::vector<std::string> MakeTextRing(const char* pszText)
+// A ring of texts that differ only in a trailing comment (opened by
+// 'pszCommentMark'), so each is text the context has never seen while the work to
+// evaluate it stays the same.
+inline std::vector<std::string> MakeTextRing(const char* pszText, const char* pszCommentMark = " //")
 {
     std::vector<std::string> vTexts;
     vTexts.reserve(kNewTextRing);
     for (std::size_t i = 0; i < kNewTextRing; ++i)
-        vTexts.push_back(std::string(pszText) + " //" + std::to_string(i));
+        vTexts.push_back(std::string(pszText) + pszCommentMark + std::to_string(i));
     return vTexts;
 }

@@ -1,9 +1,10 @@
 // Evaluating the benchmarks' expressions over two linked host doubles in a context:
 // a parsed expression run again and again (with the heap allocations per
-// evaluation as a counter), the same text converted and built at every evaluation, and, where muparser is
-// installed, its Eval on the same list for comparison, both of parsed text and of
-// text set anew before each evaluation, and the by-handle call and muparser's Eval
-// timed in alternating batches, so that their ratio holds however busy the machine.
+// evaluation as a counter), the same text converted and built at every evaluation,
+// and, where muparser is installed, its Eval on the same list, both of parsed text
+// and of text set anew before each evaluation. The side-by-side rows time Kovra
+// beside muparser and Lua 5.4, where they are installed, in alternating batches:
+// parsed (by handle), the same text again, and text never seen before.
 
 #include "BenchExpressions.h"
 #include "QXExecutor.h"
@@ -16,9 +17,15 @@
 #include <muParser.h>
 #endif
 
+#ifdef KOVRA_BENCH_LUA
+#include <lua.hpp>
+#endif
+
 #include <chrono>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <vector>
 
 // Every operator new of the program is counted, so that a run that allocates shows.
 // Each thread counts its own: one shared counter would be a write every thread
@@ -206,6 +213,13 @@ void BM_MuparserNewText(benchmark::State& state)
 BENCHMARK(BM_MuparserEval)->DenseRange(0, kExpressionCount - 1);
 BENCHMARK(BM_MuparserNewText)->DenseRange(0, kExpressionCount - 1);
 
+#endif
+
+// The side-by-side rows: Kovra, muparser and Lua 5.4 (each peer where it is
+// installed) on the same expression and the same values, a timed batch of each in
+// turn, so that the ratios hold however busy the machine is. The counters are each
+// one's nanoseconds per evaluation and Kovra's time over each peer's.
+
 // Evaluations per timed batch: enough that reading the clock costs little beside.
 constexpr int kBatchSize = 256;
 
@@ -221,51 +235,295 @@ double TimeBatch(int& i, F fnEvaluate)
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - tStart).count();
 }
 
-// qxEvalExpHndlToNum beside muparser's Eval, a batch of each in turn. The counters
-// are each one's nanoseconds per evaluation and Kovra's time over muparser's.
-void BM_ByHandleBesideMuparser(benchmark::State& state)
+// One contender's running total: its values' index and its time so far.
+struct SContender {
+    int i = 0;
+    double dTime = 0.0;
+};
+
+// The counters of a side-by-side row: each contender's time per evaluation and
+// Kovra's over each peer's.
+void ReportSideBySide(benchmark::State& state, const SContender& kovra, const SContender* pMuparser,
+                      const SContender* pLua)
+{
+    double dEvaluations = static_cast<double>(state.iterations()) * kBatchSize;
+    state.counters["kovra_ns"] = kovra.dTime / dEvaluations;
+    if (pMuparser && pMuparser->dTime > 0.0) {
+        state.counters["muparser_ns"] = pMuparser->dTime / dEvaluations;
+        state.counters["vs_muparser"] = kovra.dTime / pMuparser->dTime;
+    }
+    if (pLua && pLua->dTime > 0.0) {
+        state.counters["lua_ns"] = pLua->dTime / dEvaluations;
+        state.counters["vs_lua"] = kovra.dTime / pLua->dTime;
+    }
+}
+
+#ifdef KOVRA_BENCH_LUA
+// A Lua state with the functions the list uses as globals, as a host sets them up
+// once: an expression of the list compiled once as a function of x and y (the
+// functions its locals), or text compiled at every evaluation with x and y as
+// globals, as a host without a cache of its own would run it.
+class CLuaExpression {
+public:
+    CLuaExpression()
+        : m_pLua(luaL_newstate())
+    {
+        if (!m_pLua)
+            return;
+        luaL_openlibs(m_pLua);  // the functions come from the math library
+        m_bReady = luaL_dostring(m_pLua, kLuaNames) == LUA_OK;
+    }
+    ~CLuaExpression()
+    {
+        if (m_pLua)
+            lua_close(m_pLua);
+    }
+    CLuaExpression(const CLuaExpression&) = delete;
+    CLuaExpression& operator=(const CLuaExpression&) = delete;
+
+    // Compiles 'pszExpression' as a function of x and y; false when it does not load.
+    bool Compile(const char* pszExpression)
+    {
+        std::string strChunk =
+            std::string("local ") + kLuaNames + "return function(x, y) return " + pszExpression + " end";
+        if (!m_bReady || luaL_loadstring(m_pLua, strChunk.c_str()) != LUA_OK || lua_pcall(m_pLua, 0, 1, 0) != LUA_OK)
+            return false;
+        m_nFunction = luaL_ref(m_pLua, LUA_REGISTRYINDEX);
+        return true;
+    }
+    double Call(double x, double y)
+    {
+        lua_rawgeti(m_pLua, LUA_REGISTRYINDEX, m_nFunction);
+        lua_pushnumber(m_pLua, x);
+        lua_pushnumber(m_pLua, y);
+        lua_call(m_pLua, 2, 1);
+        return PopNumber();
+    }
+    // 'strText' (a return of an expression) compiled and run.
+    double RunText(const std::string& strText, double x, double y)
+    {
+        lua_pushnumber(m_pLua, x);
+        lua_setglobal(m_pLua, "x");
+        lua_pushnumber(m_pLua, y);
+        lua_setglobal(m_pLua, "y");
+        if (luaL_loadstring(m_pLua, strText.c_str()) != LUA_OK) {
+            lua_pop(m_pLua, 1);
+            return 0.0;
+        }
+        lua_call(m_pLua, 0, 1);
+        return PopNumber();
+    }
+    bool IsReady() const { return m_bReady; }
+
+private:
+    double PopNumber()
+    {
+        double dValue = lua_tonumber(m_pLua, -1);
+        lua_pop(m_pLua, 1);
+        return dValue;
+    }
+
+    lua_State* m_pLua;
+    bool m_bReady = false;
+    int m_nFunction = LUA_NOREF;
+};
+
+// The text Lua runs for an expression of the list.
+std::string LuaText(const std::string& strExpression)
+{
+    return "return " + strExpression;
+}
+#endif
+
+// qxEvalExpHndlToNum beside muparser's Eval and a Lua function compiled once.
+void BM_SideBySideParsed(benchmark::State& state)
 {
     const char* pszText = kExpressions[state.range(0)];
     CBenchContext tBench;
     QXHandle ullExpression = tBench.IsLinked() ? tBench.Context().ParseExpression(pszText) : 0;
+    if (ullExpression == 0) {
+        state.SkipWithError("the expression did not parse");
+        return;
+    }
+    SContender kovra;
+#ifdef KOVRA_BENCH_MUPARSER
     double x = kXValues[0];
     double y = kYValues[0];
     mu::Parser parser;
-    double dKovraTime = 0.0;
-    double dMuparserTime = 0.0;
+    SContender muparser;
     try {
         SetUpMuparser(parser, pszText, &x, &y);
-        if (ullExpression == 0) {
-            state.SkipWithError("the expression did not parse");
-            return;
-        }
-        int iKovra = 0;
-        int iMuparser = 0;
-        for (auto _ : state) {
-            dKovraTime += TimeBatch(iKovra, [&](int i) {
-                tBench.SetValues(i);
-                return qxEvalExpHndlToNum(ullExpression);
-            });
-            dMuparserTime += TimeBatch(iMuparser, [&](int i) {
-                x = kXValues[i];
-                y = kYValues[i];
-                return parser.Eval();
-            });
-        }
     } catch (const mu::Parser::exception_type& e) {
         state.SkipWithError(e.GetMsg().c_str());
         return;
     }
+#endif
+#ifdef KOVRA_BENCH_LUA
+    CLuaExpression lua;
+    SContender luaTime;
+    if (!lua.Compile(pszText)) {
+        state.SkipWithError("the Lua function did not load");
+        return;
+    }
+#endif
+    for (auto _ : state) {
+        kovra.dTime += TimeBatch(kovra.i, [&](int i) {
+            tBench.SetValues(i);
+            return qxEvalExpHndlToNum(ullExpression);
+        });
+#ifdef KOVRA_BENCH_MUPARSER
+        muparser.dTime += TimeBatch(muparser.i, [&](int i) {
+            x = kXValues[i];
+            y = kYValues[i];
+            return parser.Eval();
+        });
+#endif
+#ifdef KOVRA_BENCH_LUA
+        luaTime.dTime += TimeBatch(luaTime.i, [&](int i) { return lua.Call(kXValues[i], kYValues[i]); });
+#endif
+    }
     if (tBench.Context().GetLastErrorID() != 0)
         state.SkipWithError("the evaluation failed");
-    double dEvaluations = static_cast<double>(state.iterations()) * kBatchSize;
-    state.counters["kovra_ns"] = dKovraTime / dEvaluations;
-    state.counters["muparser_ns"] = dMuparserTime / dEvaluations;
-    state.counters["ratio"] = dMuparserTime > 0.0 ? dKovraTime / dMuparserTime : 0.0;
+    const SContender* pMuparser = nullptr;
+    const SContender* pLua = nullptr;
+#ifdef KOVRA_BENCH_MUPARSER
+    pMuparser = &muparser;
+#endif
+#ifdef KOVRA_BENCH_LUA
+    pLua = &luaTime;
+#endif
+    ReportSideBySide(state, kovra, pMuparser, pLua);
     state.SetLabel(pszText);
 }
 
-BENCHMARK(BM_ByHandleBesideMuparser)->DenseRange(0, kExpressionCount - 1);
+BENCHMARK(BM_SideBySideParsed)->DenseRange(0, kExpressionCount - 1);
+
+// The interface's current context, a private one of the benchmarks' own with the
+// host's x and y linked, for qxEvalExpStrToNum.
+class CTextBench {
+public:
+    static CTextBench& Get()
+    {
+        static CTextBench tBench;
+        return tBench;
+    }
+    // Makes the benchmarks' context the calling thread's; false when it is not ready.
+    bool Select() const { return m_bLinked && qxSetContext(kName, false) != 0; }
+    void SetValues(int i)
+    {
+        m_dX = kXValues[i];
+        m_dY = kYValues[i];
+    }
+    bool HasFailed() const { return qxGetLastErrorID() != 0; }
+
+private:
+    static constexpr const char* kName = "side by side";
+
+    CTextBench()
+    {
+        qxInitialize(nullptr);
+        m_bLinked = qxCreatePrivateContext(kName) != 0 && qxSetContext(kName, false) != 0;
+        qxSetAngleUnit('D');
+        m_bLinked = m_bLinked && qxLinkNumVar('G', "x", &m_dX) && qxLinkNumVar('G', "y", &m_dY);
+        qxSetContext("Kovra", false);
+    }
+
+    double m_dX = kXValues[0];
+    double m_dY = kYValues[0];
+    bool m_bLinked = false;
+};
+
+// qxEvalExpStrToNum of text again and again, or of texts never seen before, beside
+// muparser setting and evaluating the text (it keeps no compiled text, so the same
+// text again is new text to it) and Lua compiling and running it.
+void RunTextSideBySide(benchmark::State& state, bool bNewText)
+{
+    const char* pszText = kExpressions[state.range(0)];
+    CTextBench& tBench = CTextBench::Get();
+    if (!tBench.Select()) {
+        state.SkipWithError("the benchmarks' context is not ready");
+        return;
+    }
+    const std::vector<std::string> vTexts = bNewText ? MakeTextRing(pszText) : std::vector<std::string>{pszText};
+    std::size_t nText = 0;
+    SContender kovra;
+#ifdef KOVRA_BENCH_MUPARSER
+    double x = kXValues[0];
+    double y = kYValues[0];
+    mu::Parser parser;
+    SContender muparser;
+    try {
+        SetUpMuparser(parser, pszText, &x, &y);
+    } catch (const mu::Parser::exception_type& e) {
+        state.SkipWithError(e.GetMsg().c_str());
+        return;
+    }
 #endif
+#ifdef KOVRA_BENCH_LUA
+    CLuaExpression lua;
+    SContender luaTime;
+    std::vector<std::string> vLuaTexts;
+    if (bNewText) {
+        for (const std::string& strText : MakeTextRing(pszText, " --"))
+            vLuaTexts.push_back(LuaText(strText));
+    } else {
+        vLuaTexts.push_back(LuaText(pszText));
+    }
+    std::size_t nLuaText = 0;
+    if (!lua.IsReady()) {
+        state.SkipWithError("no Lua state");
+        return;
+    }
+#endif
+    for (auto _ : state) {
+        kovra.dTime += TimeBatch(kovra.i, [&](int i) {
+            tBench.SetValues(i);
+            const char* pszNext = vTexts[nText].c_str();
+            nText = nText + 1 == vTexts.size() ? 0 : nText + 1;
+            return qxEvalExpStrToNum(pszNext);
+        });
+#ifdef KOVRA_BENCH_MUPARSER
+        muparser.dTime += TimeBatch(muparser.i, [&](int i) {
+            x = kXValues[i];
+            y = kYValues[i];
+            parser.SetExpr(pszText);
+            return parser.Eval();
+        });
+#endif
+#ifdef KOVRA_BENCH_LUA
+        luaTime.dTime += TimeBatch(luaTime.i, [&](int i) {
+            const std::string& strNext = vLuaTexts[nLuaText];
+            nLuaText = nLuaText + 1 == vLuaTexts.size() ? 0 : nLuaText + 1;
+            return lua.RunText(strNext, kXValues[i], kYValues[i]);
+        });
+#endif
+    }
+    if (tBench.HasFailed())
+        state.SkipWithError("the evaluation failed");
+    qxSetContext("Kovra", false);
+    const SContender* pMuparser = nullptr;
+    const SContender* pLua = nullptr;
+#ifdef KOVRA_BENCH_MUPARSER
+    pMuparser = &muparser;
+#endif
+#ifdef KOVRA_BENCH_LUA
+    pLua = &luaTime;
+#endif
+    ReportSideBySide(state, kovra, pMuparser, pLua);
+    state.SetLabel(pszText);
+}
+
+void BM_SideBySideTextAgain(benchmark::State& state)
+{
+    RunTextSideBySide(state, false);
+}
+
+void BM_SideBySideNewText(benchmark::State& state)
+{
+    RunTextSideBySide(state, true);
+}
+
+BENCHMARK(BM_SideBySideTextAgain)->DenseRange(0, kExpressionCount - 1);
+BENCHMARK(BM_SideBySideNewText)->DenseRange(0, kExpressionCount - 1);
 
 }  // namespace

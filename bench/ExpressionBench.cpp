@@ -241,23 +241,6 @@ struct SContender {
     double dTime = 0.0;
 };
 
-// The counters of a side-by-side row: each contender's time per evaluation and
-// Kovra's over each peer's.
-void ReportSideBySide(benchmark::State& state, const SContender& kovra, const SContender* pMuparser,
-                      const SContender* pLua)
-{
-    double dEvaluations = static_cast<double>(state.iterations()) * kBatchSize;
-    state.counters["kovra_ns"] = kovra.dTime / dEvaluations;
-    if (pMuparser && pMuparser->dTime > 0.0) {
-        state.counters["muparser_ns"] = pMuparser->dTime / dEvaluations;
-        state.counters["vs_muparser"] = kovra.dTime / pMuparser->dTime;
-    }
-    if (pLua && pLua->dTime > 0.0) {
-        state.counters["lua_ns"] = pLua->dTime / dEvaluations;
-        state.counters["vs_lua"] = kovra.dTime / pLua->dTime;
-    }
-}
-
 #ifdef KOVRA_BENCH_LUA
 // A Lua state with the functions the list uses as globals, as a host sets them up
 // once: an expression of the list compiled once as a function of x and y (the
@@ -335,65 +318,126 @@ std::string LuaText(const std::string& strExpression)
 }
 #endif
 
-// qxEvalExpHndlToNum beside muparser's Eval and a Lua function compiled once.
+// The peers of a side-by-side row on one expression, each where it is installed:
+// muparser's Eval of the parsed text, or of the text set again before each
+// evaluation (it keeps no compiled text, so the same text again is new text to
+// it); a Lua function compiled once, or Lua text compiled at each evaluation, the
+// same text again or a ring of texts never seen before.
+class CPeers {
+public:
+    enum EMode { eParsed, eTextAgain, eNewText };
+
+    // False, with the row's error set, when a peer cannot take the expression.
+    bool SetUp(benchmark::State& state, const char* pszText, EMode eMode)
+    {
+        m_pszText = pszText;
+        m_eMode = eMode;
+#ifdef KOVRA_BENCH_MUPARSER
+        try {
+            SetUpMuparser(m_parser, pszText, &m_x, &m_y);
+        } catch (const mu::Parser::exception_type& e) {
+            state.SkipWithError(e.GetMsg().c_str());
+            return false;
+        }
+#endif
+#ifdef KOVRA_BENCH_LUA
+        if (eMode == eParsed ? !m_lua.Compile(pszText) : !m_lua.IsReady()) {
+            state.SkipWithError("Lua did not load the expression");
+            return false;
+        }
+        if (eMode == eNewText) {
+            for (const std::string& strText : MakeTextRing(pszText, " --"))
+                m_vLuaTexts.push_back(LuaText(strText));
+        } else {
+            m_vLuaTexts.push_back(LuaText(pszText));
+        }
+#endif
+        return true;
+    }
+
+    // A batch of each peer.
+    void TimeBatches()
+    {
+#ifdef KOVRA_BENCH_MUPARSER
+        m_muparser.dTime += TimeBatch(m_muparser.i, [&](int i) {
+            m_x = kXValues[i];
+            m_y = kYValues[i];
+            if (m_eMode != eParsed)
+                m_parser.SetExpr(m_pszText);
+            return m_parser.Eval();
+        });
+#endif
+#ifdef KOVRA_BENCH_LUA
+        m_luaTime.dTime += TimeBatch(m_luaTime.i, [&](int i) {
+            if (m_eMode == eParsed)
+                return m_lua.Call(kXValues[i], kYValues[i]);
+            const std::string& strNext = m_vLuaTexts[m_nLuaText];
+            m_nLuaText = m_nLuaText + 1 == m_vLuaTexts.size() ? 0 : m_nLuaText + 1;
+            return m_lua.RunText(strNext, kXValues[i], kYValues[i]);
+        });
+#endif
+    }
+
+    // The counters: each one's time per evaluation and Kovra's over each peer's.
+    void Report(benchmark::State& state, const SContender& kovra) const
+    {
+        double dEvaluations = static_cast<double>(state.iterations()) * kBatchSize;
+        state.counters["kovra_ns"] = kovra.dTime / dEvaluations;
+        ReportPeer(state, kovra, m_muparser, "muparser_ns", "vs_muparser");
+        ReportPeer(state, kovra, m_luaTime, "lua_ns", "vs_lua");
+        state.SetLabel(m_pszText);
+    }
+
+private:
+    static void ReportPeer(benchmark::State& state, const SContender& kovra, const SContender& peer,
+                           const char* pszTime, const char* pszRatio)
+    {
+        if (peer.dTime <= 0.0)
+            return;  // not installed
+        state.counters[pszTime] = peer.dTime / (static_cast<double>(state.iterations()) * kBatchSize);
+        state.counters[pszRatio] = kovra.dTime / peer.dTime;
+    }
+
+    const char* m_pszText = nullptr;
+    EMode m_eMode = eParsed;
+    SContender m_muparser;
+    SContender m_luaTime;
+#ifdef KOVRA_BENCH_MUPARSER
+    double m_x = kXValues[0];
+    double m_y = kYValues[0];
+    mu::Parser m_parser;
+#endif
+#ifdef KOVRA_BENCH_LUA
+    CLuaExpression m_lua;
+    std::vector<std::string> m_vLuaTexts;
+    std::size_t m_nLuaText = 0;
+#endif
+};
+
+// qxEvalExpHndlToNum beside the peers' parsed forms.
 void BM_SideBySideParsed(benchmark::State& state)
 {
     const char* pszText = kExpressions[state.range(0)];
     CBenchContext tBench;
     QXHandle ullExpression = tBench.IsLinked() ? tBench.Context().ParseExpression(pszText) : 0;
+    CPeers peers;
     if (ullExpression == 0) {
         state.SkipWithError("the expression did not parse");
         return;
     }
+    if (!peers.SetUp(state, pszText, CPeers::eParsed))
+        return;
     SContender kovra;
-#ifdef KOVRA_BENCH_MUPARSER
-    double x = kXValues[0];
-    double y = kYValues[0];
-    mu::Parser parser;
-    SContender muparser;
-    try {
-        SetUpMuparser(parser, pszText, &x, &y);
-    } catch (const mu::Parser::exception_type& e) {
-        state.SkipWithError(e.GetMsg().c_str());
-        return;
-    }
-#endif
-#ifdef KOVRA_BENCH_LUA
-    CLuaExpression lua;
-    SContender luaTime;
-    if (!lua.Compile(pszText)) {
-        state.SkipWithError("the Lua function did not load");
-        return;
-    }
-#endif
     for (auto _ : state) {
         kovra.dTime += TimeBatch(kovra.i, [&](int i) {
             tBench.SetValues(i);
             return qxEvalExpHndlToNum(ullExpression);
         });
-#ifdef KOVRA_BENCH_MUPARSER
-        muparser.dTime += TimeBatch(muparser.i, [&](int i) {
-            x = kXValues[i];
-            y = kYValues[i];
-            return parser.Eval();
-        });
-#endif
-#ifdef KOVRA_BENCH_LUA
-        luaTime.dTime += TimeBatch(luaTime.i, [&](int i) { return lua.Call(kXValues[i], kYValues[i]); });
-#endif
+        peers.TimeBatches();
     }
     if (tBench.Context().GetLastErrorID() != 0)
         state.SkipWithError("the evaluation failed");
-    const SContender* pMuparser = nullptr;
-    const SContender* pLua = nullptr;
-#ifdef KOVRA_BENCH_MUPARSER
-    pMuparser = &muparser;
-#endif
-#ifdef KOVRA_BENCH_LUA
-    pLua = &luaTime;
-#endif
-    ReportSideBySide(state, kovra, pMuparser, pLua);
-    state.SetLabel(pszText);
+    peers.Report(state, kovra);
 }
 
 BENCHMARK(BM_SideBySideParsed)->DenseRange(0, kExpressionCount - 1);
@@ -434,47 +478,22 @@ private:
 };
 
 // qxEvalExpStrToNum of text again and again, or of texts never seen before, beside
-// muparser setting and evaluating the text (it keeps no compiled text, so the same
-// text again is new text to it) and Lua compiling and running it.
-void RunTextSideBySide(benchmark::State& state, bool bNewText)
+// the peers' text forms.
+void RunTextSideBySide(benchmark::State& state, CPeers::EMode eMode)
 {
     const char* pszText = kExpressions[state.range(0)];
     CTextBench& tBench = CTextBench::Get();
+    CPeers peers;
     if (!tBench.Select()) {
         state.SkipWithError("the benchmarks' context is not ready");
         return;
     }
-    const std::vector<std::string> vTexts = bNewText ? MakeTextRing(pszText) : std::vector<std::string>{pszText};
+    if (!peers.SetUp(state, pszText, eMode))
+        return;
+    const std::vector<std::string> vTexts =
+        eMode == CPeers::eNewText ? MakeTextRing(pszText) : std::vector<std::string>{pszText};
     std::size_t nText = 0;
     SContender kovra;
-#ifdef KOVRA_BENCH_MUPARSER
-    double x = kXValues[0];
-    double y = kYValues[0];
-    mu::Parser parser;
-    SContender muparser;
-    try {
-        SetUpMuparser(parser, pszText, &x, &y);
-    } catch (const mu::Parser::exception_type& e) {
-        state.SkipWithError(e.GetMsg().c_str());
-        return;
-    }
-#endif
-#ifdef KOVRA_BENCH_LUA
-    CLuaExpression lua;
-    SContender luaTime;
-    std::vector<std::string> vLuaTexts;
-    if (bNewText) {
-        for (const std::string& strText : MakeTextRing(pszText, " --"))
-            vLuaTexts.push_back(LuaText(strText));
-    } else {
-        vLuaTexts.push_back(LuaText(pszText));
-    }
-    std::size_t nLuaText = 0;
-    if (!lua.IsReady()) {
-        state.SkipWithError("no Lua state");
-        return;
-    }
-#endif
     for (auto _ : state) {
         kovra.dTime += TimeBatch(kovra.i, [&](int i) {
             tBench.SetValues(i);
@@ -482,45 +501,22 @@ void RunTextSideBySide(benchmark::State& state, bool bNewText)
             nText = nText + 1 == vTexts.size() ? 0 : nText + 1;
             return qxEvalExpStrToNum(pszNext);
         });
-#ifdef KOVRA_BENCH_MUPARSER
-        muparser.dTime += TimeBatch(muparser.i, [&](int i) {
-            x = kXValues[i];
-            y = kYValues[i];
-            parser.SetExpr(pszText);
-            return parser.Eval();
-        });
-#endif
-#ifdef KOVRA_BENCH_LUA
-        luaTime.dTime += TimeBatch(luaTime.i, [&](int i) {
-            const std::string& strNext = vLuaTexts[nLuaText];
-            nLuaText = nLuaText + 1 == vLuaTexts.size() ? 0 : nLuaText + 1;
-            return lua.RunText(strNext, kXValues[i], kYValues[i]);
-        });
-#endif
+        peers.TimeBatches();
     }
     if (tBench.HasFailed())
         state.SkipWithError("the evaluation failed");
     qxSetContext("Kovra", false);
-    const SContender* pMuparser = nullptr;
-    const SContender* pLua = nullptr;
-#ifdef KOVRA_BENCH_MUPARSER
-    pMuparser = &muparser;
-#endif
-#ifdef KOVRA_BENCH_LUA
-    pLua = &luaTime;
-#endif
-    ReportSideBySide(state, kovra, pMuparser, pLua);
-    state.SetLabel(pszText);
+    peers.Report(state, kovra);
 }
 
 void BM_SideBySideTextAgain(benchmark::State& state)
 {
-    RunTextSideBySide(state, false);
+    RunTextSideBySide(state, CPeers::eTextAgain);
 }
 
 void BM_SideBySideNewText(benchmark::State& state)
 {
-    RunTextSideBySide(state, true);
+    RunTextSideBySide(state, CPeers::eNewText);
 }
 
 BENCHMARK(BM_SideBySideTextAgain)->DenseRange(0, kExpressionCount - 1);

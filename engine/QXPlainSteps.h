@@ -133,6 +133,23 @@ template <ArithmeticKernel pfnSum, bool kAssigns>
     return true;
 }
 
+// A product, the product after it, and their sum (or difference); none can fail.
+template <ArithmeticKernel pfnSum>
+[[gnu::always_inline]] inline bool QXS_RunSumOfProducts(const SQXInlineStep& s, const SQXInlineStep** ppNext,
+                                                    double* pdNumber)
+{
+    double dFirst = 0.0;
+    double dSecond = 0.0;
+    double dSum = 0.0;
+    QXK_Multiply(*s.pdFirst, *s.pdSecond, &dFirst);
+    QXK_Multiply(*s.pdOtherFirst, *s.pdOtherSecond, &dSecond);
+    pfnSum(dFirst, dSecond, &dSum);
+    *s.pdSumResult = dSum;
+    *pdNumber = dSum;
+    *ppNext = QXS_NextOf<3>(s);
+    return true;
+}
+
 // Runs a step of a kind that runs no operator: its status into '*plStatus' (left
 // alone when it cannot fail), the step to run next into '*ppNext' and the number a
 // kind of MakesNumberAndFollows computed into '*pdNumber'. False for a call and for
@@ -188,6 +205,8 @@ template <bool kCallsKernels>
     case eQXInlineMultiplyThenAddThenAssign: return QXS_RunProductThenSum<QXK_Add, true>(s, ppNext, pdNumber);
     case eQXInlineMultiplyThenSubtractThenAssign:
         return QXS_RunProductThenSum<QXK_Subtract, true>(s, ppNext, pdNumber);
+    case eQXInlineSumOfProducts: return QXS_RunSumOfProducts<QXK_Add>(s, ppNext, pdNumber);
+    case eQXInlineDifferenceOfProducts: return QXS_RunSumOfProducts<QXK_Subtract>(s, ppNext, pdNumber);
     case eQXInlineAssign: {
         // The result takes the value first, as the operator writes them.
         double dValue = *b;

@@ -296,6 +296,20 @@ unsigned char SpanOf(long i, long lWay)
     return lSpan >= 1 && lSpan <= kMaxStepSpan ? static_cast<unsigned char>(lSpan) : 0;
 }
 
+// Whether steps 'i' and 'i' + 1 are products that only the sum or difference
+// right after them reads, first product first, with neither of the later two
+// entered from elsewhere.
+bool AreSummedProducts(const SQXRunProgram& tProgram, long i)
+{
+    const SQXInlineStep* pSteps = tProgram.pSteps;
+    if (i + 2 >= tProgram.lCount || pSteps[i].eKind != eQXInlineMultiply || pSteps[i + 1].eKind != eQXInlineMultiply)
+        return false;
+    const SQXInlineStep& tSum = pSteps[i + 2];
+    return (tSum.eKind == eQXInlineAdd || tSum.eKind == eQXInlineSubtract) && !pSteps[i + 1].bEntered &&
+           !tSum.bEntered && tSum.pdFirst == pSteps[i].pdResult && tSum.pdSecond == pSteps[i + 1].pdResult &&
+           !IsReadBeyond(tProgram, i, i + 2) && !IsReadBeyond(tProgram, i + 1, i + 2);
+}
+
 // With every step bound: where step 'i' goes next, and the assignment or branch
 // right after it that it does as well.
 void ChainStep(SQXRunProgram& tProgram, long i)
@@ -325,6 +339,14 @@ void ChainStep(SQXRunProgram& tProgram, long i)
         s.ucTakenByte = kTrueByte;
         if (IsComparison(s.eKind))
             s.eKind = BranchingKindOf(s.eKind);
+    } else if (AreSummedProducts(tProgram, i)) {
+        const SQXInlineStep& tSecond = pSteps[i + 1];
+        const SQXInlineStep& tSum = pSteps[i + 2];
+        s.eKind = tSum.eKind == eQXInlineAdd ? eQXInlineSumOfProducts : eQXInlineDifferenceOfProducts;
+        s.pdOtherFirst = tSecond.pdFirst;
+        s.pdOtherSecond = tSecond.pdSecond;
+        s.pdSumResult = tSum.pdResult;
+        lNext = FollowJumps(pSteps, i + 3, lCount);
     } else if (s.eKind == eQXInlineMultiply && pFollower &&
                (pFollower->eKind == eQXInlineAdd || pFollower->eKind == eQXInlineSubtract) &&
                (pFollower->pdFirst == s.pdResult || pFollower->pdSecond == s.pdResult)) {
@@ -365,7 +387,8 @@ bool MakesNumberAndFollows(EQXInlineKind eKind)
 // Whether the number step 's' computes last is the one at 'pdLastResult'.
 bool GivesLastResult(const SQXInlineStep& s, const double* pdLastResult)
 {
-    if (s.eKind == eQXInlineMultiplyThenAdd || s.eKind == eQXInlineMultiplyThenSubtract)
+    if (s.eKind == eQXInlineMultiplyThenAdd || s.eKind == eQXInlineMultiplyThenSubtract ||
+        s.eKind == eQXInlineSumOfProducts || s.eKind == eQXInlineDifferenceOfProducts)
         return s.pdSumResult == pdLastResult;
     return MakesNumberAndFollows(s.eKind) && s.pdResult == pdLastResult;
 }

@@ -89,6 +89,9 @@ enum EQXInlineKind : long {
     eQXInlineMultiplyThenSubtract,
     eQXInlineMultiplyThenAddThenAssign,
     eQXInlineMultiplyThenSubtractThenAssign,
+    // Nor these: a product, the product after it, and their sum or difference.
+    eQXInlineSumOfProducts,
+    eQXInlineDifferenceOfProducts,
     // Nor these: a comparison whose result only the branch after it reads, which it
     // takes.
     eQXInlineEqualThenBranch,
@@ -130,10 +133,13 @@ struct SQXInlineStep {
     // The number an assignment writes (its first operand).
     double* pdTarget = nullptr;
     // A product that makes the sum after it: the sum's other operand, whether the
-    // product is its first, and the sum's result.
+    // product is its first, and the sum's result; with a second product, its
+    // operands.
     const double* pdAddend = nullptr;
     bool bProductFirst = false;
     double* pdSumResult = nullptr;
+    const double* pdOtherFirst = nullptr;
+    const double* pdOtherSecond = nullptr;
     // Whether the number the step computes last is the last operator's result, so
     // that a run that ends with the step has it at hand; for the end step, whether
     // every step that leads to it is one of those.

@@ -144,6 +144,12 @@ TEST(ArithmeticDifferential, TextParsedAndBaselineRunsAgree)
         {"0 - x * 0", 0, 0.0},
         {"(1E300*1E300) * 0 + 1", 0, kNaN},
         {"2 * x + 2 * x - x * 4", 0, 0.0},
+        // Two products and their sum or difference, and that assigned.
+        {"x * 2 - x * 3", 0, 1.5},
+        {"x * 0 - x * 0", 0, 0.0},
+        {"x * 0 + x * 0", 0, -0.0},
+        {"(1E300*1E300) * 0 + x * x", 0, kNaN},
+        {"z = x * x + x * 4; z * 1", 0, -3.75},
     };
     for (const Case& c : kCases)
         ExpectSameOnEveryPath(context, c);

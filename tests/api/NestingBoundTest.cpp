@@ -9,6 +9,7 @@
 
 #include <pthread.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -20,7 +21,7 @@ constexpr std::size_t kSmallStack = 128 * 1024;
 constexpr int kHopContexts = 64;
 
 // Runs 'fnWork' on a new thread whose stack is 'cbStack' bytes, and waits for it.
-void RunOnStackOf(std::size_t cbStack, const std::function<void()>& fnWork)
+void RunOnThreadOfSize(std::size_t cbStack, const std::function<void()>& fnWork)
 {
     pthread_attr_t tAttributes;
     ASSERT_EQ(pthread_attr_init(&tAttributes), 0);
@@ -33,6 +34,32 @@ void RunOnStackOf(std::size_t cbStack, const std::function<void()>& fnWork)
     ASSERT_EQ(pthread_create(&tThread, &tAttributes, pfnRun, const_cast<std::function<void()>*>(&fnWork)), 0);
     pthread_attr_destroy(&tAttributes);
     ASSERT_EQ(pthread_join(tThread, nullptr), 0);
+}
+
+// The bytes of a new thread's stack above its first frame: the C library keeps the
+// thread's descriptor and static TLS block there, whose size differs from machine to
+// machine and can take much of a small stack.
+std::size_t ThreadStackTakenBeforeItsWork()
+{
+    std::size_t cbTaken = 0;
+    RunOnThreadOfSize(kSmallStack, [&] {
+        pthread_attr_t tAttributes;
+        ASSERT_EQ(pthread_getattr_np(pthread_self(), &tAttributes), 0);
+        void* pLowEnd = nullptr;
+        std::size_t cbStack = 0;
+        ASSERT_EQ(pthread_attr_getstack(&tAttributes, &pLowEnd, &cbStack), 0);
+        pthread_attr_destroy(&tAttributes);
+        auto uTop = reinterpret_cast<std::uintptr_t>(pLowEnd) + cbStack;
+        cbTaken = uTop - reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    });
+    return cbTaken;
+}
+
+// Runs 'fnWork' on a new thread with 'cbStack' bytes free for its frames.
+void RunOnStackOf(std::size_t cbStack, const std::function<void()>& fnWork)
+{
+    static const std::size_t cbTaken = ThreadStackTakenBeforeItsWork();
+    RunOnThreadOfSize(cbStack + cbTaken, fnWork);
 }
 
 // The threads each test runs on.

@@ -3,6 +3,7 @@
 // 1020 before the calling thread's stack runs out, on a thread with a small stack
 // and on the main thread, and leaves the context usable.
 
+#include "AddressSanitizer.h"
 #include "ApiHarness.h"
 
 #include "QXErrorID.h"
@@ -16,8 +17,16 @@
 
 namespace {
 
-// A common default stack for secondary threads.
-constexpr std::size_t kSmallStack = 128 * 1024;
+// A common default stack for secondary threads. Unoptimised frames under
+// AddressSanitizer, with their redzones, are many times larger.
+#if defined(KOVRA_ASAN)
+constexpr std::size_t kFrameGrowth = 4;
+#else
+constexpr std::size_t kFrameGrowth = 1;
+#endif
+constexpr std::size_t kSmallStack = 128 * 1024 * kFrameGrowth;
+// Room for sumto(700) many times over.
+constexpr std::size_t kLargeStack = 16 * 1024 * 1024 * kFrameGrowth;
 constexpr int kHopContexts = 64;
 
 // Runs 'fnWork' on a new thread whose stack is 'cbStack' bytes, and waits for it.
@@ -59,7 +68,11 @@ std::size_t ThreadStackTakenBeforeItsWork()
 void RunOnStackOf(std::size_t cbStack, const std::function<void()>& fnWork)
 {
     static const std::size_t cbTaken = ThreadStackTakenBeforeItsWork();
-    RunOnThreadOfSize(cbStack + cbTaken, fnWork);
+    RunOnThreadOfSize(cbStack + cbTaken, [&] {
+        SCOPED_TRACE(testing::Message() << "a thread with " << cbStack << " bytes for frames and " << cbTaken
+                                        << " taken before them");
+        fnWork();
+    });
 }
 
 // The threads each test runs on.
@@ -165,8 +178,8 @@ TEST_F(NestingBound, EveryKindOfNestingEndsWithAFullStack)
     }
 }
 
-// sumto(700) needs more than a 128 KiB stack, where it ends in 1020; the main
-// thread's stack holds it.
+// sumto(700) needs more than a 128 KiB stack, where it ends in 1020; a large stack
+// holds it.
 TEST_F(NestingBound, ADeepRecursionRunsWhereTheStackHoldsIt)
 {
     RunOnStackOf(kSmallStack, [] {
@@ -175,8 +188,11 @@ TEST_F(NestingBound, ADeepRecursionRunsWhereTheStackHoldsIt)
         EXPECT_EQ(qxGetLastErrorID(), kErrorStackFull);
         ExpectUsableAfterwards();
     });
-    EXPECT_EQ(qxEvalExpStrToNum("sumto(700)"), 245350.0);
-    EXPECT_EQ(qxGetLastErrorID(), 0);
+    RunOnStackOf(kLargeStack, [] {
+        qxSetContext(HopContextName(0).c_str(), false);
+        EXPECT_EQ(qxEvalExpStrToNum("sumto(700)"), 245350.0);
+        EXPECT_EQ(qxGetLastErrorID(), 0);
+    });
 }
 
 // What the error callback evaluates, and how often it was called.

@@ -6,6 +6,7 @@
 
 #include "QXInterface.h"
 #include "QXObjectChain.h"
+#include "QXThreadStripe.h"
 
 #include <atomic>
 #include <cstring>
@@ -20,30 +21,15 @@ struct SOwnRecord {
     unsigned long ulGeneration = 0;
     // The current context when it is one of the record's private contexts.
     CQXExecutor* pPrivateCurrent = nullptr;
-    // The thread's place among the lookup marks, plus one (0 before the first).
-    std::size_t nMarkPlace = 0;
 };
 thread_local constinit SOwnRecord tOwnRecord __attribute__((tls_model("initial-exec")));
 
 // Starts at 1, so that a thread that remembers nothing never matches it.
 std::atomic<unsigned long> ulRecordGeneration{1};
 
-// Lookups in progress, one counter per place, so that a reset can wait for those
-// that might pin a context it is about to delete. Threads take places in turn;
-// threads that share a place only share a cache line.
-constexpr std::size_t kLookupMarkPlaces = 64;
-struct alignas(64) SLookupMark {
-    std::atomic<long> lLookups{0};
-};
-SLookupMark aLookupMarks[kLookupMarkPlaces];
-std::atomic<std::size_t> nNextMarkPlace{0};
-
-SLookupMark& OwnLookupMark()
-{
-    if (tOwnRecord.nMarkPlace == 0)
-        tOwnRecord.nMarkPlace = nNextMarkPlace.fetch_add(1, std::memory_order_relaxed) % kLookupMarkPlaces + 1;
-    return aLookupMarks[tOwnRecord.nMarkPlace - 1];
-}
+// Lookups in progress, one counter per thread stripe, so that a reset can wait for
+// those that might pin a context it is about to delete.
+SQXStripeCounter aLookupMarks[kThreadStripeCount];
 
 bool IsOneOf(char cLetter, const char* pszSet)
 {
@@ -171,22 +157,22 @@ CQXContextPin PinOwnPrivateContext()
 {
     if (!tOwnRecord.pPrivateCurrent)
         return CQXContextPin();
-    SLookupMark& tMark = OwnLookupMark();
-    tMark.lLookups.fetch_add(1, std::memory_order_seq_cst);
+    std::atomic<long>& lLookups = aLookupMarks[ThreadStripe()].lCount;
+    lLookups.fetch_add(1, std::memory_order_seq_cst);
     CQXContextPin tContext;
     if (tOwnRecord.pInfo && tOwnRecord.ulGeneration == ulRecordGeneration.load(std::memory_order_seq_cst))
         tContext = CQXContextPin(tOwnRecord.pPrivateCurrent);
-    tMark.lLookups.fetch_sub(1, std::memory_order_release);
+    lLookups.fetch_sub(1, std::memory_order_release);
     return tContext;
 }
 
 void ForgetAllThreadInfos()
 {
     ulRecordGeneration.fetch_add(1, std::memory_order_seq_cst);
-    for (SLookupMark& tMark : aLookupMarks)
-        while (tMark.lLookups.load(std::memory_order_seq_cst) != 0)
+    for (const SQXStripeCounter& tMark : aLookupMarks)
+        while (tMark.lCount.load(std::memory_order_seq_cst) != 0)
             ;  // a pin is a few instructions away
-    tOwnRecord = SOwnRecord{.nMarkPlace = tOwnRecord.nMarkPlace};
+    tOwnRecord = SOwnRecord{};
 }
 
 void CQXThreadInfo::RememberCurrent(CQXExecutor* pExecutor) const

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kReaders = 6;
+constexpr int kReaders = 8;  // one private context per core, with the writer a ninth thread
 constexpr int kRounds = 1500;
 constexpr double kKeptValue = 0.5;    // the cosmic constant every reader uses
 constexpr double kChurnedValue = 3.0;  // the cosmic variable the writer brings and takes away

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -88,6 +90,79 @@ TEST_F(SymbolTableTest, APeekAnswersAsTheLookupOnceTheIndexesAreSorted)
         }
     }
     EXPECT_EQ(NumberOf(m_context.PeekSymbol("shared", false, &bStale)), 3.0);
+}
+
+// A table's rows as the test added them, oldest first: the name, the value (unique,
+// so that it tells the object) and whether the object is hidden.
+struct SModelRow {
+    std::string strName;
+    double dValue;
+    bool bHidden;
+};
+
+// The first row of the name, or null.
+const SModelRow* FirstModelRow(const std::vector<SModelRow>& vRows, const std::string& strName)
+{
+    for (const SModelRow& row : vRows)
+        if (row.strName == strName)
+            return &row;
+    return nullptr;
+}
+
+// The value a lookup must find: the first table of the chain that has the name
+// decides, and a hidden object there finds nothing; -1 for nothing.
+double ExpectedValue(const std::vector<SModelRow>& vContext, const std::vector<SModelRow>& vCosmic,
+                     const std::string& strName, bool bLocalOnly)
+{
+    const SModelRow* pRow = FirstModelRow(vContext, strName);
+    if (!pRow && !bLocalOnly)
+        pRow = FirstModelRow(vCosmic, strName);
+    return pRow && !pRow->bHidden ? pRow->dValue : -1.0;
+}
+
+// Rows come and go in both tables between lookups, so that the indexes go stale
+// again and again: a peek that answers answers as the lookup that sorts, and after
+// that lookup it always answers.
+TEST_F(SymbolTableTest, APeekFollowsEveryRowAddedAndRemoved)
+{
+    const std::vector<std::string> vNames = {"a", "b", "twin", "x1", "x2", "long_name_" + std::string(40, 'z')};
+    std::vector<SModelRow> vRows[2];  // the context's, the cosmic table's
+    CQXSymbolTable* apTables[2] = {&m_context, &m_cosmic};
+    std::mt19937 generator(29);
+    double dNextValue = 1.0;
+    for (int nStep = 0; nStep < 600; ++nStep) {
+        int nTable = static_cast<int>(generator() % 2);
+        const std::string& strName = vNames[generator() % vNames.size()];
+        const SModelRow* pFirst = FirstModelRow(vRows[nTable], strName);
+        if (generator() % 5 < 3 || !pFirst) {
+            CQXDatum* pDatum = NewNumber(strName.c_str(), dNextValue);
+            bool bHidden = generator() % 6 == 0;
+            pDatum->DeleteOnRefCountZero(bHidden);
+            ASSERT_EQ(apTables[nTable]->AddSymbol(pDatum), 0);
+            vRows[nTable].push_back({strName, dNextValue++, bHidden});
+        } else if (pFirst->bHidden) {
+            ASSERT_EQ(apTables[nTable]->DeleteSymbol(strName.c_str(), true), kErrorObjectNotFound);
+        } else {
+            ASSERT_EQ(apTables[nTable]->DeleteSymbol(strName.c_str(), true), 0);
+            vRows[nTable].erase(vRows[nTable].begin() + (pFirst - vRows[nTable].data()));
+        }
+
+        for (const std::string& strLooked : vNames) {
+            for (bool bLocalOnly : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "step " << nStep << " " << strLooked << (bLocalOnly ? " local" : ""));
+                bool bStale = false;
+                CQXObject* pPeeked = m_context.PeekSymbol(strLooked.c_str(), bLocalOnly, &bStale);
+                CQXObject* pFound = m_context.GetSymbol(strLooked.c_str(), bLocalOnly);
+                EXPECT_EQ(NumberOf(pFound), ExpectedValue(vRows[0], vRows[1], strLooked, bLocalOnly));
+                if (bStale)
+                    EXPECT_EQ(pPeeked, nullptr);
+                else
+                    EXPECT_EQ(pPeeked, pFound);
+                EXPECT_EQ(m_context.PeekSymbol(strLooked.c_str(), bLocalOnly, &bStale), pFound);
+                EXPECT_FALSE(bStale) << "the lookup sorted what the peek reads";
+            }
+        }
+    }
 }
 
 TEST_F(SymbolTableTest, SerialLookupGoesOnThroughTheParentTable)

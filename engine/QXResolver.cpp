@@ -393,6 +393,13 @@ bool GivesLastResult(const SQXInlineStep& s, const double* pdLastResult)
     return MakesNumberAndFollows(s.eKind) && s.pdResult == pdLastResult;
 }
 
+// The kinds QXS_RunPlainStep runs through QXS_RunKernel.
+bool CallsKernel(EQXInlineKind eKind)
+{
+    return eKind == eQXInlinePower || eKind == eQXInlineSine || eKind == eQXInlineCosine ||
+           eKind == eQXInlineTangent || eKind == eQXInlineFunction || eKind == eQXInlineScaledFunction;
+}
+
 // Whether step 's' may lead to 'pEnd'.
 bool LeadsTo(const SQXInlineStep& s, const SQXInlineStep* pEnd)
 {
@@ -571,11 +578,14 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram) const
     // Without a step that runs through DoOperation no operator code, and so no host
     // code, runs inside a real run.
     bool bCallsOperators = false;
+    bool bCallsKernels = false;
     tProgram.pdLastResult = lCount > 0 && tProgram.ppResults ? BindableNumber(tProgram.ppResults[lCount - 1]) : nullptr;
     for (long i = 0; i < lCount; ++i) {
         BindStep(tProgram, i);
         if (tProgram.pSteps[i].eKind == eQXInlineCall)
             bCallsOperators = true;
+        if (CallsKernel(tProgram.pSteps[i].eKind))
+            bCallsKernels = true;
     }
     *pEnd = SQXInlineStep{};
     pEnd->eKind = eQXInlineEnd;
@@ -592,6 +602,7 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram) const
     }
     tProgram.bStepsBound = true;
     tProgram.ulPlainRunGeneration = lCount > 0 && !bCallsOperators ? tProgram.ulBoundGeneration : kNoPlainRun;
+    tProgram.ulKernelFreeRunGeneration = bCallsKernels ? kNoPlainRun : tProgram.ulPlainRunGeneration;
 }
 
 // The loops walk the steps by pointer, each step naming the next, and turn it into

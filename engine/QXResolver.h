@@ -193,6 +193,9 @@ struct SQXRunProgram {
     // else kNoPlainRun: one test tells whether such a
     // run from the first step may start (CQXExpression::HoldsPlainRun).
     unsigned long ulPlainRunGeneration = kNoPlainRun;
+    // The same generation when, besides, no step calls a kernel out of line
+    // (QXS_RunKernel): a plain run that the loop calling nothing runs to its end.
+    unsigned long ulKernelFreeRunGeneration = kNoPlainRun;
 };
 
 class CQXResolver : public CQXLinkedObject {

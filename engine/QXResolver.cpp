@@ -240,6 +240,11 @@ EQXInlineKind BranchingKindOf(EQXInlineKind eKind)
     return static_cast<EQXInlineKind>(eQXInlineEqualThenBranch + (eKind - eQXInlineEqual));
 }
 
+bool IsComparisonThenBranch(EQXInlineKind eKind)
+{
+    return eKind >= eQXInlineEqualThenBranch && eKind <= eQXInlineGreaterOrEqualThenBranch;
+}
+
 // Jumps that only lead to each other run for ever; past this many hops their own
 // steps do so.
 constexpr int kMaxJumpHops = 8;
@@ -376,6 +381,21 @@ void ChainStep(SQXRunProgram& tProgram, long i)
     s.ucNextSpan = SpanOf(i, lNext);
     s.ucTakenSpan = SpanOf(i, lTaken);
     s.ucOtherSpan = SpanOf(i, lOther);
+}
+
+// With every step chained: a sum that assigns, 's', whose next step is a comparison
+// that takes a branch, runs that comparison and takes its ways too.
+void FuseTestAfterIncrement(SQXInlineStep& s)
+{
+    const SQXInlineStep& tTest = *s.pNext;
+    if (s.eKind != eQXInlineAddThenAssign || !IsComparisonThenBranch(tTest.eKind))
+        return;
+    s.eKind = static_cast<EQXInlineKind>(eQXInlineAddThenAssignThenEqualBranch +
+                                         (tTest.eKind - eQXInlineEqualThenBranch));
+    s.pdOtherFirst = tTest.pdFirst;
+    s.pdOtherSecond = tTest.pdSecond;
+    s.pTaken = tTest.pTaken;
+    s.pOther = tTest.pOther;
 }
 
 // The kinds QXS_RunPlainStep computes a number for and then moves on to the next step.
@@ -593,6 +613,8 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram) const
         MarkEntries(tProgram);
     for (long i = 0; i < lCount; ++i)
         ChainStep(tProgram, i);
+    for (long i = 0; i < lCount; ++i)
+        FuseTestAfterIncrement(tProgram.pSteps[i]);
     pEnd->bGivesLastResult = tProgram.pdLastResult != nullptr;
     for (long i = 0; i < lCount; ++i) {
         SQXInlineStep& s = tProgram.pSteps[i];

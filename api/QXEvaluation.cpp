@@ -66,11 +66,35 @@ private:
     return GuardCall(0.0, [&] { return context.FinishPlainRun(expression, {pStopped, lStatus, dNumber}); });
 }
 
+// The end of a plain run by the given way that finished in the number 'dNumber': the
+// outcome stored and the context left.
+[[gnu::always_inline]] inline double LeaveWithNumber(CQXExecutor& context, double dNumber)
+{
+    context.StorePlainRunNumber(dNumber);
+    context.GetOwner().LeaveGiven();
+    return dNumber;
+}
+
+// The given way of a run whose steps are not all plain steps that call nothing: one
+// that calls kernels runs from the first step in the loop that calls them, out of
+// line, so that the loop that calls nothing saves no register for it. A kernel
+// throws nothing; the rest of a run that stopped goes inside the guard.
+[[gnu::noinline]] double RunCallingInGivenContext(CQXExecutor& context, CQXExpression& expression)
+{
+    if (!expression.HoldsPlainRun())
+        return EvaluateInGivenContext(context, expression);
+    SQXPlainRun tRun = expression.StartPlainRun<true>();
+    if (tRun.pStopped || !expression.EndsInPlainNumber()) [[unlikely]]
+        return FinishInGivenContext(context, expression, tRun.pStopped, tRun.lStatus, tRun.dNumber);
+    return LeaveWithNumber(context, tRun.dNumber);
+}
+
 // qxEvalExpHndlToNum for a host that evaluates a parsed expression again and again
 // on one thread: a kept lookup, a context given to the thread and a run of plain
-// steps that ends in a number call nothing. Every other case goes the general way.
-// The run is CQXExecutor::EvaluatePlainRunToNumber's, with its way on reached by a
-// jump and inside the guard, since an error callback may throw. The kept lookup is
+// steps that ends in a number call nothing but the kernels of function steps.
+// Every other case goes the general way. The run is
+// CQXExecutor::EvaluatePlainRunToNumber's, with its way on reached by a jump and
+// inside the guard, since an error callback may throw. The kept lookup is
 // read in the thread's lookup window, which the context's destroyer waits out once
 // it has emptied the expression's slot: the thread is marked inside the context
 // before the window closes, and the destroyer waits for it to leave, or it finds
@@ -85,14 +109,12 @@ double EvaluateByHandleToNumber(QXHandle ullHandle)
         return EvaluateParsedToNumber(ullHandle);
     CQXExecutor& context = *pKept->pContext;
     CQXExpression& expression = *pKept->pExpression;
-    if (!expression.HoldsPlainRun()) [[unlikely]]
-        return EvaluateInGivenContext(context, expression);
+    if (!expression.HoldsKernelFreeRun()) [[unlikely]]
+        return RunCallingInGivenContext(context, expression);
     SQXPlainRun tRun = expression.StartPlainRun();
     if (tRun.pStopped || !expression.EndsInPlainNumber()) [[unlikely]]
         return FinishInGivenContext(context, expression, tRun.pStopped, tRun.lStatus, tRun.dNumber);
-    context.StorePlainRunNumber(tRun.dNumber);
-    context.GetOwner().LeaveGiven();
-    return tRun.dNumber;
+    return LeaveWithNumber(context, tRun.dNumber);
 }
 
 // The reverted form of text that converts, else the text of the conversion's error.

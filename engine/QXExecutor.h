@@ -260,7 +260,9 @@ public:
         return EvaluatePlainRunToNumber(*pExpression);
     }
     // EvaluateToNumber for an expression the context keeps whose run HoldsPlainRun.
-    double EvaluatePlainRunToNumber(CQXExpression& expression)
+    // Always inlined, so that the library's calls run the copy the library compiled
+    // and not one a host's unit made of the header with flags of its own.
+    [[gnu::always_inline]] double EvaluatePlainRunToNumber(CQXExpression& expression)
     {
         SQXPlainRun tRun = expression.StartPlainRun();
         if (tRun.pStopped || !expression.EndsInPlainNumber()) [[unlikely]]

@@ -84,17 +84,23 @@ public:
     // it (only a linked real expression's are ever bound so).
     bool HoldsPlainRun() const { return m_tProgram.ulPlainRunGeneration == CQXDatum::GetStorageGeneration(); }
     // With HoldsPlainRun: the plain steps from the first, inline, up to the first
-    // that calls out (a kernel or an operator). A run that passed the last step is
-    // finished: 0, and the number of the last operator's result when it is a plain
-    // number (EndsInPlainNumber).
+    // that calls out (a kernel, without kCallsKernels, or an operator). A run that
+    // passed the last step is finished: 0, and the number of the last operator's
+    // result when it is a plain number (EndsInPlainNumber).
+    template <bool kCallsKernels = false>
     [[gnu::always_inline]] SQXPlainRun StartPlainRun()
     {
         m_lResultIndex = -1;
-        SQXPlainRun tRun = QXS_RunPlainSteps(m_tProgram, m_tProgram.pSteps);
+        SQXPlainRun tRun = QXS_RunPlainSteps<kCallsKernels>(m_tProgram, m_tProgram.pSteps);
         m_lProgramCounter = m_tProgram.lCount;
         return tRun;
     }
     bool EndsInPlainNumber() const { return m_tProgram.pdLastResult != nullptr; }
+    // HoldsPlainRun, and no step calls a kernel: StartPlainRun stops at no step.
+    bool HoldsKernelFreeRun() const
+    {
+        return m_tProgram.ulKernelFreeRunGeneration == CQXDatum::GetStorageGeneration();
+    }
     // A run that StartPlainRun stopped at a step that calls a kernel, run on from
     // there, the kernels' calls and all, up to a step that runs an operator; any
     // other outcome as it was.

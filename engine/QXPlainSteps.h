@@ -150,6 +150,23 @@ template <ArithmeticKernel pfnSum>
     return true;
 }
 
+// A sum, which cannot fail, assigned, and then the comparison and branch that the
+// step after the assignment makes, its operands read after the assignment. The
+// ways of a loop's test, which this mostly is, lie back at the loop's body and past
+// its end, so they go by the loaded way, with no test of a span first.
+template <RelationKernel pfnRelation>
+[[gnu::always_inline]] inline bool QXS_AddAssignThenBranch(const SQXInlineStep& s, const SQXInlineStep** ppNext)
+{
+    double dSum = 0.0;
+    QXK_Add(*s.pdFirst, *s.pdSecond, &dSum);
+    *s.pdTarget = dSum;
+    if (pfnRelation(*s.pdOtherFirst, *s.pdOtherSecond)) [[likely]]
+        *ppNext = s.pTaken;
+    else
+        *ppNext = s.pOther;
+    return true;
+}
+
 // Runs a step of a kind that runs no operator: its status into '*plStatus' (left
 // alone when it cannot fail), the step to run next into '*ppNext' and the number a
 // kind of MakesNumberAndFollows computed into '*pdNumber'. False for a call and for
@@ -227,6 +244,13 @@ template <bool kCallsKernels>
     case eQXInlineGreaterThenBranch: return QXS_CompareThenBranch<QXK_IsGreater>(s, ppNext);
     case eQXInlineLessOrEqualThenBranch: return QXS_CompareThenBranch<QXK_IsLessOrEqual>(s, ppNext);
     case eQXInlineGreaterOrEqualThenBranch: return QXS_CompareThenBranch<QXK_IsGreaterOrEqual>(s, ppNext);
+    case eQXInlineAddThenAssignThenEqualBranch: return QXS_AddAssignThenBranch<QXK_IsEqual>(s, ppNext);
+    case eQXInlineAddThenAssignThenNotEqualBranch: return QXS_AddAssignThenBranch<QXK_IsNotEqual>(s, ppNext);
+    case eQXInlineAddThenAssignThenLessBranch: return QXS_AddAssignThenBranch<QXK_IsLess>(s, ppNext);
+    case eQXInlineAddThenAssignThenGreaterBranch: return QXS_AddAssignThenBranch<QXK_IsGreater>(s, ppNext);
+    case eQXInlineAddThenAssignThenLessOrEqualBranch: return QXS_AddAssignThenBranch<QXK_IsLessOrEqual>(s, ppNext);
+    case eQXInlineAddThenAssignThenGreaterOrEqualBranch:
+        return QXS_AddAssignThenBranch<QXK_IsGreaterOrEqual>(s, ppNext);
     case eQXInlineAnd: return QXS_FinishTruth(s, QXK_And(*s.pbFirst, *s.pbSecond), ppNext);
     case eQXInlineOr: return QXS_FinishTruth(s, QXK_Or(*s.pbFirst, *s.pbSecond), ppNext);
     case eQXInlineExOr: return QXS_FinishTruth(s, QXK_ExclusiveOr(*s.pbFirst, *s.pbSecond), ppNext);

@@ -240,6 +240,11 @@ EQXInlineKind BranchingKindOf(EQXInlineKind eKind)
     return static_cast<EQXInlineKind>(eQXInlineEqualThenBranch + (eKind - eQXInlineEqual));
 }
 
+bool IsComparisonThenBranch(EQXInlineKind eKind)
+{
+    return eKind >= eQXInlineEqualThenBranch && eKind <= eQXInlineGreaterOrEqualThenBranch;
+}
+
 // Jumps that only lead to each other run for ever; past this many hops their own
 // steps do so.
 constexpr int kMaxJumpHops = 8;
@@ -378,6 +383,21 @@ void ChainStep(SQXRunProgram& tProgram, long i)
     s.ucOtherSpan = SpanOf(i, lOther);
 }
 
+// With every step chained: a sum that assigns, 's', whose next step is a comparison
+// that takes a branch, runs that comparison and takes its ways too.
+void FuseTestAfterIncrement(SQXInlineStep& s)
+{
+    const SQXInlineStep& tTest = *s.pNext;
+    if (s.eKind != eQXInlineAddThenAssign || !IsComparisonThenBranch(tTest.eKind))
+        return;
+    s.eKind = static_cast<EQXInlineKind>(eQXInlineAddThenAssignThenEqualBranch +
+                                         (tTest.eKind - eQXInlineEqualThenBranch));
+    s.pdOtherFirst = tTest.pdFirst;
+    s.pdOtherSecond = tTest.pdSecond;
+    s.pTaken = tTest.pTaken;
+    s.pOther = tTest.pOther;
+}
+
 // The kinds QXS_RunPlainStep computes a number for and then moves on to the next step.
 bool MakesNumberAndFollows(EQXInlineKind eKind)
 {
@@ -391,6 +411,13 @@ bool GivesLastResult(const SQXInlineStep& s, const double* pdLastResult)
         s.eKind == eQXInlineSumOfProducts || s.eKind == eQXInlineDifferenceOfProducts)
         return s.pdSumResult == pdLastResult;
     return MakesNumberAndFollows(s.eKind) && s.pdResult == pdLastResult;
+}
+
+// The kinds QXS_RunPlainStep runs through QXS_RunKernel.
+bool CallsKernel(EQXInlineKind eKind)
+{
+    return eKind == eQXInlinePower || eKind == eQXInlineSine || eKind == eQXInlineCosine ||
+           eKind == eQXInlineTangent || eKind == eQXInlineFunction || eKind == eQXInlineScaledFunction;
 }
 
 // Whether step 's' may lead to 'pEnd'.
@@ -571,11 +598,14 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram) const
     // Without a step that runs through DoOperation no operator code, and so no host
     // code, runs inside a real run.
     bool bCallsOperators = false;
+    bool bCallsKernels = false;
     tProgram.pdLastResult = lCount > 0 && tProgram.ppResults ? BindableNumber(tProgram.ppResults[lCount - 1]) : nullptr;
     for (long i = 0; i < lCount; ++i) {
         BindStep(tProgram, i);
         if (tProgram.pSteps[i].eKind == eQXInlineCall)
             bCallsOperators = true;
+        if (CallsKernel(tProgram.pSteps[i].eKind))
+            bCallsKernels = true;
     }
     *pEnd = SQXInlineStep{};
     pEnd->eKind = eQXInlineEnd;
@@ -583,6 +613,8 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram) const
         MarkEntries(tProgram);
     for (long i = 0; i < lCount; ++i)
         ChainStep(tProgram, i);
+    for (long i = 0; i < lCount; ++i)
+        FuseTestAfterIncrement(tProgram.pSteps[i]);
     pEnd->bGivesLastResult = tProgram.pdLastResult != nullptr;
     for (long i = 0; i < lCount; ++i) {
         SQXInlineStep& s = tProgram.pSteps[i];
@@ -592,6 +624,7 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram) const
     }
     tProgram.bStepsBound = true;
     tProgram.ulPlainRunGeneration = lCount > 0 && !bCallsOperators ? tProgram.ulBoundGeneration : kNoPlainRun;
+    tProgram.ulKernelFreeRunGeneration = bCallsKernels ? kNoPlainRun : tProgram.ulPlainRunGeneration;
 }
 
 // The loops walk the steps by pointer, each step naming the next, and turn it into

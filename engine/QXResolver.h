@@ -100,6 +100,15 @@ enum EQXInlineKind : long {
     eQXInlineGreaterThenBranch,
     eQXInlineLessOrEqualThenBranch,
     eQXInlineGreaterOrEqualThenBranch,
+    // Nor these: a sum that the step after it assigns, where the next step is one of
+    // the six above, which it runs as well (a loop's increment and its test), in
+    // the same order.
+    eQXInlineAddThenAssignThenEqualBranch,
+    eQXInlineAddThenAssignThenNotEqualBranch,
+    eQXInlineAddThenAssignThenLessBranch,
+    eQXInlineAddThenAssignThenGreaterBranch,
+    eQXInlineAddThenAssignThenLessOrEqualBranch,
+    eQXInlineAddThenAssignThenGreaterOrEqualBranch,
 };
 
 // The farthest a step's way on lies ahead and is still reached by an addition.
@@ -114,15 +123,17 @@ constexpr unsigned char kMaxStepSpan = 3;
 // jumps that follow them; an arithmetic step whose result the next step assigns
 // makes that assignment too, and a product that the next step adds or subtracts
 // that sum (and the assignment of the sum after it); a boolean step whose result
-// the next step branches on takes that branch. A result that only the step it is
-// fused with reads is not stored. Every other step goes on to the one right after
+// the next step branches on takes that branch; an assigned sum whose next step
+// compares and branches does that too. A result that only the step it is fused
+// with reads is not stored. Every other step goes on to the one right after
 // it.
 struct SQXInlineStep {
     EQXInlineKind eKind = eQXInlineCall;
     // The step to run next, in the program's steps or the end step after them, and
     // how many steps on it lies when that is at most kMaxStepSpan (else 0). A
     // branch, or a boolean step, goes to pTaken when its byte is ucTakenByte, else
-    // to pOther; a comparison fused with a branch to pTaken when it holds.
+    // to pOther; a comparison fused with a branch to pTaken when it holds, and so
+    // does the test an increment runs, which takes no span.
     unsigned char ucNextSpan = 0;
     unsigned char ucTakenSpan = 0;
     unsigned char ucOtherSpan = 0;
@@ -134,7 +145,8 @@ struct SQXInlineStep {
     double* pdTarget = nullptr;
     // A product that makes the sum after it: the sum's other operand, whether the
     // product is its first, and the sum's result; with a second product, its
-    // operands.
+    // operands, as also the operands of the comparison a sum's assignment runs on
+    // to.
     const double* pdAddend = nullptr;
     bool bProductFirst = false;
     double* pdSumResult = nullptr;
@@ -193,6 +205,9 @@ struct SQXRunProgram {
     // else kNoPlainRun: one test tells whether such a
     // run from the first step may start (CQXExpression::HoldsPlainRun).
     unsigned long ulPlainRunGeneration = kNoPlainRun;
+    // The same generation when, besides, no step calls a kernel out of line
+    // (QXS_RunKernel): a plain run that the loop calling nothing runs to its end.
+    unsigned long ulKernelFreeRunGeneration = kNoPlainRun;
 };
 
 class CQXResolver : public CQXLinkedObject {

@@ -90,8 +90,8 @@ private:
 };
 
 // Each row once bound runs by the given way, but for the last, which calls an
-// operator: finished runs, failed steps, a function step the plain loop stops at,
-// and a result that is no number.
+// operator: finished runs, failed steps, runs whose steps call kernels, and a
+// result that is no number.
 TEST_F(GivenContextEvaluation, EveryOutcomeIsTheGeneralWays)
 {
     ASSERT_EQ(qxLinkCallbackOp('G', "twice", "prefix", "number", "number v", nullptr, CallHost), 0);
@@ -106,7 +106,15 @@ TEST_F(GivenContextEvaluation, EveryOutcomeIsTheGeneralWays)
         {"x / ((x + y) + (x - y)) / y", true},
         {"6 / d", true},                  // fails with division by zero
         {"x - y / d + 1", true},          // fails after a step that succeeded
-        {"sin(x) + cos(y) * 2", true},    // the plain loop stops at sin, the run goes on
+        {"sin(x) + cos(y) * 2", true},    // runs in the loop that calls kernels
+        // A run that calls kernels from its first step, one whose kernel fails there
+        // or after other steps, one that ends in no number and one that returns.
+        {"sin(x)", true},
+        {"ln(d)", true},
+        {"x + ln(d - 1) * 2", true},
+        {"y^0.5", true},                  // real only: fails
+        {"cos(y) < x", true},
+        {"s = 0; i = 0; while (i < 4) do s = s + sin(i); i = i + 1; next; return s", true},
         {"x < y", true},                  // ends in a boolean
         {"r = 0; if (x < y) then r = 1; end; r * 2", true},
         {"sqrt(-x)", true},               // real only: fails
@@ -124,6 +132,7 @@ TEST_F(GivenContextEvaluation, EveryOutcomeIsTheGeneralWays)
         SOutcome tGeneral = OutcomeOf([&] { return qxEvalExpStrToNum(c.pszText); });
         ExpectSameOutcome(tGiven, tGeneral);
         EXPECT_TRUE(IsGiven()) << "the thread left the context it was given";
+        EXPECT_FALSE(CurrentContext()->GetOwner().IsHeldByCallingThread()) << "the thread stayed inside";
         qxDeleteExp(ullParsed);
     }
     qxDeleteOp('G', "twice");

@@ -81,6 +81,17 @@ const Case kCases[] = {
     {"s = 0; i = 0; while (i < 3) do i = i + 1; next; s = s + i", 0, 3.0},
     {"i = 0; always do i = i + 1; if (i == 3) then return (i * 10); end; next", 0, 30.0},
     {"s = 0; i = 10; while (i > 0) do s = s - i * x; i = i - 1; next; return s", 0, 82.5},
+    // An increment that runs the loop's test after it, by every comparison: the
+    // test reads the value just assigned, or another, or NaN; the body is the
+    // increment alone; the loop fails inside.
+    {"n = 0; i = 0; while (i != 5) do n = n + 2; i = i + 1; next; return n", 0, 10.0},
+    {"i = 0; while (i < 7) do i = i + 1; next; return i", 0, 7.0},
+    {"d = -1; n = 0; i = 10; while (i > 3) do n = n + 1; i = i + d; next; return n", 0, 7.0},
+    {"n = 0; i = -3; while (0 >= i) do n = n + i; i = i + 1; next; return n", 0, -6.0},
+    {"i = 0; while (i == 0) do i = i + 1; next; return i", 0, 1.0},
+    {"j = 0; k = 0; while (j < 3) do j = j + 1; k = k + 2; next; return k", 0, 6.0},
+    {"n = 0; i = 0; while (i <= 3) do n = n + 1; i = i + nan; next; return n", 0, 1.0},
+    {"d = -1; q = 8; i = 2; while (i >= 0) do q = q / i; i = i + d; next; return q", kErrorDivisionByZero, 0.0},
     // Selections, jumps, the end of a run.
     {"select 2; case 1; a = 1; case 2; a = 2; case 3; a = 3; end; return a", 0, 3.0},
     {"select 9; default; a = 0; break; case 1; a = 1; break; end; return a", 0, 0.0},

@@ -290,10 +290,15 @@ long CQXPostFixer::ConvertExpression(const char* pszText, long lLength, char*& p
     bool bCommentOnly = false;
     // The first level; its first token sees a boundary before it.
     long lError = m_aLevels.Push(SQXLevel{0, TOKEN_END}) ? kErrorNone : kErrorCreateStacks;
-    if (lError == kErrorNone)
-        lError = ConvertTokens(pszText + lStart, lEnd - lStart, lPosition, &bCommentOnly);
-    if (lError == kErrorNone && !bCommentOnly)
-        lError = FinishText(pszOutput, lOutputCapacity, lOutputLength);
+    {
+        // One shared hold for the whole conversion: each cosmic lookup inside it
+        // then only counts the thread's depth.
+        CQXCosmicTablesReadGuard tGuard;
+        if (lError == kErrorNone)
+            lError = ConvertTokens(pszText + lStart, lEnd - lStart, lPosition, &bCommentOnly);
+        if (lError == kErrorNone && !bCommentOnly)
+            lError = FinishText(pszOutput, lOutputCapacity, lOutputLength);
+    }
     m_lStopOffset = lPosition;
     if (lError != kErrorNone && lError != kErrorTooManyOperands && lError != kErrorMissingRightParen) {
         pszOutput[0] = '\0';

@@ -90,6 +90,23 @@ bool ReadItem(const char* pszText, long lLength, long& lPosition, SPostfixItem* 
     return true;
 }
 
+// Bounds for the operators and the operand items of 'pszText' (at most 'lLength'
+// bytes), which the arrays of a build are sized by: the marker bytes of each kind.
+// Every item starts at one, and only the bytes of a string may hold more; the first
+// item is there exactly when a marker byte is.
+void CountItemMarkers(const char* pszText, long lLength, long* plOperators, long* plItems)
+{
+    long lOperators = 0;
+    long lItems = 0;
+    for (long i = 0; i < lLength; ++i) {
+        char c = pszText[i];
+        lOperators += c == kOperatorMarker;
+        lItems += c == kNumberMarker || c == kStringMarker || c == kNameMarker;
+    }
+    *plOperators = lOperators;
+    *plItems = lItems;
+}
+
 // Ends an item's text with a NUL for the length of a scope, in the expression's own
 // copy of its postfix text, and puts the character back afterwards.
 class CItemTerminator {
@@ -209,13 +226,7 @@ long CQXExpression::CreateTokenLists(const CQXOpInfo* pOpInfo, CQXDatum** ppValu
 
     long lOperators = 0;
     long lItems = 0;
-    SPostfixItem tItem;
-    for (long lPosition = 0; ReadItem(pszText, lLength, lPosition, &tItem);) {
-        if (tItem.cMarker == kOperatorMarker)
-            ++lOperators;
-        else if (tItem.cMarker == kNumberMarker || tItem.cMarker == kStringMarker || tItem.cMarker == kNameMarker)
-            ++lItems;
-    }
+    CountItemMarkers(pszText, lLength, &lOperators, &lItems);
     if (lOperators == 0 && lItems == 0)
         return m_lErrorState;
 
@@ -235,6 +246,7 @@ long CQXExpression::CreateTokenLists(const CQXOpInfo* pOpInfo, CQXDatum** ppValu
     }
     pStack->SetOwnsItems(false);
 
+    SPostfixItem tItem;
     for (long lPosition = 0; m_lErrorState == 0 && ReadItem(pszText, lLength, lPosition, &tItem);) {
         char* pszItem = pszText + tItem.lStart;
         switch (tItem.cMarker) {

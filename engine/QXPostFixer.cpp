@@ -543,8 +543,7 @@ long CQXPostFixer::PlaceOperator()
         if (!HasSavedItems())
             break;
         RestorePending();
-        if ((lError = RestoreLastOperator(kErrorAddOperator)) != kErrorNone)
-            return lError;
+        RestoreLastOperator();
     }
 
     // A variable operand list starts here, after whatever the left operand of an
@@ -554,7 +553,7 @@ long CQXPostFixer::PlaceOperator()
         !m_aMarks.Push(SQXOperandMark{m_lValueDepth}))
         return kErrorOutOfMemory;
     bool bHidden = lFix == FIX_HIDDEN_PREFIX || lFix == FIX_HIDDEN_POSTFIX;
-    m_tPending = SQXPendingItem{bHidden ? '&' : '!', tCurrent.lOperatorID};
+    m_tPending = SQXPendingItem{bHidden ? '&' : '!', tCurrent};
     SetPreviousClass(lFix + kOperatorClassBase);
     m_tLast = tCurrent;
     // A block keyword is written in place at once.
@@ -602,8 +601,7 @@ long CQXPostFixer::CloseParen()
     if (lError != kErrorNone)
         return lError;
     RestorePending();  // the item the opening saved
-    if ((lError = RestoreLastOperator(kErrorCloseParen)) != kErrorNone)
-        return lError;
+    RestoreLastOperator();
     SetPreviousClass(TOKEN_CLOSE);
     return kErrorNone;
 }
@@ -637,13 +635,15 @@ void CQXPostFixer::RestorePending()
     m_tPending = m_aSaved.Pop();
 }
 
-long CQXPostFixer::RestoreLastOperator(long lNotFound)
+void CQXPostFixer::RestoreLastOperator()
 {
     if (m_tPending.cMarker == 0) {
         ClearLastOperator();
-        return kErrorNone;
+        return;
     }
-    return FindTraitsByID(m_tPending.lOperatorID, &m_tLast) ? kErrorNone : lNotFound;
+    m_tLast = m_tPending.tOperator;
+    if (!m_bHierarchical)
+        m_tLast.lPrecedence = 1;
 }
 
 bool CQXPostFixer::HasSavedItems() const
@@ -679,16 +679,13 @@ long CQXPostFixer::AppendPending()
     SQXPendingItem tItem = std::exchange(m_tPending, SQXPendingItem{});
     if (tItem.cMarker == 0)
         return kErrorNone;
-    if (!m_tOutput.Append(tItem.cMarker) || !m_tOutput.AppendDecimal(tItem.lOperatorID))
+    if (!m_tOutput.Append(tItem.cMarker) || !m_tOutput.AppendDecimal(tItem.tOperator.lOperatorID))
         return kErrorOutOfMemory;
     // A hidden operator carries no count and is no item of the count.
     if (tItem.cMarker != '!')
         return kErrorNone;
-    SQXOperatorTraits tOperator;
-    if (!FindTraitsByID(tItem.lOperatorID, &tOperator))
-        return kErrorAddOperator;
     long lCountOffset = m_tOutput.lLength;
-    if (!m_tOutput.Append('.') || !m_tOutput.AppendDecimal(TakeOperands(tOperator)))
+    if (!m_tOutput.Append('.') || !m_tOutput.AppendDecimal(TakeOperands(tItem.tOperator)))
         return kErrorOutOfMemory;
     m_lLastCountOffset = lCountOffset;
     m_lLastCountLength = m_tOutput.lLength - lCountOffset;
@@ -856,23 +853,6 @@ CQXPostFixer::SQXOperatorTraits CQXPostFixer::TraitsOf(const CQXOpInfo& tRow)
 {
     return SQXOperatorTraits{tRow.m_lOperatorID, tRow.m_lFixType,   tRow.m_lMinOperands,
                              tRow.m_lMaxOperands, tRow.m_lPrecedence, tRow.m_bRightAssociative};
-}
-
-bool CQXPostFixer::FindTraitsByID(long lOperatorID, SQXOperatorTraits* pTraits) const
-{
-    bool bCosmic = false;
-    long lError = TakeFoundRow(
-        m_pGlobalOperators, m_pCosmicOperators, &bCosmic,
-        [&](const CQXOperatorList* pList) { return FindOperatorRowByID(pList, lOperatorID); },
-        [&](const CQXOpInfo& tRow) {
-            *pTraits = TraitsOf(tRow);
-            return kErrorNone;
-        });
-    if (lError != kErrorNone)
-        return false;
-    if (!m_bHierarchical)
-        pTraits->lPrecedence = 1;
-    return true;
 }
 
 long CQXPostFixer::FindOperatorByID(long lOperatorID, CQXOpInfo* pInfo) const

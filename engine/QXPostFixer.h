@@ -212,11 +212,12 @@ private:
         bool bRightAssociative = false;
     };
     // An operator item waiting for its operands: its marker ('!', or '&' for a
-    // hidden operator; 0 for none) and its ID, by which its row is found again (a
-    // level of a long chain keeps one for every operator it waits on).
+    // hidden operator; 0 for none) and its row's traits as selected, which hold for
+    // the whole conversion, since the lists stay still meanwhile (a level of a long
+    // chain keeps one for every operator it waits on).
     struct SQXPendingItem {
         char cMarker = 0;
-        long lOperatorID = 0;
+        SQXOperatorTraits tOperator;
     };
     // A nesting level: where its saved pending items start in m_aSaved, and the class
     // of its previous token.
@@ -254,7 +255,6 @@ private:
     long SelectOperator(const char* pszToken, long lPreviousClass, long lNextClass, SQXOperatorTraits* pTraits) const;
     // The traits of the row with that ID, as FindOperatorByID would copy them; false
     // when there is none.
-    bool FindTraitsByID(long lOperatorID, SQXOperatorTraits* pTraits) const;
 
     long AddOperand(const char* pszToken, long lTokenLength, char cMarker, long lClass, bool bStringClosed);
     long AddOperator(const char* pszToken, long lNextClass);
@@ -273,8 +273,9 @@ private:
     long SavePending();
     // The level's last saved item becomes the pending one again.
     void RestorePending();
-    // Its row becomes the pending operator's; 'lNotFound' when it has none any more.
-    long RestoreLastOperator(long lNotFound);
+    // Its row becomes the pending operator's, with a precedence of 1 for every
+    // operator when precedence is off.
+    void RestoreLastOperator();
     bool HasSavedItems() const;
     SQXLevel& CurrentLevel() { return m_aLevels.Top(); }
     long PreviousClass() const;

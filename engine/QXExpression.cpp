@@ -172,6 +172,33 @@ CQXDatum* ReserveCosmicSymbol(CQXSymbolTable* pTable, const char* pszName)
 
 }  // namespace
 
+// A name of the context's table stays what it was found to be for the whole build: a
+// build only adds names the tables did not have, and a symbol of the expression's own
+// of the same name is looked for first.
+struct CQXExpression::SFoundNames {
+    static constexpr long kCapacity = 8;
+    struct SEntry {
+        const char* pszName;  // in the postfix text, not terminated after the name
+        long lLength;
+        CQXDatum* pValue;
+    };
+    SEntry aEntries[kCapacity];
+    long lCount = 0;
+
+    CQXDatum* Find(const char* pszName, long lLength) const
+    {
+        for (long i = 0; i < lCount; ++i)
+            if (aEntries[i].lLength == lLength && std::memcmp(aEntries[i].pszName, pszName, lLength) == 0)
+                return aEntries[i].pValue;
+        return nullptr;
+    }
+    void Add(const char* pszName, long lLength, CQXDatum* pValue)
+    {
+        if (lCount < kCapacity)
+            aEntries[lCount++] = SEntry{pszName, lLength, pValue};
+    }
+};
+
 CQXExpression::CQXExpression()
 {
     SetObjectTag("__OLOEX__");
@@ -246,6 +273,7 @@ long CQXExpression::CreateTokenLists(const CQXOpInfo* pOpInfo, CQXDatum** ppValu
     }
     pStack->SetOwnsItems(false);
 
+    SFoundNames tFound;
     SPostfixItem tItem;
     for (long lPosition = 0; m_lErrorState == 0 && ReadItem(pszText, lLength, lPosition, &tItem);) {
         char* pszItem = pszText + tItem.lStart;
@@ -260,7 +288,7 @@ long CQXExpression::CreateTokenLists(const CQXOpInfo* pOpInfo, CQXDatum** ppValu
             m_lErrorState = tItem.bBad ? kErrorBadExpression : BuildString(pszItem, tItem.lLength, pStack);
             break;
         case kNameMarker:
-            m_lErrorState = BuildName(pszItem, tItem.lLength, pOpInfo, ppValues, lValueCount, pStack);
+            m_lErrorState = BuildName(pszItem, tItem.lLength, pOpInfo, ppValues, lValueCount, pStack, &tFound);
             break;
         default:
             break;  // a statement's end, a hidden operator, or bytes outside items
@@ -354,7 +382,7 @@ long CQXExpression::BuildString(const char* pszBytes, long lLength, CQXStack* pS
 // name: parameters, the expression's own symbols, the context's table, the cosmic
 // table, else a new undefined value
 long CQXExpression::BuildName(char* pszItem, long lLength, const CQXOpInfo* pOpInfo, CQXDatum** ppValues,
-                              long lValueCount, CQXStack* pStack)
+                              long lValueCount, CQXStack* pStack, SFoundNames* pFound)
 {
     CItemTerminator tEnd(pszItem + lLength);
     if (pOpInfo && ppValues) {
@@ -370,9 +398,16 @@ long CQXExpression::BuildName(char* pszItem, long lLength, const CQXOpInfo* pOpI
     }
     if (CQXDatum* pLocal = GetSymbol(pszItem))
         return AddOperandItem(pLocal, eItemLocalSymbol, pStack);
+    if (CQXDatum* pKnown = pFound->Find(pszItem, lLength)) {
+        pKnown->ReserveRef();
+        return AddOperandItem(pKnown, eItemContextSymbol, pStack);
+    }
     EItemBinding eBinding = eItemOwned;
-    if (CQXDatum* pSymbol = FindTableSymbol(pszItem, &eBinding))
+    if (CQXDatum* pSymbol = FindTableSymbol(pszItem, &eBinding)) {
+        if (eBinding == eItemContextSymbol)
+            pFound->Add(pszItem, lLength, pSymbol);
         return AddOperandItem(pSymbol, eBinding, pStack);
+    }
     CQXDatum* pName = MakeOwnedValue(this, eQXTypeUndefined, pszItem);
     if (!pName)
         return kErrorOutOfMemory;

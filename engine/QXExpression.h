@@ -202,8 +202,11 @@ private:
     long BuildOperator(const char* pszItem, long lLength, CQXStack* pStack);
     long BuildNumber(char* pszItem, long lLength, CQXStack* pStack);
     long BuildString(const char* pszBytes, long lLength, CQXStack* pStack);
+    // The names a build found in the context's table, each with its value, so that a
+    // name that comes again takes the same value without a lookup.
+    struct SFoundNames;
     long BuildName(char* pszItem, long lLength, const CQXOpInfo* pOpInfo, CQXDatum** ppValues, long lValueCount,
-                   CQXStack* pStack);
+                   CQXStack* pStack, SFoundNames* pFound);
     // Stores 'pValue' as the next operand item and pushes it.
     long AddOperandItem(CQXDatum* pValue, EItemBinding eBinding, CQXStack* pStack);
     // A symbol of the context's or the cosmic table, with a reference taken; null

@@ -12,7 +12,6 @@
 #include "QXOpInfo.h"
 #include "QXOperator.h"
 #include "QXOperatorFactory.h"
-#include "QXStack.h"
 #include "QXSymbolTable.h"
 
 #include <algorithm>
@@ -172,6 +171,27 @@ CQXDatum* ReserveCosmicSymbol(CQXSymbolTable* pTable, const char* pszName)
 
 }  // namespace
 
+struct CQXExpression::SBuildStack {
+    CQXDatum** ppValues;
+    long lCapacity;
+    long lCount = 0;
+
+    bool Push(CQXDatum* pValue)
+    {
+        if (lCount == lCapacity)
+            return false;
+        ppValues[lCount++] = pValue;
+        return true;
+    }
+    bool Pop(CQXDatum** ppValue)
+    {
+        if (lCount == 0)
+            return false;
+        *ppValue = ppValues[--lCount];
+        return true;
+    }
+};
+
 // A name of the context's table stays what it was found to be for the whole build: a
 // build only adds names the tables did not have, and a symbol of the expression's own
 // of the same name is looked for first.
@@ -265,13 +285,12 @@ long CQXExpression::CreateTokenLists(const CQXOpInfo* pOpInfo, CQXDatum** ppValu
     m_plFirstSteps = m_tBuildArena.AllocateArray<long>(3 * lOperators + lItems + 3);
     m_plResultReaders = m_plFirstSteps ? m_plFirstSteps + lOperators + 1 : nullptr;
     m_plStackProducers = m_plFirstSteps ? m_plResultReaders + lOperators + 1 : nullptr;
-    auto* pStack = new (std::nothrow) CQXStack();
+    // Every item and every operator's result is pushed at most once.
+    SBuildStack tStack{m_tBuildArena.AllocateArray<CQXDatum*>(lItems + lOperators + 1), lItems + lOperators + 1};
     if (!m_ppOperators || !m_ppOperandItems || !m_peItemBindings || !m_plFirstSteps || !m_plStackProducers ||
-        !pStack || pStack->InitStack(lItems + lOperators + 1) != 0) {
-        delete pStack;
+        !tStack.ppValues)
         return m_lErrorState = kErrorOutOfMemory;
-    }
-    pStack->SetOwnsItems(false);
+    SBuildStack* pStack = &tStack;
 
     SFoundNames tFound;
     SPostfixItem tItem;
@@ -294,13 +313,12 @@ long CQXExpression::CreateTokenLists(const CQXOpInfo* pOpInfo, CQXDatum** ppValu
             break;  // a statement's end, a hidden operator, or bytes outside items
         }
     }
-    delete pStack;  // the values left on it stay with their owners
-    m_plStackProducers = nullptr;
+    m_plStackProducers = nullptr;  // the values left on the stack stay with their owners
     return m_lErrorState;
 }
 
 // operator: ID [ "." count ]
-long CQXExpression::BuildOperator(const char* pszItem, long lLength, CQXStack* pStack)
+long CQXExpression::BuildOperator(const char* pszItem, long lLength, SBuildStack* pStack)
 {
     long lOperatorID = 0;
     long lUsed = 0;
@@ -320,15 +338,15 @@ long CQXExpression::BuildOperator(const char* pszItem, long lLength, CQXStack* p
     pOperator->SetParentObject(this);
     if (pOperator->CreateOperandList(lCount, &m_tBuildArena) != 0)
         return kErrorOutOfMemory;
-    CQXObject* pOperand = nullptr;
+    CQXDatum* pOperand = nullptr;
     long lFirstStep = lIndex;
-    for (long i = 0; i < lCount && pStack->Pop(&pOperand) == 0; ++i) {
-        long lProducer = m_plStackProducers[pStack->GetItemCount()];
+    for (long i = 0; i < lCount && pStack->Pop(&pOperand); ++i) {
+        long lProducer = m_plStackProducers[pStack->lCount];
         if (lProducer >= 0) {
             lFirstStep = std::min(lFirstStep, m_plFirstSteps[lProducer]);
             m_plResultReaders[lProducer] = lIndex;
         }
-        pOperator->AssignOperand(static_cast<CQXDatum*>(pOperand));
+        pOperator->AssignOperand(pOperand);
     }
     m_plFirstSteps[lIndex] = lFirstStep;
     // A statement's keyword leaves no value by design; any other operator without
@@ -344,12 +362,12 @@ long CQXExpression::BuildOperator(const char* pszItem, long lLength, CQXStack* p
     CQXDatum* pResult = m_ppOperators[lIndex]->GetResultOperand();
     if (!pResult)
         return 0;
-    m_plStackProducers[pStack->GetItemCount()] = lIndex;
-    return pStack->Push(pResult) != 0 ? kErrorOutOfMemory : 0;
+    m_plStackProducers[pStack->lCount] = lIndex;
+    return pStack->Push(pResult) ? 0 : kErrorOutOfMemory;
 }
 
 // number: base letter, digits, optional point and exponent
-long CQXExpression::BuildNumber(char* pszItem, long lLength, CQXStack* pStack)
+long CQXExpression::BuildNumber(char* pszItem, long lLength, SBuildStack* pStack)
 {
     CItemTerminator tEnd(pszItem + lLength);
     CQXDatum* pLiteral = MakeOwnedValue(this, eQXTypeNumber, nullptr);
@@ -365,7 +383,7 @@ long CQXExpression::BuildNumber(char* pszItem, long lLength, CQXStack* pStack)
 }
 
 // string: exactly the counted bytes, whatever they are; the value keeps what fits
-long CQXExpression::BuildString(const char* pszBytes, long lLength, CQXStack* pStack)
+long CQXExpression::BuildString(const char* pszBytes, long lLength, SBuildStack* pStack)
 {
     CQXDatum* pLiteral = MakeOwnedValue(this, eQXTypeString, nullptr);
     if (!pLiteral)
@@ -382,7 +400,7 @@ long CQXExpression::BuildString(const char* pszBytes, long lLength, CQXStack* pS
 // name: parameters, the expression's own symbols, the context's table, the cosmic
 // table, else a new undefined value
 long CQXExpression::BuildName(char* pszItem, long lLength, const CQXOpInfo* pOpInfo, CQXDatum** ppValues,
-                              long lValueCount, CQXStack* pStack, SFoundNames* pFound)
+                              long lValueCount, SBuildStack* pStack, SFoundNames* pFound)
 {
     CItemTerminator tEnd(pszItem + lLength);
     if (pOpInfo && ppValues) {
@@ -443,13 +461,13 @@ CQXDatum* CQXExpression::FindTableSymbol(const char* pszName, EItemBinding* peBi
     return pSymbol;
 }
 
-long CQXExpression::AddOperandItem(CQXDatum* pValue, EItemBinding eBinding, CQXStack* pStack)
+long CQXExpression::AddOperandItem(CQXDatum* pValue, EItemBinding eBinding, SBuildStack* pStack)
 {
     long lIndex = m_lOperandItemCount++;
     m_ppOperandItems[lIndex] = pValue;
     m_peItemBindings[lIndex] = eBinding;
-    m_plStackProducers[pStack->GetItemCount()] = -1;
-    return pStack->Push(pValue) != 0 ? kErrorOutOfMemory : 0;
+    m_plStackProducers[pStack->lCount] = -1;
+    return pStack->Push(pValue) ? 0 : kErrorOutOfMemory;
 }
 
 CQXDatum* CQXExpression::GetSymbol(const char* pszName) const

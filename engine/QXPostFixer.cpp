@@ -364,11 +364,11 @@ long CQXPostFixer::ConvertTokens(const char* pszText, long lLength, long& lPosit
             if (lError != kErrorNone)
                 return lError;
         }
-        lError = AddToken(pszCurrent, lCurrentLength, lCurrentClass, bCurrentClosed, lNextClass);
+        lError = AddToken(pszCurrent, lCurrentLength, lCurrentClass, bCurrentClosed, lNextClass, tCurrentRows);
         if (lError != kErrorNone)
             return lError;
         if (m_bImpliedMult && EndsOperand(lCurrentClass, tCurrentRows) && BeginsOperand(lNextClass, tNextRows)) {
-            lError = AddOperator(kImpliedMultOp, lNextClass);
+            lError = AddOperator(kImpliedMultOp, lNextClass, nullptr);
             if (lError != kErrorNone)
                 return lError;
         }
@@ -401,25 +401,27 @@ long CQXPostFixer::ReadToken(const char* pszText, long lLength, long& lPosition,
 
 void CQXPostFixer::LookUpToken(std::string_view svToken, SQXTokenRows* pRows) const
 {
-    auto note = [&](const CQXOperatorList* pList) {
-        CQXOpInfo* pFirst = nullptr;
-        pRows->lRows = CountOperatorRows(pList, svToken, &pFirst);
-        if (pFirst) {
-            pRows->lFixType = pFirst->m_lFixType;
-            pRows->lOperatorID = pFirst->m_lOperatorID;
+    auto note = [&](const SQXOperatorRows* pFound) {
+        pRows->lRows = pFound ? static_cast<long>(pFound->size()) : 0;
+        if (pFound) {
+            pRows->lFixType = pFound->front()->m_lFixType;
+            pRows->lOperatorID = pFound->front()->m_lOperatorID;
         }
     };
     *pRows = SQXTokenRows{};
-    note(m_pGlobalOperators);
+    pRows->pGlobalRows = m_pGlobalOperators ? m_pGlobalOperators->RowsOfToken(svToken) : nullptr;
+    note(pRows->pGlobalRows);
     if (pRows->lRows > 0 || !m_pCosmicOperators)
         return;
     // The cosmic rows count only for a token the context's list does not have.
     CQXCosmicTablesReadGuard tGuard;
-    note(m_pCosmicOperators);
+    pRows->pCosmicRows = m_pCosmicOperators->RowsOfToken(svToken);
+    pRows->bCosmicRead = true;
+    note(pRows->pCosmicRows);
 }
 
 long CQXPostFixer::AddToken(const char* pszToken, long lTokenLength, long lClass, bool bStringClosed,
-                            long lNextClass)
+                            long lNextClass, const SQXTokenRows& tRows)
 {
     switch (lClass) {
     case TOKEN_SEPARATOR:
@@ -445,14 +447,14 @@ long CQXPostFixer::AddToken(const char* pszToken, long lTokenLength, long lClass
     case TOKEN_OPERATOR:
         if (std::strcmp(pszToken, "[") == 0) {
             // With nothing to index before it, "[" only opens a level, like "(".
-            long lError = SelectOperator(pszToken, PreviousClass(), lNextClass, &m_tCurrent);
+            long lError = SelectOperator(pszToken, PreviousClass(), lNextClass, &m_tCurrent, &tRows);
             if (lError == kErrorNone)
                 lError = PlaceOperator();
             else if (lError == kErrorUnknownOperator)
                 lError = kErrorNone;
             return lError != kErrorNone ? lError : OpenParen();
         }
-        return AddOperator(pszToken, lNextClass);
+        return AddOperator(pszToken, lNextClass, &tRows);
     default:
         return kErrorUnknownToken;
     }
@@ -503,9 +505,9 @@ long CQXPostFixer::AddOperand(const char* pszToken, long lTokenLength, char cMar
     return lError;
 }
 
-long CQXPostFixer::AddOperator(const char* pszToken, long lNextClass)
+long CQXPostFixer::AddOperator(const char* pszToken, long lNextClass, const SQXTokenRows* pKnown)
 {
-    long lError = SelectOperator(pszToken, PreviousClass(), lNextClass, &m_tCurrent);
+    long lError = SelectOperator(pszToken, PreviousClass(), lNextClass, &m_tCurrent, pKnown);
     if (lError == kErrorUnknownOperator)
         return kErrorAddOperator;
     return lError != kErrorNone ? lError : PlaceOperator();
@@ -830,14 +832,21 @@ long CQXPostFixer::FindOperator(const char* pszToken, long lPreviousClass, long 
 }
 
 long CQXPostFixer::SelectOperator(const char* pszToken, long lPreviousClass, long lNextClass,
-                                  SQXOperatorTraits* pTraits) const
+                                  SQXOperatorTraits* pTraits, const SQXTokenRows* pKnown) const
 {
     unsigned char ucPreceding = PrecedingKind(lPreviousClass);
     unsigned char ucFollowing = FollowingKind(lNextClass);
+    auto rowsIn = [&](const CQXOperatorList* pList) {
+        if (pKnown && pList == m_pGlobalOperators)
+            return pKnown->pGlobalRows;
+        if (pKnown && pKnown->bCosmicRead && pList == m_pCosmicOperators)
+            return pKnown->pCosmicRows;
+        return pList->RowsOfToken(pszToken);
+    };
     bool bCosmic = false;
     long lError = TakeFoundRow(
         m_pGlobalOperators, m_pCosmicOperators, &bCosmic,
-        [&](const CQXOperatorList* pList) { return FindFittingOperatorRow(pList, pszToken, ucPreceding, ucFollowing); },
+        [&](const CQXOperatorList* pList) { return FindFittingOperatorRow(rowsIn(pList), ucPreceding, ucFollowing); },
         [&](const CQXOpInfo& tRow) {
             *pTraits = TraitsOf(tRow);
             return kErrorNone;

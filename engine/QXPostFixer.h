@@ -7,6 +7,7 @@
 #pragma once
 
 #include "QXObject.h"
+#include "QXOperatorList.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -232,17 +233,24 @@ private:
         long lFloor;
     };
     // What implied multiplication asks of a token read: its rows in the context's
-    // list, or else in the cosmic list, and the first of them.
+    // list, or else in the cosmic list, and the first of them. The rows of each list
+    // as found (the cosmic list's only when the context's had none, 'bCosmicRead'),
+    // so that selecting the token's operator finds them again without a lookup: the
+    // lists stay still while a conversion runs.
     struct SQXTokenRows {
         long lRows = 0;
         long lFixType = 0;
         long lOperatorID = 0;
+        const SQXOperatorRows* pGlobalRows = nullptr;
+        const SQXOperatorRows* pCosmicRows = nullptr;
+        bool bCosmicRead = false;
     };
 
     long ConvertTokens(const char* pszText, long lLength, long& lPosition, bool* pbCommentOnly);
     long ReadToken(const char* pszText, long lLength, long& lPosition, char* pszToken, long& lTokenLength,
                    bool* pbStringClosed, long* plClass, SQXTokenRows* pRows) const;
-    long AddToken(const char* pszToken, long lTokenLength, long lClass, bool bStringClosed, long lNextClass);
+    long AddToken(const char* pszToken, long lTokenLength, long lClass, bool bStringClosed, long lNextClass,
+                  const SQXTokenRows& tRows);
     void LookUpToken(std::string_view svToken, SQXTokenRows* pRows) const;
     static bool EndsOperand(long lClass, const SQXTokenRows& tRows);
     static bool BeginsOperand(long lClass, const SQXTokenRows& tRows);
@@ -252,12 +260,14 @@ private:
 
     static SQXOperatorTraits TraitsOf(const CQXOpInfo& tRow);
     // The first fitting row's traits, as FindOperator would copy them.
-    long SelectOperator(const char* pszToken, long lPreviousClass, long lNextClass, SQXOperatorTraits* pTraits) const;
+    // 'pKnown' (may be null) holds the token's rows as ReadToken found them.
+    long SelectOperator(const char* pszToken, long lPreviousClass, long lNextClass, SQXOperatorTraits* pTraits,
+                        const SQXTokenRows* pKnown) const;
     // The traits of the row with that ID, as FindOperatorByID would copy them; false
     // when there is none.
 
     long AddOperand(const char* pszToken, long lTokenLength, char cMarker, long lClass, bool bStringClosed);
-    long AddOperator(const char* pszToken, long lNextClass);
+    long AddOperator(const char* pszToken, long lNextClass, const SQXTokenRows* pKnown);
     // Places the operator selected into m_tCurrent.
     long PlaceOperator();
     long OpenParen();

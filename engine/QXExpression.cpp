@@ -15,6 +15,7 @@
 #include "QXSymbolTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -27,10 +28,29 @@ constexpr char kNumberMarker = '#';
 constexpr char kStringMarker = '$';
 constexpr char kNameMarker = '@';
 
-// The characters that start an item and so end the one before.
+// What each byte of postfix text is to the build, as bits: it starts an item (and so
+// ends the one before), it marks an operator, it marks an operand item.
+constexpr unsigned char kStartsItem = 1;
+constexpr unsigned char kMarksOperator = 2;
+constexpr unsigned char kMarksOperand = 4;
+constexpr std::array<unsigned char, 256> kByteKinds = [] {
+    std::array<unsigned char, 256> aKinds{};
+    for (unsigned char c : {'!', '#', '$', '&', ';', '@'})
+        aKinds[c] = kStartsItem;
+    aKinds[static_cast<unsigned char>(kOperatorMarker)] |= kMarksOperator;
+    for (char c : {kNumberMarker, kStringMarker, kNameMarker})
+        aKinds[static_cast<unsigned char>(c)] |= kMarksOperand;
+    return aKinds;
+}();
+
+unsigned char KindOf(char c)
+{
+    return kByteKinds[static_cast<unsigned char>(c)];
+}
+
 bool StartsItem(char c)
 {
-    return c == '!' || c == '#' || c == '$' || c == '&' || c == ';' || c == '@';
+    return (KindOf(c) & kStartsItem) != 0;
 }
 
 // One item of postfix text: its marker and where its text lies. A string item whose
@@ -98,9 +118,9 @@ void CountItemMarkers(const char* pszText, long lLength, long* plOperators, long
     long lOperators = 0;
     long lItems = 0;
     for (long i = 0; i < lLength; ++i) {
-        char c = pszText[i];
-        lOperators += c == kOperatorMarker;
-        lItems += c == kNumberMarker || c == kStringMarker || c == kNameMarker;
+        unsigned char ucKind = KindOf(pszText[i]);
+        lOperators += (ucKind & kMarksOperator) != 0;
+        lItems += (ucKind & kMarksOperand) != 0;
     }
     *plOperators = lOperators;
     *plItems = lItems;

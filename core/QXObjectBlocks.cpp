@@ -15,6 +15,11 @@ namespace {
 #define KOVRA_BLOCKS_SANITIZED 1
 #endif
 #endif
+#if defined(KOVRA_BLOCKS_SANITIZED)
+constexpr bool kKeepsBlocks = false;
+#else
+constexpr bool kKeepsBlocks = true;
+#endif
 
 // Sizes are kept in classes this many bytes apart, up to the largest; a larger
 // object goes to the allocator.
@@ -82,8 +87,7 @@ void KeepUntilThreadEnd()
 
 void* TakeObjectBlock(std::size_t cbSize) noexcept
 {
-#if !defined(KOVRA_BLOCKS_SANITIZED)
-    if (cbSize > 0 && cbSize <= kLargestKeptSize) {
+    if (kKeepsBlocks && cbSize > 0 && cbSize <= kLargestKeptSize) {
         std::size_t nClass = ClassOf(cbSize);
         if (SKeptBlock* pBlock = t_tBlocks.apHeads[nClass]) {
             t_tBlocks.apHeads[nClass] = pBlock->pNext;
@@ -93,14 +97,12 @@ void* TakeObjectBlock(std::size_t cbSize) noexcept
         // Every block of a class has the class's size, so any of them fits later.
         return ::operator new(ClassBytes(nClass), std::nothrow);
     }
-#endif
     return ::operator new(cbSize, std::nothrow);
 }
 
 void GiveBackObjectBlock(void* pBlock, std::size_t cbSize) noexcept
 {
-#if !defined(KOVRA_BLOCKS_SANITIZED)
-    if (pBlock && cbSize > 0 && cbSize <= kLargestKeptSize && t_tBlocks.eState != eEnded) {
+    if (kKeepsBlocks && pBlock && cbSize > 0 && cbSize <= kLargestKeptSize && t_tBlocks.eState != eEnded) {
         std::size_t nClass = ClassOf(cbSize);
         if (t_tBlocks.cbKept + ClassBytes(nClass) <= kMaxKeptBytes) {
             if (t_tBlocks.eState == eNoneKept)
@@ -112,6 +114,5 @@ void GiveBackObjectBlock(void* pBlock, std::size_t cbSize) noexcept
             return;
         }
     }
-#endif
     ::operator delete(pBlock);
 }

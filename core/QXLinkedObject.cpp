@@ -6,6 +6,7 @@
 #include "QXBackoff.h"
 #include "QXDataSpace.h"
 #include "QXHandleList.h"
+#include "QXObjectBlocks.h"
 #include "QXThreadStripe.h"
 
 #include <mutex>
@@ -37,6 +38,29 @@ bool FreeWhileNoObjectLives(T** ppService, const CQXLiveCount& tLive)
 }
 
 }  // namespace
+
+void* CQXLinkedObject::operator new(std::size_t cbSize)
+{
+    void* pBlock = TakeObjectBlock(cbSize);
+    if (!pBlock)
+        throw std::bad_alloc();
+    return pBlock;
+}
+
+void* CQXLinkedObject::operator new(std::size_t cbSize, const std::nothrow_t&) noexcept
+{
+    return TakeObjectBlock(cbSize);
+}
+
+void CQXLinkedObject::operator delete(void* pObject, std::size_t cbSize) noexcept
+{
+    GiveBackObjectBlock(pObject, cbSize);
+}
+
+void CQXLinkedObject::operator delete(void* pObject, const std::nothrow_t&) noexcept
+{
+    ::operator delete(pObject);
+}
 
 CQXLinkedObject::CQXLinkedObject()
     : m_nLiveStripe(ThreadStripe())

@@ -7,6 +7,8 @@
 #include "QXObject.h"
 
 #include <atomic>
+#include <cstddef>
+#include <new>
 
 class CQXDataSpace;
 
@@ -14,6 +16,15 @@ class CQXLinkedObject : public CQXObject {
 public:
     CQXLinkedObject();
     ~CQXLinkedObject() override;
+
+    // Linked objects live in the calling thread's kept blocks (QXObjectBlocks.h), as
+    // many as a build makes and drops again. The deleting destructor gives the size
+    // of the object's own class.
+    static void* operator new(std::size_t cbSize);
+    static void* operator new(std::size_t cbSize, const std::nothrow_t&) noexcept;
+    static void operator delete(void* pObject, std::size_t cbSize) noexcept;
+    // Only for a constructor that throws after the form above.
+    static void operator delete(void* pObject, const std::nothrow_t&) noexcept;
 
     // The parent link finds the root; it does not put this object on the parent's
     // child list.

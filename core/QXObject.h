@@ -73,14 +73,12 @@ public:
 
 protected:
     // Each constructor writes its class's tag, so the most derived one remains. The
-    // tag is a literal, whose length the compiler knows: it becomes two stores.
-    template <std::size_t N>
-    void SetObjectTag(const char (&szLiteral)[N])
+    // tag is a literal packed at compile time: it becomes two stores of whole words,
+    // with no bytes copied through the stack that a wider read must wait for.
+    void SetObjectTag(const SQXObjectKind& tKind)
     {
-        // Bytes past the text stay zero, so that equal tags are equal words.
-        char szTag[kObjectTagCapacity] = {};
-        std::memcpy(szTag, szLiteral, N - 1 < kObjectTagCapacity - 1 ? N - 1 : kObjectTagCapacity - 1);
-        std::memcpy(m_aullTagWords, szTag, sizeof(m_aullTagWords));
+        m_aullTagWords[0] = tKind.aullWords[0];
+        m_aullTagWords[1] = tKind.aullWords[1];
     }
     void CopyObjectTag(const CQXObject& source)
     {

@@ -14,6 +14,9 @@ namespace {
 
 constexpr const char* kNameIndexName = "name";
 constexpr const char* kSerialNoIndexName = "serialno";
+// The place of the object column among the columns the constructor appends, so that
+// a lookup needs no search for it by name.
+constexpr long kObjectColumnNumber = 3;
 
 static_assert(sizeof(long) == 8, "serial numbers are kept in 64-bit columns");
 static_assert(sizeof(CQXObject*) == 8, "object pointers are kept in 8-byte atoms");
@@ -62,7 +65,7 @@ CQXSymbolTable::CQXSymbolTable()
     // constructor cannot report that, and asking again makes it or says so.
     if (m_pTable->DefineRowMap() != 0 || m_pTable->AppendColumn(kNameColumnName, eQXTypeString, kMaxSymbolNameLength) < 0 ||
         m_pTable->AppendColumn(kSerialNoColumnName, eQXTypeLong, 0) < 0 ||
-        m_pTable->AppendColumn(kObjectColumnName, eQXTypeObject, 0) < 0 ||
+        m_pTable->AppendColumn(kObjectColumnName, eQXTypeObject, 0) != kObjectColumnNumber ||
         m_pTable->DefineIndex(kNameIndexName, 1, kNameColumnName, "A") != 0 ||
         m_pTable->DefineIndex(kSerialNoIndexName, 1, kSerialNoColumnName, "A") != 0) {
         delete m_pTable;
@@ -106,7 +109,7 @@ bool CQXSymbolTable::FindObject(const char* pszIndex, const void* pKey, CQXObjec
 {
     if (!m_pTable || m_pTable->SelectIndex(pszIndex) != 0)
         return false;
-    const void* pCell = m_pTable->GetValueByKey(kObjectColumnName, pKey);
+    const void* pCell = m_pTable->GetValueByKey(kObjectColumnNumber, pKey);
     if (!pCell)
         return false;
     *ppObject = ObjectInCell(pCell);

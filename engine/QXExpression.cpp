@@ -12,10 +12,10 @@
 #include "QXOpInfo.h"
 #include "QXOperator.h"
 #include "QXOperatorFactory.h"
-#include "QXStack.h"
 #include "QXSymbolTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -28,10 +28,29 @@ constexpr char kNumberMarker = '#';
 constexpr char kStringMarker = '$';
 constexpr char kNameMarker = '@';
 
-// The characters that start an item and so end the one before.
+// What each byte of postfix text is to the build, as bits: it starts an item (and so
+// ends the one before), it marks an operator, it marks an operand item.
+constexpr unsigned char kStartsItem = 1;
+constexpr unsigned char kMarksOperator = 2;
+constexpr unsigned char kMarksOperand = 4;
+constexpr std::array<unsigned char, 256> kByteKinds = [] {
+    std::array<unsigned char, 256> aKinds{};
+    for (unsigned char c : {'!', '#', '$', '&', ';', '@'})
+        aKinds[c] = kStartsItem;
+    aKinds[static_cast<unsigned char>(kOperatorMarker)] |= kMarksOperator;
+    for (char c : {kNumberMarker, kStringMarker, kNameMarker})
+        aKinds[static_cast<unsigned char>(c)] |= kMarksOperand;
+    return aKinds;
+}();
+
+unsigned char KindOf(char c)
+{
+    return kByteKinds[static_cast<unsigned char>(c)];
+}
+
 bool StartsItem(char c)
 {
-    return c == '!' || c == '#' || c == '$' || c == '&' || c == ';' || c == '@';
+    return (KindOf(c) & kStartsItem) != 0;
 }
 
 // One item of postfix text: its marker and where its text lies. A string item whose
@@ -88,6 +107,23 @@ bool ReadItem(const char* pszText, long lLength, long& lPosition, SPostfixItem* 
         ++lPosition;
     pItem->lLength = lPosition - pItem->lStart;
     return true;
+}
+
+// Bounds for the operators and the operand items of 'pszText' (at most 'lLength'
+// bytes), which the arrays of a build are sized by: the marker bytes of each kind.
+// Every item starts at one, and only the bytes of a string may hold more; the first
+// item is there exactly when a marker byte is.
+void CountItemMarkers(const char* pszText, long lLength, long* plOperators, long* plItems)
+{
+    long lOperators = 0;
+    long lItems = 0;
+    for (long i = 0; i < lLength; ++i) {
+        unsigned char ucKind = KindOf(pszText[i]);
+        lOperators += (ucKind & kMarksOperator) != 0;
+        lItems += (ucKind & kMarksOperand) != 0;
+    }
+    *plOperators = lOperators;
+    *plItems = lItems;
 }
 
 // Ends an item's text with a NUL for the length of a scope, in the expression's own
@@ -155,6 +191,54 @@ CQXDatum* ReserveCosmicSymbol(CQXSymbolTable* pTable, const char* pszName)
 
 }  // namespace
 
+struct CQXExpression::SBuildStack {
+    CQXDatum** ppValues;
+    long lCapacity;
+    long lCount = 0;
+
+    bool Push(CQXDatum* pValue)
+    {
+        if (lCount == lCapacity)
+            return false;
+        ppValues[lCount++] = pValue;
+        return true;
+    }
+    bool Pop(CQXDatum** ppValue)
+    {
+        if (lCount == 0)
+            return false;
+        *ppValue = ppValues[--lCount];
+        return true;
+    }
+};
+
+// A name of the context's table stays what it was found to be for the whole build: a
+// build only adds names the tables did not have, and a symbol of the expression's own
+// of the same name is looked for first.
+struct CQXExpression::SFoundNames {
+    static constexpr long kCapacity = 8;
+    struct SEntry {
+        const char* pszName;  // in the postfix text, not terminated after the name
+        long lLength;
+        CQXDatum* pValue;
+    };
+    SEntry aEntries[kCapacity];
+    long lCount = 0;
+
+    CQXDatum* Find(const char* pszName, long lLength) const
+    {
+        for (long i = 0; i < lCount; ++i)
+            if (aEntries[i].lLength == lLength && std::memcmp(aEntries[i].pszName, pszName, lLength) == 0)
+                return aEntries[i].pValue;
+        return nullptr;
+    }
+    void Add(const char* pszName, long lLength, CQXDatum* pValue)
+    {
+        if (lCount < kCapacity)
+            aEntries[lCount++] = SEntry{pszName, lLength, pValue};
+    }
+};
+
 CQXExpression::CQXExpression()
 {
     SetObjectTag("__OLOEX__");
@@ -209,13 +293,7 @@ long CQXExpression::CreateTokenLists(const CQXOpInfo* pOpInfo, CQXDatum** ppValu
 
     long lOperators = 0;
     long lItems = 0;
-    SPostfixItem tItem;
-    for (long lPosition = 0; ReadItem(pszText, lLength, lPosition, &tItem);) {
-        if (tItem.cMarker == kOperatorMarker)
-            ++lOperators;
-        else if (tItem.cMarker == kNumberMarker || tItem.cMarker == kStringMarker || tItem.cMarker == kNameMarker)
-            ++lItems;
-    }
+    CountItemMarkers(pszText, lLength, &lOperators, &lItems);
     if (lOperators == 0 && lItems == 0)
         return m_lErrorState;
 
@@ -227,14 +305,15 @@ long CQXExpression::CreateTokenLists(const CQXOpInfo* pOpInfo, CQXDatum** ppValu
     m_plFirstSteps = m_tBuildArena.AllocateArray<long>(3 * lOperators + lItems + 3);
     m_plResultReaders = m_plFirstSteps ? m_plFirstSteps + lOperators + 1 : nullptr;
     m_plStackProducers = m_plFirstSteps ? m_plResultReaders + lOperators + 1 : nullptr;
-    auto* pStack = new (std::nothrow) CQXStack();
+    // Every item and every operator's result is pushed at most once.
+    SBuildStack tStack{m_tBuildArena.AllocateArray<CQXDatum*>(lItems + lOperators + 1), lItems + lOperators + 1};
     if (!m_ppOperators || !m_ppOperandItems || !m_peItemBindings || !m_plFirstSteps || !m_plStackProducers ||
-        !pStack || pStack->InitStack(lItems + lOperators + 1) != 0) {
-        delete pStack;
+        !tStack.ppValues)
         return m_lErrorState = kErrorOutOfMemory;
-    }
-    pStack->SetOwnsItems(false);
+    SBuildStack* pStack = &tStack;
 
+    SFoundNames tFound;
+    SPostfixItem tItem;
     for (long lPosition = 0; m_lErrorState == 0 && ReadItem(pszText, lLength, lPosition, &tItem);) {
         char* pszItem = pszText + tItem.lStart;
         switch (tItem.cMarker) {
@@ -248,19 +327,18 @@ long CQXExpression::CreateTokenLists(const CQXOpInfo* pOpInfo, CQXDatum** ppValu
             m_lErrorState = tItem.bBad ? kErrorBadExpression : BuildString(pszItem, tItem.lLength, pStack);
             break;
         case kNameMarker:
-            m_lErrorState = BuildName(pszItem, tItem.lLength, pOpInfo, ppValues, lValueCount, pStack);
+            m_lErrorState = BuildName(pszItem, tItem.lLength, pOpInfo, ppValues, lValueCount, pStack, &tFound);
             break;
         default:
             break;  // a statement's end, a hidden operator, or bytes outside items
         }
     }
-    delete pStack;  // the values left on it stay with their owners
-    m_plStackProducers = nullptr;
+    m_plStackProducers = nullptr;  // the values left on the stack stay with their owners
     return m_lErrorState;
 }
 
 // operator: ID [ "." count ]
-long CQXExpression::BuildOperator(const char* pszItem, long lLength, CQXStack* pStack)
+long CQXExpression::BuildOperator(const char* pszItem, long lLength, SBuildStack* pStack)
 {
     long lOperatorID = 0;
     long lUsed = 0;
@@ -280,15 +358,15 @@ long CQXExpression::BuildOperator(const char* pszItem, long lLength, CQXStack* p
     pOperator->SetParentObject(this);
     if (pOperator->CreateOperandList(lCount, &m_tBuildArena) != 0)
         return kErrorOutOfMemory;
-    CQXObject* pOperand = nullptr;
+    CQXDatum* pOperand = nullptr;
     long lFirstStep = lIndex;
-    for (long i = 0; i < lCount && pStack->Pop(&pOperand) == 0; ++i) {
-        long lProducer = m_plStackProducers[pStack->GetItemCount()];
+    for (long i = 0; i < lCount && pStack->Pop(&pOperand); ++i) {
+        long lProducer = m_plStackProducers[pStack->lCount];
         if (lProducer >= 0) {
             lFirstStep = std::min(lFirstStep, m_plFirstSteps[lProducer]);
             m_plResultReaders[lProducer] = lIndex;
         }
-        pOperator->AssignOperand(static_cast<CQXDatum*>(pOperand));
+        pOperator->AssignOperand(pOperand);
     }
     m_plFirstSteps[lIndex] = lFirstStep;
     // A statement's keyword leaves no value by design; any other operator without
@@ -304,12 +382,12 @@ long CQXExpression::BuildOperator(const char* pszItem, long lLength, CQXStack* p
     CQXDatum* pResult = m_ppOperators[lIndex]->GetResultOperand();
     if (!pResult)
         return 0;
-    m_plStackProducers[pStack->GetItemCount()] = lIndex;
-    return pStack->Push(pResult) != 0 ? kErrorOutOfMemory : 0;
+    m_plStackProducers[pStack->lCount] = lIndex;
+    return pStack->Push(pResult) ? 0 : kErrorOutOfMemory;
 }
 
 // number: base letter, digits, optional point and exponent
-long CQXExpression::BuildNumber(char* pszItem, long lLength, CQXStack* pStack)
+long CQXExpression::BuildNumber(char* pszItem, long lLength, SBuildStack* pStack)
 {
     CItemTerminator tEnd(pszItem + lLength);
     CQXDatum* pLiteral = MakeOwnedValue(this, eQXTypeNumber, nullptr);
@@ -325,7 +403,7 @@ long CQXExpression::BuildNumber(char* pszItem, long lLength, CQXStack* pStack)
 }
 
 // string: exactly the counted bytes, whatever they are; the value keeps what fits
-long CQXExpression::BuildString(const char* pszBytes, long lLength, CQXStack* pStack)
+long CQXExpression::BuildString(const char* pszBytes, long lLength, SBuildStack* pStack)
 {
     CQXDatum* pLiteral = MakeOwnedValue(this, eQXTypeString, nullptr);
     if (!pLiteral)
@@ -342,7 +420,7 @@ long CQXExpression::BuildString(const char* pszBytes, long lLength, CQXStack* pS
 // name: parameters, the expression's own symbols, the context's table, the cosmic
 // table, else a new undefined value
 long CQXExpression::BuildName(char* pszItem, long lLength, const CQXOpInfo* pOpInfo, CQXDatum** ppValues,
-                              long lValueCount, CQXStack* pStack)
+                              long lValueCount, SBuildStack* pStack, SFoundNames* pFound)
 {
     CItemTerminator tEnd(pszItem + lLength);
     if (pOpInfo && ppValues) {
@@ -358,9 +436,16 @@ long CQXExpression::BuildName(char* pszItem, long lLength, const CQXOpInfo* pOpI
     }
     if (CQXDatum* pLocal = GetSymbol(pszItem))
         return AddOperandItem(pLocal, eItemLocalSymbol, pStack);
+    if (CQXDatum* pKnown = pFound->Find(pszItem, lLength)) {
+        pKnown->ReserveRef();
+        return AddOperandItem(pKnown, eItemContextSymbol, pStack);
+    }
     EItemBinding eBinding = eItemOwned;
-    if (CQXDatum* pSymbol = FindTableSymbol(pszItem, &eBinding))
+    if (CQXDatum* pSymbol = FindTableSymbol(pszItem, &eBinding)) {
+        if (eBinding == eItemContextSymbol)
+            pFound->Add(pszItem, lLength, pSymbol);
         return AddOperandItem(pSymbol, eBinding, pStack);
+    }
     CQXDatum* pName = MakeOwnedValue(this, eQXTypeUndefined, pszItem);
     if (!pName)
         return kErrorOutOfMemory;
@@ -396,13 +481,13 @@ CQXDatum* CQXExpression::FindTableSymbol(const char* pszName, EItemBinding* peBi
     return pSymbol;
 }
 
-long CQXExpression::AddOperandItem(CQXDatum* pValue, EItemBinding eBinding, CQXStack* pStack)
+long CQXExpression::AddOperandItem(CQXDatum* pValue, EItemBinding eBinding, SBuildStack* pStack)
 {
     long lIndex = m_lOperandItemCount++;
     m_ppOperandItems[lIndex] = pValue;
     m_peItemBindings[lIndex] = eBinding;
-    m_plStackProducers[pStack->GetItemCount()] = -1;
-    return pStack->Push(pValue) != 0 ? kErrorOutOfMemory : 0;
+    m_plStackProducers[pStack->lCount] = -1;
+    return pStack->Push(pValue) ? 0 : kErrorOutOfMemory;
 }
 
 CQXDatum* CQXExpression::GetSymbol(const char* pszName) const

@@ -21,7 +21,6 @@ class CQXDatum;
 class CQXExecutor;
 class CQXOperatorFactory;
 class CQXOpInfo;
-class CQXStack;
 class CQXSymbolTable;
 
 class CQXExpression : public CQXLinkedObject {
@@ -204,14 +203,19 @@ private:
         eItemLocalSymbol,    // on the expression's own list: deleted with the list
     };
 
+    // The values the items built so far leave standing, in the build's arena.
+    struct SBuildStack;
     // The build's steps, one item each; 0 or the error ID.
-    long BuildOperator(const char* pszItem, long lLength, CQXStack* pStack);
-    long BuildNumber(char* pszItem, long lLength, CQXStack* pStack);
-    long BuildString(const char* pszBytes, long lLength, CQXStack* pStack);
+    long BuildOperator(const char* pszItem, long lLength, SBuildStack* pStack);
+    long BuildNumber(char* pszItem, long lLength, SBuildStack* pStack);
+    long BuildString(const char* pszBytes, long lLength, SBuildStack* pStack);
+    // The names a build found in the context's table, each with its value, so that a
+    // name that comes again takes the same value without a lookup.
+    struct SFoundNames;
     long BuildName(char* pszItem, long lLength, const CQXOpInfo* pOpInfo, CQXDatum** ppValues, long lValueCount,
-                   CQXStack* pStack);
+                   SBuildStack* pStack, SFoundNames* pFound);
     // Stores 'pValue' as the next operand item and pushes it.
-    long AddOperandItem(CQXDatum* pValue, EItemBinding eBinding, CQXStack* pStack);
+    long AddOperandItem(CQXDatum* pValue, EItemBinding eBinding, SBuildStack* pStack);
     // A symbol of the context's or the cosmic table, with a reference taken; null
     // when neither has the name or the one that has it hides it.
     CQXDatum* FindTableSymbol(const char* pszName, EItemBinding* peBinding);

@@ -582,7 +582,12 @@ CQXOpInfo* FindOperatorRowByToken(const CQXOperatorList* pList, const char* pszT
 CQXOpInfo* FindFittingOperatorRow(const CQXOperatorList* pList, std::string_view svToken,
                                   unsigned char ucPrecedingKind, unsigned char ucFollowingKind)
 {
-    const CQXOperatorList::SQXRows* pRows = pList ? pList->RowsOfToken(svToken) : nullptr;
+    return FindFittingOperatorRow(pList ? pList->RowsOfToken(svToken) : nullptr, ucPrecedingKind, ucFollowingKind);
+}
+
+CQXOpInfo* FindFittingOperatorRow(const CQXOperatorList::SQXRows* pRows, unsigned char ucPrecedingKind,
+                                  unsigned char ucFollowingKind)
+{
     if (!pRows)
         return nullptr;
     for (CQXOpInfo* pInfo : *pRows)

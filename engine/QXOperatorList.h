@@ -241,5 +241,8 @@ CQXOpInfo* FindOperatorRowByToken(const CQXOperatorList* pList, const char* pszT
 // with 'ucPrecedingKind' and whose following mask one with 'ucFollowingKind'.
 CQXOpInfo* FindFittingOperatorRow(const CQXOperatorList* pList, std::string_view svToken,
                                   unsigned char ucPrecedingKind, unsigned char ucFollowingKind);
+// The same among the rows of a token found before (null for none).
+CQXOpInfo* FindFittingOperatorRow(const CQXOperatorList::SQXRows* pRows, unsigned char ucPrecedingKind,
+                                  unsigned char ucFollowingKind);
 // How many rows the token has; '*ppFirst' (when given) receives the first or null.
 long CountOperatorRows(const CQXOperatorList* pList, std::string_view svToken, CQXOpInfo** ppFirst);

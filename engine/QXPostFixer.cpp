@@ -290,10 +290,15 @@ long CQXPostFixer::ConvertExpression(const char* pszText, long lLength, char*& p
     bool bCommentOnly = false;
     // The first level; its first token sees a boundary before it.
     long lError = m_aLevels.Push(SQXLevel{0, TOKEN_END}) ? kErrorNone : kErrorCreateStacks;
-    if (lError == kErrorNone)
-        lError = ConvertTokens(pszText + lStart, lEnd - lStart, lPosition, &bCommentOnly);
-    if (lError == kErrorNone && !bCommentOnly)
-        lError = FinishText(pszOutput, lOutputCapacity, lOutputLength);
+    {
+        // One shared hold for the whole conversion: each cosmic lookup inside it
+        // then only counts the thread's depth.
+        CQXCosmicTablesReadGuard tGuard;
+        if (lError == kErrorNone)
+            lError = ConvertTokens(pszText + lStart, lEnd - lStart, lPosition, &bCommentOnly);
+        if (lError == kErrorNone && !bCommentOnly)
+            lError = FinishText(pszOutput, lOutputCapacity, lOutputLength);
+    }
     m_lStopOffset = lPosition;
     if (lError != kErrorNone && lError != kErrorTooManyOperands && lError != kErrorMissingRightParen) {
         pszOutput[0] = '\0';
@@ -359,11 +364,11 @@ long CQXPostFixer::ConvertTokens(const char* pszText, long lLength, long& lPosit
             if (lError != kErrorNone)
                 return lError;
         }
-        lError = AddToken(pszCurrent, lCurrentLength, lCurrentClass, bCurrentClosed, lNextClass);
+        lError = AddToken(pszCurrent, lCurrentLength, lCurrentClass, bCurrentClosed, lNextClass, tCurrentRows);
         if (lError != kErrorNone)
             return lError;
         if (m_bImpliedMult && EndsOperand(lCurrentClass, tCurrentRows) && BeginsOperand(lNextClass, tNextRows)) {
-            lError = AddOperator(kImpliedMultOp, lNextClass);
+            lError = AddOperator(kImpliedMultOp, lNextClass, nullptr);
             if (lError != kErrorNone)
                 return lError;
         }
@@ -396,25 +401,27 @@ long CQXPostFixer::ReadToken(const char* pszText, long lLength, long& lPosition,
 
 void CQXPostFixer::LookUpToken(std::string_view svToken, SQXTokenRows* pRows) const
 {
-    auto note = [&](const CQXOperatorList* pList) {
-        CQXOpInfo* pFirst = nullptr;
-        pRows->lRows = CountOperatorRows(pList, svToken, &pFirst);
-        if (pFirst) {
-            pRows->lFixType = pFirst->m_lFixType;
-            pRows->lOperatorID = pFirst->m_lOperatorID;
+    auto note = [&](const SQXOperatorRows* pFound) {
+        pRows->lRows = pFound ? static_cast<long>(pFound->size()) : 0;
+        if (pFound) {
+            pRows->lFixType = pFound->front()->m_lFixType;
+            pRows->lOperatorID = pFound->front()->m_lOperatorID;
         }
     };
     *pRows = SQXTokenRows{};
-    note(m_pGlobalOperators);
+    pRows->pGlobalRows = m_pGlobalOperators ? m_pGlobalOperators->RowsOfToken(svToken) : nullptr;
+    note(pRows->pGlobalRows);
     if (pRows->lRows > 0 || !m_pCosmicOperators)
         return;
     // The cosmic rows count only for a token the context's list does not have.
     CQXCosmicTablesReadGuard tGuard;
-    note(m_pCosmicOperators);
+    pRows->pCosmicRows = m_pCosmicOperators->RowsOfToken(svToken);
+    pRows->bCosmicRead = true;
+    note(pRows->pCosmicRows);
 }
 
 long CQXPostFixer::AddToken(const char* pszToken, long lTokenLength, long lClass, bool bStringClosed,
-                            long lNextClass)
+                            long lNextClass, const SQXTokenRows& tRows)
 {
     switch (lClass) {
     case TOKEN_SEPARATOR:
@@ -440,14 +447,14 @@ long CQXPostFixer::AddToken(const char* pszToken, long lTokenLength, long lClass
     case TOKEN_OPERATOR:
         if (std::strcmp(pszToken, "[") == 0) {
             // With nothing to index before it, "[" only opens a level, like "(".
-            long lError = SelectOperator(pszToken, PreviousClass(), lNextClass, &m_tCurrent);
+            long lError = SelectOperator(pszToken, PreviousClass(), lNextClass, &m_tCurrent, &tRows);
             if (lError == kErrorNone)
                 lError = PlaceOperator();
             else if (lError == kErrorUnknownOperator)
                 lError = kErrorNone;
             return lError != kErrorNone ? lError : OpenParen();
         }
-        return AddOperator(pszToken, lNextClass);
+        return AddOperator(pszToken, lNextClass, &tRows);
     default:
         return kErrorUnknownToken;
     }
@@ -498,9 +505,9 @@ long CQXPostFixer::AddOperand(const char* pszToken, long lTokenLength, char cMar
     return lError;
 }
 
-long CQXPostFixer::AddOperator(const char* pszToken, long lNextClass)
+long CQXPostFixer::AddOperator(const char* pszToken, long lNextClass, const SQXTokenRows* pKnown)
 {
-    long lError = SelectOperator(pszToken, PreviousClass(), lNextClass, &m_tCurrent);
+    long lError = SelectOperator(pszToken, PreviousClass(), lNextClass, &m_tCurrent, pKnown);
     if (lError == kErrorUnknownOperator)
         return kErrorAddOperator;
     return lError != kErrorNone ? lError : PlaceOperator();
@@ -538,8 +545,7 @@ long CQXPostFixer::PlaceOperator()
         if (!HasSavedItems())
             break;
         RestorePending();
-        if ((lError = RestoreLastOperator(kErrorAddOperator)) != kErrorNone)
-            return lError;
+        RestoreLastOperator();
     }
 
     // A variable operand list starts here, after whatever the left operand of an
@@ -549,7 +555,7 @@ long CQXPostFixer::PlaceOperator()
         !m_aMarks.Push(SQXOperandMark{m_lValueDepth}))
         return kErrorOutOfMemory;
     bool bHidden = lFix == FIX_HIDDEN_PREFIX || lFix == FIX_HIDDEN_POSTFIX;
-    m_tPending = SQXPendingItem{bHidden ? '&' : '!', tCurrent.lOperatorID};
+    m_tPending = SQXPendingItem{bHidden ? '&' : '!', tCurrent};
     SetPreviousClass(lFix + kOperatorClassBase);
     m_tLast = tCurrent;
     // A block keyword is written in place at once.
@@ -597,8 +603,7 @@ long CQXPostFixer::CloseParen()
     if (lError != kErrorNone)
         return lError;
     RestorePending();  // the item the opening saved
-    if ((lError = RestoreLastOperator(kErrorCloseParen)) != kErrorNone)
-        return lError;
+    RestoreLastOperator();
     SetPreviousClass(TOKEN_CLOSE);
     return kErrorNone;
 }
@@ -632,13 +637,15 @@ void CQXPostFixer::RestorePending()
     m_tPending = m_aSaved.Pop();
 }
 
-long CQXPostFixer::RestoreLastOperator(long lNotFound)
+void CQXPostFixer::RestoreLastOperator()
 {
     if (m_tPending.cMarker == 0) {
         ClearLastOperator();
-        return kErrorNone;
+        return;
     }
-    return FindTraitsByID(m_tPending.lOperatorID, &m_tLast) ? kErrorNone : lNotFound;
+    m_tLast = m_tPending.tOperator;
+    if (!m_bHierarchical)
+        m_tLast.lPrecedence = 1;
 }
 
 bool CQXPostFixer::HasSavedItems() const
@@ -674,16 +681,13 @@ long CQXPostFixer::AppendPending()
     SQXPendingItem tItem = std::exchange(m_tPending, SQXPendingItem{});
     if (tItem.cMarker == 0)
         return kErrorNone;
-    if (!m_tOutput.Append(tItem.cMarker) || !m_tOutput.AppendDecimal(tItem.lOperatorID))
+    if (!m_tOutput.Append(tItem.cMarker) || !m_tOutput.AppendDecimal(tItem.tOperator.lOperatorID))
         return kErrorOutOfMemory;
     // A hidden operator carries no count and is no item of the count.
     if (tItem.cMarker != '!')
         return kErrorNone;
-    SQXOperatorTraits tOperator;
-    if (!FindTraitsByID(tItem.lOperatorID, &tOperator))
-        return kErrorAddOperator;
     long lCountOffset = m_tOutput.lLength;
-    if (!m_tOutput.Append('.') || !m_tOutput.AppendDecimal(TakeOperands(tOperator)))
+    if (!m_tOutput.Append('.') || !m_tOutput.AppendDecimal(TakeOperands(tItem.tOperator)))
         return kErrorOutOfMemory;
     m_lLastCountOffset = lCountOffset;
     m_lLastCountLength = m_tOutput.lLength - lCountOffset;
@@ -828,14 +832,21 @@ long CQXPostFixer::FindOperator(const char* pszToken, long lPreviousClass, long 
 }
 
 long CQXPostFixer::SelectOperator(const char* pszToken, long lPreviousClass, long lNextClass,
-                                  SQXOperatorTraits* pTraits) const
+                                  SQXOperatorTraits* pTraits, const SQXTokenRows* pKnown) const
 {
     unsigned char ucPreceding = PrecedingKind(lPreviousClass);
     unsigned char ucFollowing = FollowingKind(lNextClass);
+    auto rowsIn = [&](const CQXOperatorList* pList) {
+        if (pKnown && pList == m_pGlobalOperators)
+            return pKnown->pGlobalRows;
+        if (pKnown && pKnown->bCosmicRead && pList == m_pCosmicOperators)
+            return pKnown->pCosmicRows;
+        return pList->RowsOfToken(pszToken);
+    };
     bool bCosmic = false;
     long lError = TakeFoundRow(
         m_pGlobalOperators, m_pCosmicOperators, &bCosmic,
-        [&](const CQXOperatorList* pList) { return FindFittingOperatorRow(pList, pszToken, ucPreceding, ucFollowing); },
+        [&](const CQXOperatorList* pList) { return FindFittingOperatorRow(rowsIn(pList), ucPreceding, ucFollowing); },
         [&](const CQXOpInfo& tRow) {
             *pTraits = TraitsOf(tRow);
             return kErrorNone;
@@ -851,23 +862,6 @@ CQXPostFixer::SQXOperatorTraits CQXPostFixer::TraitsOf(const CQXOpInfo& tRow)
 {
     return SQXOperatorTraits{tRow.m_lOperatorID, tRow.m_lFixType,   tRow.m_lMinOperands,
                              tRow.m_lMaxOperands, tRow.m_lPrecedence, tRow.m_bRightAssociative};
-}
-
-bool CQXPostFixer::FindTraitsByID(long lOperatorID, SQXOperatorTraits* pTraits) const
-{
-    bool bCosmic = false;
-    long lError = TakeFoundRow(
-        m_pGlobalOperators, m_pCosmicOperators, &bCosmic,
-        [&](const CQXOperatorList* pList) { return FindOperatorRowByID(pList, lOperatorID); },
-        [&](const CQXOpInfo& tRow) {
-            *pTraits = TraitsOf(tRow);
-            return kErrorNone;
-        });
-    if (lError != kErrorNone)
-        return false;
-    if (!m_bHierarchical)
-        pTraits->lPrecedence = 1;
-    return true;
 }
 
 long CQXPostFixer::FindOperatorByID(long lOperatorID, CQXOpInfo* pInfo) const

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "QXObject.h"
+#include "QXOperatorList.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -212,11 +213,12 @@ private:
         bool bRightAssociative = false;
     };
     // An operator item waiting for its operands: its marker ('!', or '&' for a
-    // hidden operator; 0 for none) and its ID, by which its row is found again (a
-    // level of a long chain keeps one for every operator it waits on).
+    // hidden operator; 0 for none) and its row's traits as selected, which hold for
+    // the whole conversion, since the lists stay still meanwhile (a level of a long
+    // chain keeps one for every operator it waits on).
     struct SQXPendingItem {
         char cMarker = 0;
-        long lOperatorID = 0;
+        SQXOperatorTraits tOperator;
     };
     // A nesting level: where its saved pending items start in m_aSaved, and the class
     // of its previous token.
@@ -231,17 +233,24 @@ private:
         long lFloor;
     };
     // What implied multiplication asks of a token read: its rows in the context's
-    // list, or else in the cosmic list, and the first of them.
+    // list, or else in the cosmic list, and the first of them. The rows of each list
+    // as found (the cosmic list's only when the context's had none, 'bCosmicRead'),
+    // so that selecting the token's operator finds them again without a lookup: the
+    // lists stay still while a conversion runs.
     struct SQXTokenRows {
         long lRows = 0;
         long lFixType = 0;
         long lOperatorID = 0;
+        const SQXOperatorRows* pGlobalRows = nullptr;
+        const SQXOperatorRows* pCosmicRows = nullptr;
+        bool bCosmicRead = false;
     };
 
     long ConvertTokens(const char* pszText, long lLength, long& lPosition, bool* pbCommentOnly);
     long ReadToken(const char* pszText, long lLength, long& lPosition, char* pszToken, long& lTokenLength,
                    bool* pbStringClosed, long* plClass, SQXTokenRows* pRows) const;
-    long AddToken(const char* pszToken, long lTokenLength, long lClass, bool bStringClosed, long lNextClass);
+    long AddToken(const char* pszToken, long lTokenLength, long lClass, bool bStringClosed, long lNextClass,
+                  const SQXTokenRows& tRows);
     void LookUpToken(std::string_view svToken, SQXTokenRows* pRows) const;
     static bool EndsOperand(long lClass, const SQXTokenRows& tRows);
     static bool BeginsOperand(long lClass, const SQXTokenRows& tRows);
@@ -251,13 +260,14 @@ private:
 
     static SQXOperatorTraits TraitsOf(const CQXOpInfo& tRow);
     // The first fitting row's traits, as FindOperator would copy them.
-    long SelectOperator(const char* pszToken, long lPreviousClass, long lNextClass, SQXOperatorTraits* pTraits) const;
+    // 'pKnown' (may be null) holds the token's rows as ReadToken found them.
+    long SelectOperator(const char* pszToken, long lPreviousClass, long lNextClass, SQXOperatorTraits* pTraits,
+                        const SQXTokenRows* pKnown) const;
     // The traits of the row with that ID, as FindOperatorByID would copy them; false
     // when there is none.
-    bool FindTraitsByID(long lOperatorID, SQXOperatorTraits* pTraits) const;
 
     long AddOperand(const char* pszToken, long lTokenLength, char cMarker, long lClass, bool bStringClosed);
-    long AddOperator(const char* pszToken, long lNextClass);
+    long AddOperator(const char* pszToken, long lNextClass, const SQXTokenRows* pKnown);
     // Places the operator selected into m_tCurrent.
     long PlaceOperator();
     long OpenParen();
@@ -273,8 +283,9 @@ private:
     long SavePending();
     // The level's last saved item becomes the pending one again.
     void RestorePending();
-    // Its row becomes the pending operator's; 'lNotFound' when it has none any more.
-    long RestoreLastOperator(long lNotFound);
+    // Its row becomes the pending operator's, with a precedence of 1 for every
+    // operator when precedence is off.
+    void RestoreLastOperator();
     bool HasSavedItems() const;
     SQXLevel& CurrentLevel() { return m_aLevels.Top(); }
     long PreviousClass() const;

@@ -361,6 +361,25 @@ TEST_F(VariableFunctions, AVariableIsDeletedUnlessAKeptExpressionUsesIt)
     EXPECT_EQ(dHost, 4.0) << "the host's memory stays";
 }
 
+// Each use of a name in a text holds the variable, however often the name comes, and
+// a name that begins like another is a variable of its own.
+TEST_F(VariableFunctions, EachUseOfANameHoldsItsVariable)
+{
+    ASSERT_NE(qxCreateNumVar('G', "u", 2.0), 0u);
+    ASSERT_NE(qxCreateNumVar('G', "uv", 3.0), 0u);
+    EXPECT_EQ(qxEvalExpStrToNum("u + uv + u * uv + uv"), 14.0);
+    QXHandle ullTwice = qxParseExp("u * u + uv");
+    QXHandle ullOnce = qxParseExp("u + 1");
+    ASSERT_NE(ullTwice, 0u);
+    ASSERT_NE(ullOnce, 0u);
+    qxDeleteExp(ullTwice);
+    EXPECT_EQ(qxDeleteVar('G', "u"), kErrorVariableInUse) << "the other expression still holds it";
+    EXPECT_EQ(qxEvalExpHndlToNum(ullOnce), 3.0);
+    qxDeleteExp(ullOnce);
+    EXPECT_EQ(qxDeleteVar('G', "u"), 0);
+    EXPECT_EQ(qxDeleteVar('G', "uv"), 0);
+}
+
 TEST_F(VariableFunctions, DeletingReadsOnlyTheTableTheScopeStoresIn)
 {
     ASSERT_NE(qxCreateNumVar('C', "shared", 1.0), 0u);

@@ -89,10 +89,9 @@ TEST(ObjectTags, MostDerivedConstructorWins)
 // An object whose tag the test chooses.
 class CTaggedObject : public CQXObject {
 public:
-    template <std::size_t N>
-    explicit CTaggedObject(const char (&szTag)[N])
+    explicit CTaggedObject(const SQXObjectKind& tKind)
     {
-        SetObjectTag(szTag);
+        SetObjectTag(tKind);
     }
 };
 

@@ -1,0 +1,118 @@
+// Kept object blocks: one list per size class for each thread, bounded in bytes, and
+// freed when the thread ends. Under AddressSanitizer every block goes to the
+// allocator, so that a use after delete still shows.
+
+#include "QXObjectBlocks.h"
+
+#include <new>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KOVRA_BLOCKS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KOVRA_BLOCKS_SANITIZED 1
+#endif
+#endif
+#if defined(KOVRA_BLOCKS_SANITIZED)
+constexpr bool kKeepsBlocks = false;
+#else
+constexpr bool kKeepsBlocks = true;
+#endif
+
+// Sizes are kept in classes this many bytes apart, up to the largest; a larger
+// object goes to the allocator.
+constexpr std::size_t kClassStep = 64;
+constexpr std::size_t kClassCount = 8;
+constexpr std::size_t kLargestKeptSize = kClassStep * kClassCount;
+// What a thread keeps at most, in bytes: the objects of a build of some fifty
+// operators and operands.
+constexpr std::size_t kMaxKeptBytes = 32 * 1024;
+
+struct SKeptBlock {
+    SKeptBlock* pNext;
+};
+
+// How far the thread's lists are: none kept yet, kept and to be freed at the
+// thread's end, or freed already (the thread is ending, and keeps nothing more).
+enum EListState : unsigned char { eNoneKept, eKeeping, eEnded };
+
+// Trivial, so that it is ready on any thread at any time, thread exit included.
+struct SThreadBlocks {
+    SKeptBlock* apHeads[kClassCount];
+    std::size_t cbKept;
+    EListState eState;
+};
+thread_local SThreadBlocks t_tBlocks __attribute__((tls_model("initial-exec")));
+
+std::size_t ClassOf(std::size_t cbSize)
+{
+    return (cbSize - 1) / kClassStep;
+}
+
+std::size_t ClassBytes(std::size_t nClass)
+{
+    return (nClass + 1) * kClassStep;
+}
+
+void FreeKeptBlocks()
+{
+    for (std::size_t nClass = 0; nClass < kClassCount; ++nClass) {
+        for (SKeptBlock* pBlock = t_tBlocks.apHeads[nClass]; pBlock;) {
+            SKeptBlock* pNext = pBlock->pNext;
+            ::operator delete(pBlock);
+            pBlock = pNext;
+        }
+        t_tBlocks.apHeads[nClass] = nullptr;
+    }
+    t_tBlocks.cbKept = 0;
+    t_tBlocks.eState = eEnded;
+}
+
+// Frees the thread's kept blocks when the thread ends; made by the thread's first
+// keep, so that a thread that keeps nothing registers nothing.
+struct SThreadEnd {
+    ~SThreadEnd() { FreeKeptBlocks(); }
+};
+
+void KeepUntilThreadEnd()
+{
+    static thread_local SThreadEnd t_tEnd;
+    (void)t_tEnd;
+    t_tBlocks.eState = eKeeping;
+}
+
+}  // namespace
+
+void* TakeObjectBlock(std::size_t cbSize) noexcept
+{
+    if (kKeepsBlocks && cbSize > 0 && cbSize <= kLargestKeptSize) {
+        std::size_t nClass = ClassOf(cbSize);
+        if (SKeptBlock* pBlock = t_tBlocks.apHeads[nClass]) {
+            t_tBlocks.apHeads[nClass] = pBlock->pNext;
+            t_tBlocks.cbKept -= ClassBytes(nClass);
+            return pBlock;
+        }
+        // Every block of a class has the class's size, so any of them fits later.
+        return ::operator new(ClassBytes(nClass), std::nothrow);
+    }
+    return ::operator new(cbSize, std::nothrow);
+}
+
+void GiveBackObjectBlock(void* pBlock, std::size_t cbSize) noexcept
+{
+    if (kKeepsBlocks && pBlock && cbSize > 0 && cbSize <= kLargestKeptSize && t_tBlocks.eState != eEnded) {
+        std::size_t nClass = ClassOf(cbSize);
+        if (t_tBlocks.cbKept + ClassBytes(nClass) <= kMaxKeptBytes) {
+            if (t_tBlocks.eState == eNoneKept)
+                KeepUntilThreadEnd();
+            auto* pKept = static_cast<SKeptBlock*>(pBlock);
+            pKept->pNext = t_tBlocks.apHeads[nClass];
+            t_tBlocks.apHeads[nClass] = pKept;
+            t_tBlocks.cbKept += ClassBytes(nClass);
+            return;
+        }
+    }
+    ::operator delete(pBlock);
+}

@@ -10,12 +10,27 @@
 
 namespace {
 
-using ExpressionLookup = ApiTest;
+// The primary context outlives the reset between tests, so the host variable x is
+// unlinked before its storage goes.
+class ExpressionLookup : public ApiTest {
+protected:
+    void SetUp() override
+    {
+        ApiTest::SetUp();
+        ASSERT_TRUE(qxLinkNumVar('G', "x", &x));
+    }
+    void TearDown() override
+    {
+        qxDeleteVar('G', "x");
+        ApiTest::TearDown();
+    }
+
+    double x = 0.0;
+};
 
 TEST_F(ExpressionLookup, AHandleEvaluatedBeforeItsExpressionWentNamesNothing)
 {
-    double x = 2.0;
-    ASSERT_TRUE(qxLinkNumVar('G', "x", &x));
+    x = 2.0;
     QXHandle ullGone = qxParseExp("x + 1");
     ASSERT_EQ(qxEvalExpHndlToNum(ullGone), 3.0);
     qxDeleteExp(ullGone);
@@ -32,8 +47,6 @@ TEST_F(ExpressionLookup, AHandleEvaluatedBeforeItsExpressionWentNamesNothing)
 
 TEST_F(ExpressionLookup, ExpressionsEvaluatedInTurnEachGiveTheirOwn)
 {
-    double x = 0.0;
-    ASSERT_TRUE(qxLinkNumVar('G', "x", &x));
     const char* kTexts[] = {"x + 1", "x * 2", "x - 3", "x / 4", "-x", "x * x"};
     QXHandle aullParsed[std::size(kTexts)];
     for (std::size_t i = 0; i < std::size(kTexts); ++i)

@@ -79,6 +79,9 @@ protected:
     {
         qxSetErrorCallback(nullptr);
         g_fnOnError = nullptr;
+        // The primary context outlives the reset: its links to this fixture go first.
+        for (const char* pszName : {"x", "y", "d"})
+            qxDeleteVar('G', pszName);
         ApiTest::TearDown();
     }
     static bool IsGiven() { return CurrentContext()->GetOwner().IsGivenToCallingThread(); }

@@ -1,5 +1,6 @@
 // CQXSymbolTable: a table with the columns "name", "serialno" and "object" and an
-// ascending index on each of the first two; lookups walk up the parent tables.
+// ascending index on each of the first two, and beside it a hash of the names, which
+// lookups by name read; lookups walk up the parent tables.
 
 #include "QXSymbolTable.h"
 
@@ -7,6 +8,8 @@
 #include "QXErrorID.h"
 #include "QXTable.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -16,17 +19,19 @@ constexpr const char* kNameIndexName = "name";
 constexpr const char* kSerialNoIndexName = "serialno";
 // The place of the object column among the columns the constructor appends, so that
 // a lookup needs no search for it by name.
+constexpr long kNameColumnNumber = 1;
 constexpr long kObjectColumnNumber = 3;
 
 static_assert(sizeof(long) == 8, "serial numbers are kept in 64-bit columns");
 static_assert(sizeof(CQXObject*) == 8, "object pointers are kept in 8-byte atoms");
 
-// Names that can be in the name column: an empty name stands for none there (a name
-// too long to be stored leaves the cell empty), so it finds nothing.
-bool IsStorableName(const char* pszName)
+// The name as the name column holds it: empty for none, and for a name too long to be
+// stored, which leaves the cell empty. An empty name finds nothing.
+std::string_view StorableName(const char* pszName)
 {
-    return pszName && *pszName && strnlen(pszName, CQXSymbolTable::kMaxSymbolNameLength + 1) <=
-                                      static_cast<std::size_t>(CQXSymbolTable::kMaxSymbolNameLength);
+    constexpr auto cchMax = static_cast<std::size_t>(CQXSymbolTable::kMaxSymbolNameLength);
+    std::size_t cchName = pszName ? strnlen(pszName, cchMax + 1) : 0;
+    return cchName <= cchMax ? std::string_view(pszName, cchName) : std::string_view();
 }
 
 bool IsHidden(const CQXObject* pObject)
@@ -63,7 +68,7 @@ CQXSymbolTable::CQXSymbolTable()
     // Without any part of its shape the table cannot hold symbols; it is dropped, and
     // every operation then fails softly. The row map may be missing too: the table's
     // constructor cannot report that, and asking again makes it or says so.
-    if (m_pTable->DefineRowMap() != 0 || m_pTable->AppendColumn(kNameColumnName, eQXTypeString, kMaxSymbolNameLength) < 0 ||
+    if (m_pTable->DefineRowMap() != 0 || m_pTable->AppendColumn(kNameColumnName, eQXTypeString, kMaxSymbolNameLength) != kNameColumnNumber ||
         m_pTable->AppendColumn(kSerialNoColumnName, eQXTypeLong, 0) < 0 ||
         m_pTable->AppendColumn(kObjectColumnName, eQXTypeObject, 0) != kObjectColumnNumber ||
         m_pTable->DefineIndex(kNameIndexName, 1, kNameColumnName, "A") != 0 ||
@@ -88,8 +93,18 @@ long CQXSymbolTable::AddSymbol(CQXObject* pObject)
 {
     if (!pObject)
         return 0;
-    if (!m_pTable || m_pTable->AppendRow() < 0)
+    if (!m_pTable)
         return kErrorOutOfMemory;
+    std::string_view svName = StorableName(pObject->GetObjectName());
+    try {
+        IndexName(svName, pObject);
+    } catch (const std::bad_alloc&) {
+        return kErrorOutOfMemory;
+    }
+    if (m_pTable->AppendRow() < 0) {
+        UnindexLastName(svName);
+        return kErrorOutOfMemory;
+    }
     // The raw form copies the text itself: a name longer than the column leaves its
     // cell empty.
     m_pTable->SetValue(kNameColumnName, static_cast<const void*>(pObject->GetObjectName()));
@@ -116,60 +131,111 @@ bool CQXSymbolTable::FindObject(const char* pszIndex, const void* pKey, CQXObjec
     return true;
 }
 
-bool CQXSymbolTable::PeekObject(const char* pszIndex, const void* pKey, CQXObject** ppObject, bool* pbStale) const
+bool CQXSymbolTable::FindSerialInChain(long lSerial, bool bLocalOnly, CQXObject** ppObject)
 {
-    const void* pCell = m_pTable ? m_pTable->FindValueByKey(pszIndex, kObjectColumnName, pbStale, pKey) : nullptr;
-    if (!pCell)
-        return false;
-    *ppObject = ObjectInCell(pCell);
-    return true;
+    return FindInTables(this, bLocalOnly, [&](CQXSymbolTable* pTable) {
+        return pTable->FindObject(kSerialNoIndexName, &lSerial, ppObject);
+    });
 }
 
-bool CQXSymbolTable::FindInChain(const char* pszIndex, const void* pKey, bool bLocalOnly, CQXObject** ppObject)
+// FNV-1a, inline: names are short, and most are a letter or two.
+std::size_t CQXSymbolTable::SNameHash::operator()(std::string_view svName) const noexcept
 {
-    return FindInTables(this, bLocalOnly,
-                        [&](CQXSymbolTable* pTable) { return pTable->FindObject(pszIndex, pKey, ppObject); });
+    std::uint64_t uHash = 14695981039346656037u;
+    for (char c : svName)
+        uHash = (uHash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    return uHash;
 }
 
-CQXObject* CQXSymbolTable::VisibleSymbol(const char* pszIndex, const void* pKey, bool bLocalOnly)
+void CQXSymbolTable::SNamedObjects::TakeFirst(CQXObject* pObject)
 {
-    CQXObject* pObject = nullptr;
-    if (!FindInChain(pszIndex, pKey, bLocalOnly, &pObject) || IsHidden(pObject))
-        return nullptr;
-    return pObject;
+    pFirst = pObject;
+    pFirstValue = dynamic_cast<CQXDatum*>(pObject);
 }
 
-CQXObject* CQXSymbolTable::GetSymbol(const char* pszName, bool bLocalOnly)
+const CQXSymbolTable::SNamedObjects* CQXSymbolTable::FindNamed(const char* pszName, bool bLocalOnly) const
 {
-    return IsStorableName(pszName) ? VisibleSymbol(kNameIndexName, pszName, bLocalOnly) : nullptr;
+    std::string_view svName = StorableName(pszName);
+    const SNamedObjects* pNamed = nullptr;
+    if (!svName.empty())
+        FindInTables(this, bLocalOnly, [&](const CQXSymbolTable* pTable) {
+            auto itNamed = pTable->m_mapByName.find(svName);
+            pNamed = itNamed == pTable->m_mapByName.end() ? nullptr : &itNamed->second;
+            return pNamed != nullptr;
+        });
+    return pNamed;
+}
+
+void CQXSymbolTable::IndexName(std::string_view svName, CQXObject* pObject)
+{
+    if (svName.empty())
+        return;
+    auto itNamed = m_mapByName.find(svName);
+    if (itNamed == m_mapByName.end())
+        m_mapByName.emplace(svName, pObject);
+    else
+        itNamed->second.vLater.push_back(pObject);
+}
+
+void CQXSymbolTable::UnindexName(std::string_view svName, CQXObject* pObject)
+{
+    auto itNamed = m_mapByName.find(svName);
+    if (itNamed == m_mapByName.end())
+        return;
+    SNamedObjects& named = itNamed->second;
+    if (named.pFirst == pObject) {
+        if (named.vLater.empty()) {
+            m_mapByName.erase(itNamed);
+            return;
+        }
+        named.TakeFirst(named.vLater.front());
+        named.vLater.erase(named.vLater.begin());
+    } else if (auto itLater = std::find(named.vLater.begin(), named.vLater.end(), pObject);
+               itLater != named.vLater.end()) {
+        named.vLater.erase(itLater);
+    }
+}
+
+void CQXSymbolTable::UnindexLastName(std::string_view svName)
+{
+    auto itNamed = m_mapByName.find(svName);
+    if (itNamed == m_mapByName.end())
+        return;
+    if (itNamed->second.vLater.empty())
+        m_mapByName.erase(itNamed);
+    else
+        itNamed->second.vLater.pop_back();
+}
+
+CQXObject* CQXSymbolTable::GetSymbol(const char* pszName, bool bLocalOnly) const
+{
+    const SNamedObjects* pNamed = FindNamed(pszName, bLocalOnly);
+    return pNamed && !IsHidden(pNamed->pFirst) ? pNamed->pFirst : nullptr;
+}
+
+CQXDatum* CQXSymbolTable::LookUpValue(const char* pszName, bool bLocalOnly, bool* pbNamed) const
+{
+    const SNamedObjects* pNamed = FindNamed(pszName, bLocalOnly);
+    if (pbNamed)
+        *pbNamed = pNamed != nullptr;
+    return pNamed && !IsHidden(pNamed->pFirst) ? pNamed->pFirstValue : nullptr;
 }
 
 CQXObject* CQXSymbolTable::GetSymbol(long lSerial, bool bLocalOnly)
 {
-    return VisibleSymbol(kSerialNoIndexName, &lSerial, bLocalOnly);
+    CQXObject* pObject = nullptr;
+    return FindSerialInChain(lSerial, bLocalOnly, &pObject) && !IsHidden(pObject) ? pObject : nullptr;
 }
 
-CQXObject* CQXSymbolTable::PeekSymbol(const char* pszName, bool bLocalOnly, bool* pbStale) const
+bool CQXSymbolTable::IsSymbol(const char* pszName, bool bLocalOnly) const
 {
-    *pbStale = false;
-    CQXObject* pObject = nullptr;
-    // A stale index stops the walk: the tables beyond it must not answer for it.
-    bool bFound = IsStorableName(pszName) && FindInTables(this, bLocalOnly, [&](const CQXSymbolTable* pTable) {
-        return pTable->PeekObject(kNameIndexName, pszName, &pObject, pbStale) || *pbStale;
-    });
-    return bFound && !*pbStale && !IsHidden(pObject) ? pObject : nullptr;
-}
-
-bool CQXSymbolTable::IsSymbol(const char* pszName, bool bLocalOnly)
-{
-    CQXObject* pObject = nullptr;
-    return IsStorableName(pszName) && FindInChain(kNameIndexName, pszName, bLocalOnly, &pObject);
+    return FindNamed(pszName, bLocalOnly) != nullptr;
 }
 
 bool CQXSymbolTable::IsSymbol(long lSerial, bool bLocalOnly)
 {
     CQXObject* pObject = nullptr;
-    return FindInChain(kSerialNoIndexName, &lSerial, bLocalOnly, &pObject);
+    return FindSerialInChain(lSerial, bLocalOnly, &pObject);
 }
 
 long CQXSymbolTable::TypeOf(CQXObject* pObject) const
@@ -195,7 +261,9 @@ long CQXSymbolTable::RemoveSymbol(const char* pszIndex, const void* pKey, bool b
         return kErrorObjectNotFound;
     if (pObject->GetRefCount() != 0)
         return kErrorVariableInUse;
-    m_pTable->DeleteRow();  // the lookup made the first row with the key current
+    // The lookup made the first row with the key current; its name goes with it.
+    UnindexName(StorableName(static_cast<const char*>(m_pTable->GetValue(kNameColumnNumber))), pObject);
+    m_pTable->DeleteRow();
     m_ulGeneration.fetch_add(1, std::memory_order_acq_rel);
     if (bDeleteObject)
         delete pObject;
@@ -204,7 +272,7 @@ long CQXSymbolTable::RemoveSymbol(const char* pszIndex, const void* pKey, bool b
 
 long CQXSymbolTable::DeleteSymbol(const char* pszName, bool bDeleteObject)
 {
-    return IsStorableName(pszName) ? RemoveSymbol(kNameIndexName, pszName, bDeleteObject) : kErrorObjectNotFound;
+    return StorableName(pszName).empty() ? kErrorObjectNotFound : RemoveSymbol(kNameIndexName, pszName, bDeleteObject);
 }
 
 long CQXSymbolTable::DeleteSymbol(long lSerial, bool bDeleteObject)

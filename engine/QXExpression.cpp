@@ -162,31 +162,15 @@ CQXDatum* MakeOwnedValue(CQXExpression* pOwner, EQXDataType eType, const char* p
     return pValue;
 }
 
-CQXDatum* AsDatum(CQXObject* pObject)
-{
-    return dynamic_cast<CQXDatum*>(pObject);
-}
-
 // The visible cosmic symbol of the name with one reference reserved on it; null
-// when there is none. Readers share the table; only a lookup that must first sort
-// an index (the table's first) holds it alone.
+// when there is none. Readers share the table: a lookup by name changes nothing.
 CQXDatum* ReserveCosmicSymbol(CQXSymbolTable* pTable, const char* pszName)
 {
-    auto reserve = [](CQXObject* pFound) {
-        CQXDatum* pSymbol = AsDatum(pFound);
-        if (pSymbol)
-            pSymbol->ReserveRef();
-        return pSymbol;
-    };
-    {
-        CQXCosmicTablesReadGuard tGuard;
-        bool bStale = false;
-        CQXObject* pFound = pTable->PeekSymbol(pszName, false, &bStale);
-        if (!bStale)
-            return reserve(pFound);
-    }
-    CQXCosmicTablesGuard tGuard;
-    return reserve(pTable->GetSymbol(pszName, false));
+    CQXCosmicTablesReadGuard tGuard;
+    CQXDatum* pSymbol = pTable->LookUpValue(pszName, false, nullptr);
+    if (pSymbol)
+        pSymbol->ReserveRef();
+    return pSymbol;
 }
 
 }  // namespace
@@ -464,13 +448,13 @@ long CQXExpression::BuildName(char* pszItem, long lLength, const CQXOpInfo* pOpI
 CQXDatum* CQXExpression::FindTableSymbol(const char* pszName, EItemBinding* peBinding)
 {
     if (m_pGlobalSymbolTable) {
-        CQXObject* pFound = m_pGlobalSymbolTable->GetSymbol(pszName, true);
-        if (CQXDatum* pSymbol = AsDatum(pFound)) {
+        bool bNamed = false;
+        if (CQXDatum* pSymbol = m_pGlobalSymbolTable->LookUpValue(pszName, true, &bNamed)) {
             pSymbol->ReserveRef();
             *peBinding = eItemContextSymbol;
             return pSymbol;
         }
-        if (pFound || m_pGlobalSymbolTable->IsSymbol(pszName, true))
+        if (bNamed)
             return nullptr;  // hidden, or no value
     }
     if (!m_pCosmicSymbolTable)

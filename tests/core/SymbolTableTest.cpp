@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <random>
 #include <string>
 #include <vector>
@@ -60,9 +61,9 @@ TEST_F(SymbolTableTest, LookupGoesOnThroughTheParentTable)
     EXPECT_EQ(NumberOf(m_cosmic.GetSymbol("shared", false)), 1.0);
 }
 
-// The lookup for readers that share the tables answers as GetSymbol does, once the
-// tables' indexes are sorted; before that it says so and finds nothing.
-TEST_F(SymbolTableTest, APeekAnswersAsTheLookupOnceTheIndexesAreSorted)
+// One search answers both questions: the value GetSymbol finds and whether IsSymbol
+// holds; a hidden object, or one that is no value, is named but found as nothing.
+TEST_F(SymbolTableTest, ALookUpAnswersAsGetSymbolAndIsSymbolTogether)
 {
     m_cosmic.AddSymbol(NewNumber("shared", 1.0));
     m_cosmic.AddSymbol(NewNumber("cosmic", 2.0));
@@ -71,98 +72,140 @@ TEST_F(SymbolTableTest, APeekAnswersAsTheLookupOnceTheIndexesAreSorted)
     pHidden->DeleteOnRefCountZero(true);
     m_context.AddSymbol(pHidden);
     m_cosmic.AddSymbol(NewNumber("hidden", 5.0));
+    auto* pNoValue = new CQXLinkedObject();
+    pNoValue->SetObjectName("novalue");
+    m_context.AddSymbol(pNoValue);
+    m_cosmic.AddSymbol(NewNumber("novalue", 6.0));
 
-    bool bStale = false;
-    EXPECT_EQ(m_context.PeekSymbol("shared", false, &bStale), nullptr);
-    EXPECT_TRUE(bStale) << "never sorted";
-    m_context.GetSymbol("shared", true);
-    EXPECT_EQ(m_context.PeekSymbol("cosmic", false, &bStale), nullptr);
-    EXPECT_TRUE(bStale) << "the parent's index is not sorted yet";
-    m_cosmic.GetSymbol("cosmic", true);
-
+    struct Case { const char* pszName; bool bLocalOnly; double dExpected; bool bNamed; };
     const std::string strTooLong(CQXSymbolTable::kMaxSymbolNameLength + 1, 'n');
-    const char* const kNames[] = {"shared", "cosmic", "hidden", "none", "", strTooLong.c_str(), nullptr};
-    for (const char* pszName : kNames) {
-        for (bool bLocalOnly : {false, true}) {
-            SCOPED_TRACE(testing::Message() << (pszName ? pszName : "(null)") << (bLocalOnly ? " local" : ""));
-            EXPECT_EQ(m_context.PeekSymbol(pszName, bLocalOnly, &bStale), m_context.GetSymbol(pszName, bLocalOnly));
-            EXPECT_FALSE(bStale);
-        }
+    const Case kCases[] = {
+        {"shared", false, 3.0, true},
+        {"cosmic", false, 2.0, true},
+        {"cosmic", true, -1.0, false},
+        {"hidden", false, -1.0, true},  // not looked past into the cosmic table
+        {"novalue", false, -1.0, true},
+        {"none", false, -1.0, false},
+        {"", false, -1.0, false},
+        {strTooLong.c_str(), false, -1.0, false},
+        {nullptr, false, -1.0, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << (c.pszName ? c.pszName : "(null)") << (c.bLocalOnly ? " local" : ""));
+        bool bNamed = !c.bNamed;
+        CQXDatum* pFound = m_context.LookUpValue(c.pszName, c.bLocalOnly, &bNamed);
+        EXPECT_EQ(NumberOf(pFound), c.dExpected);
+        EXPECT_EQ(bNamed, c.bNamed);
+        EXPECT_EQ(m_context.LookUpValue(c.pszName, c.bLocalOnly, nullptr), pFound);
+        EXPECT_EQ(NumberOf(m_context.GetSymbol(c.pszName, c.bLocalOnly)), c.dExpected);
+        EXPECT_EQ(m_context.IsSymbol(c.pszName, c.bLocalOnly), c.bNamed);
     }
-    EXPECT_EQ(NumberOf(m_context.PeekSymbol("shared", false, &bStale)), 3.0);
 }
 
-// A table's rows as the test added them, oldest first: the name, the value (unique,
-// so that it tells the object) and whether the object is hidden.
+// A table's rows as the test added them, oldest first: the name and the object,
+// whose hidden mark the test may change later.
 struct SModelRow {
     std::string strName;
-    double dValue;
-    bool bHidden;
+    CQXDatum* pDatum;
 };
 
-// The first row of the name, or null.
+// The first row of the name, or null; a name too long to be stored has none.
 const SModelRow* FirstModelRow(const std::vector<SModelRow>& vRows, const std::string& strName)
 {
+    if (strName.size() > static_cast<std::size_t>(CQXSymbolTable::kMaxSymbolNameLength))
+        return nullptr;
     for (const SModelRow& row : vRows)
         if (row.strName == strName)
             return &row;
     return nullptr;
 }
 
-// The value a lookup must find: the first table of the chain that has the name
-// decides, and a hidden object there finds nothing; -1 for nothing.
-double ExpectedValue(const std::vector<SModelRow>& vContext, const std::vector<SModelRow>& vCosmic,
-                     const std::string& strName, bool bLocalOnly)
+// Rows come and go, by name and by serial, in a chain of three tables, between
+// lookups: names repeat, objects are hidden and shown again, and one name is too
+// long to be found. Every lookup by name, from every table of the chain, answers as
+// the model does: the first table of the chain that has the name decides, its
+// earliest row of the name wins, and a hidden object there finds nothing. The
+// table's own rows, found by serial, stay as the model has them.
+TEST_F(SymbolTableTest, LookupsByNameFollowEveryRowAddedAndRemoved)
 {
-    const SModelRow* pRow = FirstModelRow(vContext, strName);
-    if (!pRow && !bLocalOnly)
-        pRow = FirstModelRow(vCosmic, strName);
-    return pRow && !pRow->bHidden ? pRow->dValue : -1.0;
-}
-
-// Rows come and go in both tables between lookups, so that the indexes go stale
-// again and again: a peek that answers answers as the lookup that sorts, and after
-// that lookup it always answers.
-TEST_F(SymbolTableTest, APeekFollowsEveryRowAddedAndRemoved)
-{
-    const std::vector<std::string> vNames = {"a", "b", "twin", "x1", "x2", "long_name_" + std::string(40, 'z')};
-    std::vector<SModelRow> vRows[2];  // the context's, the cosmic table's
-    CQXSymbolTable* apTables[2] = {&m_context, &m_cosmic};
+    CQXSymbolTable inner;
+    inner.SetParentObject(&m_context);
+    CQXSymbolTable* apTables[3] = {&inner, &m_context, &m_cosmic};  // each enclosed by the next
+    std::vector<SModelRow> vRows[3];
+    const std::vector<std::string> vNames = {"a", "b", "twin", "x1", "x2",
+                                             std::string(CQXSymbolTable::kMaxSymbolNameLength, 'l'),
+                                             std::string(CQXSymbolTable::kMaxSymbolNameLength + 1, 'l')};
     std::mt19937 generator(29);
     double dNextValue = 1.0;
-    for (int nStep = 0; nStep < 600; ++nStep) {
-        int nTable = static_cast<int>(generator() % 2);
+    for (int nStep = 0; nStep < 900; ++nStep) {
+        SCOPED_TRACE(testing::Message() << "step " << nStep);
+        int nTable = static_cast<int>(generator() % 3);
+        std::vector<SModelRow>& vTableRows = vRows[nTable];
+        CQXSymbolTable* pTable = apTables[nTable];
         const std::string& strName = vNames[generator() % vNames.size()];
-        const SModelRow* pFirst = FirstModelRow(vRows[nTable], strName);
-        if (generator() % 5 < 3 || !pFirst) {
-            CQXDatum* pDatum = NewNumber(strName.c_str(), dNextValue);
-            bool bHidden = generator() % 6 == 0;
-            pDatum->DeleteOnRefCountZero(bHidden);
-            ASSERT_EQ(apTables[nTable]->AddSymbol(pDatum), 0);
-            vRows[nTable].push_back({strName, dNextValue++, bHidden});
-        } else if (pFirst->bHidden) {
-            ASSERT_EQ(apTables[nTable]->DeleteSymbol(strName.c_str(), true), kErrorObjectNotFound);
+        const SModelRow* pFirst = FirstModelRow(vTableRows, strName);
+        unsigned uAction = generator() % 10;
+        if (uAction < 5 || vTableRows.empty()) {
+            CQXDatum* pDatum = NewNumber(strName.c_str(), dNextValue++);
+            pDatum->DeleteOnRefCountZero(generator() % 6 == 0);
+            ASSERT_EQ(pTable->AddSymbol(pDatum), 0);
+            vTableRows.push_back({strName, pDatum});
+        } else if (uAction < 7) {
+            long lExpected = !pFirst || pFirst->pDatum->IsDeleteOnRefCountZero() ? kErrorObjectNotFound : 0;
+            ASSERT_EQ(pTable->DeleteSymbol(strName.c_str(), true), lExpected);
+            if (lExpected == 0)
+                vTableRows.erase(vTableRows.begin() + (pFirst - vTableRows.data()));
+        } else if (uAction < 9) {
+            std::size_t uRow = generator() % vTableRows.size();
+            CQXDatum* pDatum = vTableRows[uRow].pDatum;
+            long lExpected = pDatum->IsDeleteOnRefCountZero() ? kErrorObjectNotFound : 0;
+            ASSERT_EQ(pTable->DeleteSymbol(pDatum->GetSerialNumber(), true), lExpected);
+            if (lExpected == 0)
+                vTableRows.erase(vTableRows.begin() + static_cast<std::ptrdiff_t>(uRow));
         } else {
-            ASSERT_EQ(apTables[nTable]->DeleteSymbol(strName.c_str(), true), 0);
-            vRows[nTable].erase(vRows[nTable].begin() + (pFirst - vRows[nTable].data()));
+            CQXDatum* pDatum = vTableRows[generator() % vTableRows.size()].pDatum;
+            pDatum->DeleteOnRefCountZero(!pDatum->IsDeleteOnRefCountZero());
         }
 
-        for (const std::string& strLooked : vNames) {
-            for (bool bLocalOnly : {false, true}) {
-                SCOPED_TRACE(testing::Message() << "step " << nStep << " " << strLooked << (bLocalOnly ? " local" : ""));
-                bool bStale = false;
-                CQXObject* pPeeked = m_context.PeekSymbol(strLooked.c_str(), bLocalOnly, &bStale);
-                CQXObject* pFound = m_context.GetSymbol(strLooked.c_str(), bLocalOnly);
-                EXPECT_EQ(NumberOf(pFound), ExpectedValue(vRows[0], vRows[1], strLooked, bLocalOnly));
-                if (bStale)
-                    EXPECT_EQ(pPeeked, nullptr);
-                else
-                    EXPECT_EQ(pPeeked, pFound);
-                EXPECT_EQ(m_context.PeekSymbol(strLooked.c_str(), bLocalOnly, &bStale), pFound);
-                EXPECT_FALSE(bStale) << "the lookup sorted what the peek reads";
+        for (int nFrom = 0; nFrom < 3; ++nFrom) {
+            ASSERT_EQ(apTables[nFrom]->GetSymbolCount(), static_cast<long>(vRows[nFrom].size()));
+            for (const SModelRow& row : vRows[nFrom]) {
+                CQXDatum* pVisible = row.pDatum->IsDeleteOnRefCountZero() ? nullptr : row.pDatum;
+                EXPECT_EQ(apTables[nFrom]->GetSymbol(row.pDatum->GetSerialNumber(), true), pVisible);
+            }
+            for (const std::string& strLooked : vNames) {
+                for (bool bLocalOnly : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "from " << nFrom << " " << strLooked.substr(0, 8)
+                                                    << (bLocalOnly ? " local" : ""));
+                    const SModelRow* pRow = nullptr;
+                    for (int nIn = nFrom; nIn < (bLocalOnly ? nFrom + 1 : 3) && !pRow; ++nIn)
+                        pRow = FirstModelRow(vRows[nIn], strLooked);
+                    CQXDatum* pExpected = pRow && !pRow->pDatum->IsDeleteOnRefCountZero() ? pRow->pDatum : nullptr;
+                    bool bNamed = false;
+                    EXPECT_EQ(apTables[nFrom]->LookUpValue(strLooked.c_str(), bLocalOnly, &bNamed), pExpected);
+                    EXPECT_EQ(bNamed, pRow != nullptr);
+                    EXPECT_EQ(apTables[nFrom]->GetSymbol(strLooked.c_str(), bLocalOnly), pExpected);
+                    EXPECT_EQ(apTables[nFrom]->IsSymbol(strLooked.c_str(), bLocalOnly), pRow != nullptr);
+                }
             }
         }
     }
+}
+
+// The table keeps the name an object had when it came; a later rename neither finds
+// it under the new name nor leaves the old one behind when the row goes.
+TEST_F(SymbolTableTest, ARowKeepsTheNameItCameWith)
+{
+    CQXDatum* pRenamed = NewNumber("before", 1.0);
+    m_context.AddSymbol(pRenamed);
+    pRenamed->SetDatumName("after");
+    EXPECT_EQ(m_context.GetSymbol("before", true), pRenamed);
+    EXPECT_FALSE(m_context.IsSymbol("after", true));
+    EXPECT_EQ(m_context.DeleteSymbol("after", true), kErrorObjectNotFound);
+    EXPECT_EQ(m_context.DeleteSymbol(pRenamed->GetSerialNumber(), true), 0);
+    EXPECT_FALSE(m_context.IsSymbol("before", true));
+    EXPECT_EQ(m_context.AddVariableSymbol("before", eQXTypeNumber, nullptr), 0);
+    EXPECT_NE(m_context.GetSymbol("before", true), nullptr);
 }
 
 TEST_F(SymbolTableTest, SerialLookupGoesOnThroughTheParentTable)

@@ -24,7 +24,7 @@
 namespace {
 
 // The decimal digits of any long, its sign included.
-constexpr std::size_t kDecimalCapacity = 24;
+constexpr long kDecimalCapacity = 24;
 
 bool IsKeywordBand(long lOperatorID)
 {
@@ -199,25 +199,25 @@ bool SQXGrowableText::Append(const char* pAdded, long lCount)
 
 bool SQXGrowableText::AppendDecimal(long lValue)
 {
-    constexpr long kRoom = static_cast<long>(kDecimalCapacity);
-    if (lLength > LONG_MAX - kRoom || !Reserve(lLength + kRoom))
+    if (lLength > LONG_MAX - kDecimalCapacity || !Reserve(lLength + kDecimalCapacity))
         return false;
-    // The digits from the last one back; the magnitude as unsigned, so that LONG_MIN
-    // has one too.
-    char szDigits[kDecimalCapacity];
-    char* pcDigit = szDigits + sizeof szDigits;
+    // The magnitude as unsigned, so that LONG_MIN has one too; its digits are
+    // counted first and then written in place from the last one back.
     auto ulMagnitude = static_cast<unsigned long>(lValue);
-    if (lValue < 0)
+    char* pcNext = pBytes + lLength;
+    if (lValue < 0) {
         ulMagnitude = 0UL - ulMagnitude;
+        *pcNext++ = '-';
+    }
+    long cchDigits = 1;
+    for (unsigned long ulRest = ulMagnitude; ulRest >= 10; ulRest /= 10)
+        ++cchDigits;
+    char* pcDigit = pcNext + cchDigits;
     do {
         *--pcDigit = static_cast<char>('0' + ulMagnitude % 10);
         ulMagnitude /= 10;
     } while (ulMagnitude != 0);
-    if (lValue < 0)
-        *--pcDigit = '-';
-    long cchDigits = static_cast<long>(szDigits + sizeof szDigits - pcDigit);
-    std::memcpy(pBytes + lLength, pcDigit, static_cast<std::size_t>(cchDigits));
-    lLength += cchDigits;
+    lLength = static_cast<long>(pcNext + cchDigits - pBytes);
     return true;
 }
 
@@ -319,16 +319,21 @@ long CQXPostFixer::FinishText(char*& pszOutput, long& lOutputCapacity, long& lOu
     }
     if (long lError = UnstackExpression())
         return lError;
-    if (!m_tOutput.EndsWith(';') && !m_tOutput.Append(';'))
-        return kErrorOutOfMemory;
+    // A string whose bytes end in ";" ends the text too, and its statement goes
+    // unchecked, as a reader of the text would see it.
+    if (!m_tOutput.EndsWith(';')) {
+        if (long lError = EndStatement())
+            return lError;
+    }
     DropSingleItemCount();
     if (!GrowCallerBuffer(pszOutput, lOutputCapacity, m_tOutput.lLength + 1))
         return kErrorOutOfMemory;
     std::memcpy(pszOutput, m_tOutput.pBytes, static_cast<std::size_t>(m_tOutput.lLength));
     pszOutput[m_tOutput.lLength] = '\0';
     lOutputLength = m_tOutput.lLength;
-    long lError = CheckOperandCounts(pszOutput, lOutputLength);
-    return lError == kErrorNone && bLevelsOpen ? kErrorMissingRightParen : lError;
+    if (m_bStatementOverfull)
+        return kErrorTooManyOperands;
+    return bLevelsOpen ? kErrorMissingRightParen : kErrorNone;
 }
 
 long CQXPostFixer::ConvertTokens(const char* pszText, long lLength, long& lPosition, bool* pbCommentOnly)
@@ -618,8 +623,8 @@ long CQXPostFixer::AddComma()
 long CQXPostFixer::AddSemiColon()
 {
     long lError = UnstackExpression();
-    if (lError == kErrorNone && !m_tOutput.Append(';'))
-        lError = kErrorOutOfMemory;
+    if (lError == kErrorNone)
+        lError = EndStatement();
     SetPreviousClass(TOKEN_SEPARATOR);
     return lError;
 }
@@ -673,6 +678,7 @@ long CQXPostFixer::AppendOperand(char cMarker, const char* pBytes, long lCount)
         return kErrorOutOfMemory;
     ++m_lValueDepth;
     ++m_lItemCount;
+    ++m_lStatementValues;
     return kErrorNone;
 }
 
@@ -687,8 +693,10 @@ long CQXPostFixer::AppendPending()
     if (tItem.cMarker != '!')
         return kErrorNone;
     long lCountOffset = m_tOutput.lLength;
-    if (!m_tOutput.Append('.') || !m_tOutput.AppendDecimal(TakeOperands(tItem.tOperator)))
+    long lCount = TakeOperands(tItem.tOperator);
+    if (!m_tOutput.Append('.') || !m_tOutput.AppendDecimal(lCount))
         return kErrorOutOfMemory;
+    CountStatementOperator(tItem.tOperator.lOperatorID, lCount);
     m_lLastCountOffset = lCountOffset;
     m_lLastCountLength = m_tOutput.lLength - lCountOffset;
     ++m_lItemCount;
@@ -723,6 +731,26 @@ void CQXPostFixer::LowerValueDepth(long lDepth)
         m_aMarks.Top().lFloor = std::min(m_aMarks.Top().lFloor, lDepth);
 }
 
+void CQXPostFixer::CountStatementOperator(long lOperatorID, long lCount)
+{
+    // Read back, a negative ID or count has no digits, and an ID without digits is
+    // followed by no count: either counts as no operands.
+    if (lOperatorID < 0 || lCount < 0)
+        lCount = 0;
+    m_lStatementValues -= lCount;
+    if (!AddsNoValue(lOperatorID))
+        ++m_lStatementValues;
+}
+
+long CQXPostFixer::EndStatement()
+{
+    if (!m_tOutput.Append(';'))
+        return kErrorOutOfMemory;
+    m_bStatementOverfull = m_bStatementOverfull || m_lStatementValues > 1;
+    m_lStatementValues = 0;
+    return kErrorNone;
+}
+
 void CQXPostFixer::DropSingleItemCount()
 {
     if (m_lItemCount <= 1 && m_lLastCountOffset >= 0)
@@ -741,6 +769,8 @@ void CQXPostFixer::ResetPostFixer()
     m_lItemCount = 0;
     m_lLastCountOffset = -1;
     m_lLastCountLength = 0;
+    m_lStatementValues = 0;
+    m_bStatementOverfull = false;
 }
 
 long CQXPostFixer::CheckOperandCounts(const char* pszPostfix, long lLength) const

@@ -177,6 +177,7 @@ public:
 
     // Walks the statements of postfix text: 3200 when one leaves two or more values,
     // 3030 when a string item's byte count is missing or runs past the text, else 0.
+    // A conversion makes the same check as it writes.
     long CheckOperandCounts(const char* pszPostfix, long lLength) const;
 
     // Postfix text rendered for people (QXPostfixListing.cpp). Each reads 'lLength'
@@ -302,6 +303,10 @@ private:
     void LowerValueDepth(long lDepth);
     // A text of one item carries no count.
     void DropSingleItemCount();
+    // The statement check of CheckOperandCounts, made as the items are written: an
+    // operator item with its count, and the ";" that ends a statement.
+    void CountStatementOperator(long lOperatorID, long lCount);
+    long EndStatement();
 
     void ResetPostFixer();
 
@@ -334,5 +339,9 @@ private:
     long m_lItemCount = 0;
     long m_lLastCountOffset = -1;
     long m_lLastCountLength = 0;
+    // The values the current statement leaves as the statement check counts them,
+    // and whether a finished statement left two or more.
+    long m_lStatementValues = 0;
+    bool m_bStatementOverfull = false;
     long m_lStopOffset = 0;
 };

@@ -199,6 +199,8 @@ bool SQXGrowableText::Append(const char* pAdded, long lCount)
 
 bool SQXGrowableText::AppendDecimal(long lValue)
 {
+    if (lValue >= 0 && lValue < 10)  // most operand counts
+        return Append(static_cast<char>('0' + lValue));
     if (lLength > LONG_MAX - kDecimalCapacity || !Reserve(lLength + kDecimalCapacity))
         return false;
     // The magnitude as unsigned, so that LONG_MIN has one too; its digits are
@@ -348,11 +350,14 @@ long CQXPostFixer::ConvertTokens(const char* pszText, long lLength, long& lPosit
     long lNextClass = TOKEN_NONE;
     bool bCurrentClosed = false;
     bool bNextClosed = false;
-    SQXTokenRows tCurrentRows;
-    SQXTokenRows tNextRows;
+    // Swapped with the buffers, as the next token becomes the current one.
+    SQXTokenRows tRowsA;
+    SQXTokenRows tRowsB;
+    SQXTokenRows* pCurrentRows = &tRowsA;
+    SQXTokenRows* pNextRows = &tRowsB;
 
     long lError = ReadToken(pszText, lLength, lPosition, pszCurrent, lCurrentLength, &bCurrentClosed,
-                            &lCurrentClass, &tCurrentRows);
+                            &lCurrentClass, pCurrentRows);
     if (lError != kErrorNone)
         return lError;
     if (lCurrentClass == TOKEN_END) {
@@ -362,17 +367,17 @@ long CQXPostFixer::ConvertTokens(const char* pszText, long lLength, long& lPosit
     for (;;) {
         lNextClass = TOKEN_END;
         pszNext[0] = '\0';
-        tNextRows = SQXTokenRows{};
+        *pNextRows = SQXTokenRows{};
         if (lPosition < lLength) {
             lError = ReadToken(pszText, lLength, lPosition, pszNext, lNextLength, &bNextClosed, &lNextClass,
-                               &tNextRows);
+                               pNextRows);
             if (lError != kErrorNone)
                 return lError;
         }
-        lError = AddToken(pszCurrent, lCurrentLength, lCurrentClass, bCurrentClosed, lNextClass, tCurrentRows);
+        lError = AddToken(pszCurrent, lCurrentLength, lCurrentClass, bCurrentClosed, lNextClass, *pCurrentRows);
         if (lError != kErrorNone)
             return lError;
-        if (m_bImpliedMult && EndsOperand(lCurrentClass, tCurrentRows) && BeginsOperand(lNextClass, tNextRows)) {
+        if (m_bImpliedMult && EndsOperand(lCurrentClass, *pCurrentRows) && BeginsOperand(lNextClass, *pNextRows)) {
             lError = AddOperator(kImpliedMultOp, lNextClass, nullptr);
             if (lError != kErrorNone)
                 return lError;
@@ -380,10 +385,10 @@ long CQXPostFixer::ConvertTokens(const char* pszText, long lLength, long& lPosit
         if (lNextClass == TOKEN_END)
             return kErrorNone;
         std::swap(pszCurrent, pszNext);
+        std::swap(pCurrentRows, pNextRows);
         lCurrentLength = lNextLength;
         lCurrentClass = lNextClass;
         bCurrentClosed = bNextClosed;
-        tCurrentRows = tNextRows;
     }
 }
 
@@ -419,7 +424,6 @@ void CQXPostFixer::LookUpToken(std::string_view svToken, SQXTokenRows* pRows) co
     if (pRows->lRows > 0 || !m_pCosmicOperators)
         return;
     // The cosmic rows count only for a token the context's list does not have.
-    CQXCosmicTablesReadGuard tGuard;
     pRows->pCosmicRows = m_pCosmicOperators->RowsOfToken(svToken);
     pRows->bCosmicRead = true;
     note(pRows->pCosmicRows);
@@ -838,6 +842,7 @@ bool CQXPostFixer::TokenIsOperator(const char* pszToken) const
     if (!pszToken)
         return false;
     SQXTokenRows tRows;
+    CQXCosmicTablesReadGuard tGuard;
     LookUpToken(pszToken, &tRows);
     return tRows.lRows > 0;
 }

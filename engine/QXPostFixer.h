@@ -197,11 +197,11 @@ public:
     long RevertExpression(const char* pszPostfix, char*& pszOutput, long& lOutputCapacity, char cNumberBase) const;
 
     // Character classes of the language: 7-bit only, whatever the host's locale.
-    static bool IsBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-    static bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-    static bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+    static constexpr bool IsBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    static constexpr bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+    static constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
     // The printable characters that are neither letters, digits nor space.
-    static bool IsPunctuation(unsigned char c) { return c > ' ' && c < 0x7F && !IsLetter(c) && !IsDigit(c); }
+    static constexpr bool IsPunctuation(unsigned char c) { return c > ' ' && c < 0x7F && !IsLetter(c) && !IsDigit(c); }
 
 private:
     // What placing an operator needs of its row; all zero for no operator.
@@ -252,6 +252,7 @@ private:
                    bool* pbStringClosed, long* plClass, SQXTokenRows* pRows) const;
     long AddToken(const char* pszToken, long lTokenLength, long lClass, bool bStringClosed, long lNextClass,
                   const SQXTokenRows& tRows);
+    // The caller holds the cosmic tables' read lock.
     void LookUpToken(std::string_view svToken, SQXTokenRows* pRows) const;
     static bool EndsOperand(long lClass, const SQXTokenRows& tRows);
     static bool BeginsOperand(long lClass, const SQXTokenRows& tRows);

@@ -4,14 +4,53 @@
 
 #include "QXPostFixer.h"
 
-#include <cstring>
+#include <array>
+#include <cstddef>
 
 namespace {
 
-// The exponent markers of a number.
-constexpr const char* kSciNotationMarks = "EX";
-// Characters that end an operator run and stand as tokens of their own.
+// What the tokenizer asks of a character, one bit each, looked up in kCharKinds.
+enum : unsigned char {
+    kKindBlank = 1,
+    kKindNameStart = 2,   // a letter or "_"
+    kKindNamePart = 4,    // a letter, a digit or "_"
+    kKindDigit = 8,
+    kKindOwnToken = 16,   // "(", ")", "[", "]", ",", ";" and ":": a token each
+    kKindRunPart = 32,    // punctuation that continues an operator run
+};
+
+// Characters that end an operator run: the one-character tokens and ".".
 constexpr const char* kOperatorRunEnds = "()[],;:.";
+
+constexpr std::array<unsigned char, 256> MakeCharKinds()
+{
+    std::array<unsigned char, 256> aKinds{};
+    for (int c = 0; c < 256; ++c) {
+        auto uc = static_cast<unsigned char>(c);
+        unsigned char ucKind = 0;
+        if (CQXPostFixer::IsBlank(uc))
+            ucKind |= kKindBlank;
+        if (CQXPostFixer::IsLetter(uc) || uc == '_')
+            ucKind |= kKindNameStart | kKindNamePart;
+        if (CQXPostFixer::IsDigit(uc))
+            ucKind |= kKindNamePart | kKindDigit;
+        bool bRunEnd = false;
+        for (const char* pc = kOperatorRunEnds; *pc; ++pc)
+            bRunEnd = bRunEnd || *pc == c;
+        if (bRunEnd && uc != '.')
+            ucKind |= kKindOwnToken;
+        if (CQXPostFixer::IsPunctuation(uc) && !bRunEnd)
+            ucKind |= kKindRunPart;
+        aKinds[static_cast<std::size_t>(c)] = ucKind;
+    }
+    return aKinds;
+}
+constexpr std::array<unsigned char, 256> kCharKinds = MakeCharKinds();
+
+bool HasKind(unsigned char c, unsigned char ucKind)
+{
+    return (kCharKinds[c] & ucKind) != 0;
+}
 
 // Writes a token into the caller's buffer, keeping room for the terminator; what
 // does not fit is counted as overflow and dropped.
@@ -112,7 +151,7 @@ long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, 
     // Start: skip blanks and comments; a comment that runs to the end ends the text.
     long lClass = TOKEN_NONE;
     while (i < lLength) {
-        if (IsBlank(pText[i])) {
+        if (HasKind(pText[i], kKindBlank)) {
             ++i;
         } else if (pText[i] == '/' && i + 1 < lLength && pText[i + 1] == '/') {
             while (i < lLength && pText[i] != '\n' && pText[i] != '\r')
@@ -133,7 +172,7 @@ long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, 
     unsigned char cQuote = static_cast<unsigned char>(m_cQuoteMark);
     unsigned char cRadix = static_cast<unsigned char>(m_cRadixMark);
     bool bRadixFirst = c == '.' && cRadix == '.' && i + 1 < lLength && IsDigit(pText[i + 1]);
-    if (c == ',' || c == ';' || c == ':' || c == '(' || c == ')' || c == ']' || c == '[') {
+    if (HasKind(c, kKindOwnToken)) {
         // One character each; "[" is the index operator's token.
         tWriter.Store(static_cast<char>(c));
         ++i;
@@ -193,7 +232,7 @@ long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, 
             if (IsDigitOfBase(d, cBase)) {
                 tWriter.Store(static_cast<char>(d));
                 bExponentSign = bExponentSign || bExponent;  // no sign after exponent digits
-            } else if (!bExponent && d != '\0' && std::strchr(kSciNotationMarks, d)) {
+            } else if (!bExponent && (d == 'E' || d == 'X')) {  // the exponent markers
                 tWriter.Store(static_cast<char>(d));
                 bExponent = true;
             } else if (d == cRadix) {
@@ -211,10 +250,10 @@ long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, 
                 break;
             }
         }
-    } else if (IsLetter(c) || c == '_') {
+    } else if (HasKind(c, kKindNameStart)) {
         // name: ( letter | "_" ) { letter | digit | "_" }
         lClass = TOKEN_NAME;
-        for (; i < lLength && (IsLetter(pText[i]) || IsDigit(pText[i]) || pText[i] == '_'); ++i)
+        for (; i < lLength && HasKind(pText[i], kKindNamePart); ++i)
             tWriter.Store(static_cast<char>(pText[i]));
     } else if (c == '.') {
         lClass = TOKEN_OPERATOR;
@@ -225,7 +264,7 @@ long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, 
         lClass = TOKEN_OPERATOR;
         for (; i < lLength; ++i) {
             unsigned char d = pText[i];
-            if (!IsPunctuation(d) || d == cQuote || std::strchr(kOperatorRunEnds, d))
+            if (!HasKind(d, kKindRunPart) || d == cQuote)
                 break;
             tWriter.Store(static_cast<char>(d));
         }

@@ -419,12 +419,13 @@ void CQXPostFixer::LookUpToken(std::string_view svToken, SQXTokenRows* pRows) co
         }
     };
     *pRows = SQXTokenRows{};
-    pRows->pGlobalRows = m_pGlobalOperators ? m_pGlobalOperators->RowsOfToken(svToken) : nullptr;
+    std::uint64_t ulHash = CQXOperatorList::TokenHash(svToken);
+    pRows->pGlobalRows = m_pGlobalOperators ? m_pGlobalOperators->RowsOfToken(svToken, ulHash) : nullptr;
     note(pRows->pGlobalRows);
     if (pRows->lRows > 0 || !m_pCosmicOperators)
         return;
     // The cosmic rows count only for a token the context's list does not have.
-    pRows->pCosmicRows = m_pCosmicOperators->RowsOfToken(svToken);
+    pRows->pCosmicRows = m_pCosmicOperators->RowsOfToken(svToken, ulHash);
     pRows->bCosmicRead = true;
     note(pRows->pCosmicRows);
 }
@@ -454,7 +455,7 @@ long CQXPostFixer::AddToken(const char* pszToken, long lTokenLength, long lClass
     case TOKEN_STRING:
         return AddOperand(pszToken, lTokenLength, '$', lClass, bStringClosed);
     case TOKEN_OPERATOR:
-        if (std::strcmp(pszToken, "[") == 0) {
+        if (lTokenLength == 1 && pszToken[0] == '[') {
             // With nothing to index before it, "[" only opens a level, like "(".
             long lError = SelectOperator(pszToken, PreviousClass(), lNextClass, &m_tCurrent, &tRows);
             if (lError == kErrorNone)

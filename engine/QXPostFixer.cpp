@@ -15,6 +15,7 @@
 #include "QXOperatorList.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,16 @@ namespace {
 
 // The decimal digits of any long, its sign included.
 constexpr long kDecimalCapacity = 24;
+
+// "00" to "99", each pair at twice its value.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> aPairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        aPairs[2 * i] = static_cast<char>('0' + i / 10);
+        aPairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return aPairs;
+}();
 
 bool IsKeywordBand(long lOperatorID)
 {
@@ -203,23 +214,30 @@ bool SQXGrowableText::AppendDecimal(long lValue)
         return Append(static_cast<char>('0' + lValue));
     if (lLength > LONG_MAX - kDecimalCapacity || !Reserve(lLength + kDecimalCapacity))
         return false;
-    // The magnitude as unsigned, so that LONG_MIN has one too; its digits are
-    // counted first and then written in place from the last one back.
+    // The digits from the last one back, two a step, ending halfway into a scratch
+    // buffer; the magnitude as unsigned, so that LONG_MIN has one too.
+    char szScratch[2 * kDecimalCapacity] = {};
+    char* pcEnd = szScratch + kDecimalCapacity;
+    char* pcDigit = pcEnd;
     auto ulMagnitude = static_cast<unsigned long>(lValue);
-    char* pcNext = pBytes + lLength;
-    if (lValue < 0) {
+    if (lValue < 0)
         ulMagnitude = 0UL - ulMagnitude;
-        *pcNext++ = '-';
+    for (; ulMagnitude >= 100; ulMagnitude /= 100) {
+        pcDigit -= 2;
+        std::memcpy(pcDigit, &kDigitPairs[2 * (ulMagnitude % 100)], 2);
     }
-    long cchDigits = 1;
-    for (unsigned long ulRest = ulMagnitude; ulRest >= 10; ulRest /= 10)
-        ++cchDigits;
-    char* pcDigit = pcNext + cchDigits;
-    do {
-        *--pcDigit = static_cast<char>('0' + ulMagnitude % 10);
-        ulMagnitude /= 10;
-    } while (ulMagnitude != 0);
-    lLength = static_cast<long>(pcNext + cchDigits - pBytes);
+    if (ulMagnitude >= 10) {
+        pcDigit -= 2;
+        std::memcpy(pcDigit, &kDigitPairs[2 * ulMagnitude], 2);
+    } else {
+        *--pcDigit = static_cast<char>('0' + ulMagnitude);
+    }
+    if (lValue < 0)
+        *--pcDigit = '-';
+    // A copy of a fixed size, made without a call: what follows the digits lands in
+    // the room reserved and is not counted.
+    std::memcpy(pBytes + lLength, pcDigit, static_cast<std::size_t>(kDecimalCapacity));
+    lLength += static_cast<long>(pcEnd - pcDigit);
     return true;
 }
 

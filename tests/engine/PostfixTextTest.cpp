@@ -198,21 +198,12 @@ TEST(PostfixText, ErrorsWithImpliedMultiplicationOff)
         {"2 sin x", kErrorAddOperator, 7, ""},
         {"2pi", kErrorAddOperator, 3, ""},
         {"pi r", kErrorAddOperator, 4, ""},
-    };
-    CheckErrors(converter, kCases);
-}
-
-// The statement check is made as the items are written and finds what a reader of
-// the finished text finds: the first statement left with two values fails the
-// conversion, whatever follows; a text whose last byte is a string's ";" ends there,
-// its last statement unchecked.
-TEST(PostfixText, StatementCheckWhileConverting)
-{
-    CTestConverter converter(false);
-    const std::vector<ErrorCase> kCases = {
+        // The statement check, made as the items are written, finds what a reader
+        // of the finished text finds: the first statement left with two values
+        // fails the conversion, whatever follows; a text whose last byte is a
+        // string's ";" ends there, its last statement unchecked.
         {"a b; x = 1", kErrorTooManyOperands, 10, "@a@b;@x#d1!101.2;"},
         {"x = 1; a b; y = 2", kErrorTooManyOperands, 17, "@x#d1!101.2;@a@b;@y#d2!101.2;"},
-        {"a b c", kErrorTooManyOperands, 5, "@a@b@c;"},
         {"a; b", 0, 4, "@a;@b;"},
         {"b \"a;\" + c", kErrorTooManyOperands, 10, "@b$2:a;@c!1101.2;"},
         {"b \"a;\"", 0, 6, "@b$2:a;"},

@@ -248,14 +248,16 @@ private:
     };
 
     long ConvertTokens(const char* pszText, long lLength, long& lPosition, bool* pbCommentOnly);
-    long ReadToken(const char* pszText, long lLength, long& lPosition, char* pszToken, long& lTokenLength,
-                   bool* pbStringClosed, long* plClass, SQXTokenRows* pRows) const;
-    long AddToken(const char* pszToken, long lTokenLength, long lClass, bool bStringClosed, long lNextClass,
-                  const SQXTokenRows& tRows);
+    // The steps of ConvertTokens' loop, inlined into it: they run once a token.
+    [[gnu::always_inline]] inline long ReadToken(const char* pszText, long lLength, long& lPosition, char* pszToken,
+                                                 long& lTokenLength, bool* pbStringClosed, long* plClass,
+                                                 SQXTokenRows* pRows) const;
+    [[gnu::always_inline]] inline long AddToken(const char* pszToken, long lTokenLength, long lClass,
+                                                bool bStringClosed, long lNextClass, const SQXTokenRows& tRows);
     // The caller holds the cosmic tables' read lock.
-    void LookUpToken(std::string_view svToken, SQXTokenRows* pRows) const;
-    static bool EndsOperand(long lClass, const SQXTokenRows& tRows);
-    static bool BeginsOperand(long lClass, const SQXTokenRows& tRows);
+    [[gnu::always_inline]] inline void LookUpToken(std::string_view svToken, SQXTokenRows* pRows) const;
+    [[gnu::always_inline]] static inline bool EndsOperand(long lClass, const SQXTokenRows& tRows);
+    [[gnu::always_inline]] static inline bool BeginsOperand(long lClass, const SQXTokenRows& tRows);
     // The token's only row has one of the fix types and an ID outside the keyword
     // bands.
     static bool HasSingleRowOfFix(const SQXTokenRows& tRows, long lFixA, long lFixB);

@@ -181,10 +181,8 @@ SQXGrowableText::~SQXGrowableText()
     std::free(pBytes);
 }
 
-bool SQXGrowableText::Reserve(long lNeeded)
+bool SQXGrowableText::Grow(long lNeeded)
 {
-    if (lNeeded <= lCapacity)
-        return true;
     // Doubling keeps appends cheap; past half the range the exact need is taken.
     long lGrown = lCapacity > LONG_MAX / 2 ? lNeeded : lCapacity * 2;
     if (lGrown < lNeeded)

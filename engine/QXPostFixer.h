@@ -44,7 +44,7 @@ struct SQXGrowableText {
     SQXGrowableText& operator=(const SQXGrowableText&) = delete;
     ~SQXGrowableText();
 
-    bool Reserve(long lCapacity);
+    bool Reserve(long lNeeded) { return lNeeded <= lCapacity || Grow(lNeeded); }
     bool Append(const char* pBytes, long lCount);
     bool Append(char c)
     {
@@ -63,6 +63,10 @@ struct SQXGrowableText {
     char* pBytes = nullptr;  // not terminated
     long lLength = 0;
     long lCapacity = 0;
+
+private:
+    // Out of line, so that the appends that rarely need it stay small.
+    [[gnu::noinline]] bool Grow(long lNeeded);
 };
 
 // A stack of plain records in one heap block that grows by doubling and never

@@ -1,5 +1,6 @@
 // CQXPostFixer: the conversion loop, operands and operators, nesting levels, the
-// operand counts, the statement check and operator selection.
+// operand counts, the statement check and operator selection; tokens are cut by
+// QXTokenizer.h.
 //
 // Each nesting level keeps a stack of saved pending operators instead of an operator
 // stack: an operator that binds tighter than the pending one saves it and starts a
@@ -13,6 +14,7 @@
 #include "QXErrorID.h"
 #include "QXOpInfo.h"
 #include "QXOperatorList.h"
+#include "QXTokenizer.h"
 
 #include <algorithm>
 #include <array>
@@ -408,10 +410,18 @@ long CQXPostFixer::ConvertTokens(const char* pszText, long lLength, long& lPosit
     }
 }
 
+long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, char* pszToken, long cbTokenCapacity,
+                            long& lTokenLength, bool* pbStringClosed) const
+{
+    return CutToken(m_cQuoteMark, m_cRadixMark, pszText, lLength, lPosition, pszToken, cbTokenCapacity, lTokenLength,
+                    pbStringClosed);
+}
+
 long CQXPostFixer::ReadToken(const char* pszText, long lLength, long& lPosition, char* pszToken, long& lTokenLength,
                              bool* pbStringClosed, long* plClass, SQXTokenRows* pRows) const
 {
-    long lClass = GetToken(pszText, lLength, lPosition, pszToken, kTokenBufferSize, lTokenLength, pbStringClosed);
+    long lClass = CutToken(m_cQuoteMark, m_cRadixMark, pszText, lLength, lPosition, pszToken, kTokenBufferSize,
+                           lTokenLength, pbStringClosed);
     if (lClass == kTokenTooLong)
         return kErrorUnknownToken;
     if (lClass == TOKEN_NAME || lClass == TOKEN_OPERATOR) {

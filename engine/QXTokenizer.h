@@ -1,6 +1,9 @@
-// CQXPostFixer::GetToken: cuts expression text into tokens and classifies them. It
-// never consults the operator lists: a run of punctuation is an operator token and a
-// word is a name, whatever the word means.
+// CutToken: cuts expression text into tokens and classifies them, for
+// CQXPostFixer::GetToken and for the converter's loop, which both inline it. It never
+// consults the operator lists: a run of punctuation is an operator token and a word
+// is a name, whatever the word means. Only QXPostFixer.cpp includes it, so all of it
+// is local to that unit.
+#pragma once
 
 #include "QXPostFixer.h"
 
@@ -135,10 +138,10 @@ char UnescapedChar(unsigned char c)
     }
 }
 
-}  // namespace
-
-long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, char* pszToken, long cbTokenCapacity,
-                            long& lTokenLength, bool* pbStringClosed) const
+// GetToken's work, with the context's quote and radix marks.
+[[gnu::always_inline]] inline long CutToken(char cQuoteMark, char cRadixMark, const char* pszText, long lLength,
+                                            long& lPosition, char* pszToken, long cbTokenCapacity, long& lTokenLength,
+                                            bool* pbStringClosed)
 {
     CQXTokenWriter tWriter(pszToken, cbTokenCapacity);
     if (pbStringClosed)
@@ -169,9 +172,9 @@ long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, 
     }
 
     unsigned char c = pText[i];
-    unsigned char cQuote = static_cast<unsigned char>(m_cQuoteMark);
-    unsigned char cRadix = static_cast<unsigned char>(m_cRadixMark);
-    bool bRadixFirst = c == '.' && cRadix == '.' && i + 1 < lLength && IsDigit(pText[i + 1]);
+    unsigned char cQuote = static_cast<unsigned char>(cQuoteMark);
+    unsigned char cRadix = static_cast<unsigned char>(cRadixMark);
+    bool bRadixFirst = c == '.' && cRadix == '.' && i + 1 < lLength && CQXPostFixer::IsDigit(pText[i + 1]);
     if (HasKind(c, kKindOwnToken)) {
         // One character each; "[" is the index operator's token.
         tWriter.Store(static_cast<char>(c));
@@ -202,7 +205,7 @@ long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, 
                 }
             }
         }
-    } else if (IsDigit(c) || bRadixFirst) {
+    } else if (CQXPostFixer::IsDigit(c) || bRadixFirst) {
         // number: [prefix] digits [radix digits] [marker [sign] digits], written
         // with a base letter first and "." as the radix mark
         lClass = TOKEN_NUMBER;
@@ -225,7 +228,7 @@ long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, 
                 }
                 // A lone zero stays "d0"; before more of a number (a digit, the radix
                 // mark) or an unknown prefix letter the leading zero is dropped.
-                if (!IsLetter(d) && !IsDigit(d) && d != cRadix)
+                if (!CQXPostFixer::IsLetter(d) && !CQXPostFixer::IsDigit(d) && d != cRadix)
                     break;
                 tWriter.Truncate(1);
             }
@@ -239,7 +242,7 @@ long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, 
                 if (bRadix || bExponent)
                     break;
                 // A comma before a blank separates arguments in comma mode.
-                if (cRadix == ',' && i + 1 < lLength && IsBlank(pText[i + 1]))
+                if (cRadix == ',' && i + 1 < lLength && CQXPostFixer::IsBlank(pText[i + 1]))
                     break;
                 tWriter.Store('.');
                 bRadix = true;
@@ -259,7 +262,7 @@ long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, 
         lClass = TOKEN_OPERATOR;
         tWriter.Store('.');
         ++i;
-    } else if (IsPunctuation(c)) {
+    } else if (CQXPostFixer::IsPunctuation(c)) {
         // operator run: punctuation up to a bracket, a separator, "." or the quote mark
         lClass = TOKEN_OPERATOR;
         for (; i < lLength; ++i) {
@@ -276,3 +279,5 @@ long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, 
     lPosition = i;
     return tWriter.Finish(lClass, cbTokenCapacity, lTokenLength);
 }
+
+}  // namespace

@@ -254,8 +254,17 @@ CQXOpInfo* FindOperatorRowByToken(const CQXOperatorList* pList, const char* pszT
 // with 'ucPrecedingKind' and whose following mask one with 'ucFollowingKind'.
 CQXOpInfo* FindFittingOperatorRow(const CQXOperatorList* pList, std::string_view svToken,
                                   unsigned char ucPrecedingKind, unsigned char ucFollowingKind);
-// The same among the rows of a token found before (null for none).
-CQXOpInfo* FindFittingOperatorRow(const CQXOperatorList::SQXRows* pRows, unsigned char ucPrecedingKind,
-                                  unsigned char ucFollowingKind);
+// The same among the rows of a token found before (null for none); inline, as the
+// converter asks it once an operator.
+inline CQXOpInfo* FindFittingOperatorRow(const CQXOperatorList::SQXRows* pRows, unsigned char ucPrecedingKind,
+                                         unsigned char ucFollowingKind)
+{
+    if (!pRows)
+        return nullptr;
+    for (CQXOpInfo* pInfo : *pRows)
+        if ((pInfo->m_ucPrecedingMask & ucPrecedingKind) && (pInfo->m_ucFollowingMask & ucFollowingKind))
+            return pInfo;
+    return nullptr;
+}
 // How many rows the token has; '*ppFirst' (when given) receives the first or null.
 long CountOperatorRows(const CQXOperatorList* pList, std::string_view svToken, CQXOpInfo** ppFirst);

@@ -203,7 +203,15 @@ bool SQXGrowableText::Append(const char* pAdded, long lCount)
         return true;
     if (lCount > LONG_MAX - lLength || !Reserve(lLength + lCount))
         return false;
-    std::memcpy(pBytes + lLength, pAdded, static_cast<std::size_t>(lCount));
+    // Most items are a name or a number of a few bytes, for which a loop costs less
+    // than a call.
+    constexpr long kShortCopy = 8;
+    if (lCount <= kShortCopy) {
+        for (long i = 0; i < lCount; ++i)
+            pBytes[lLength + i] = pAdded[i];
+    } else {
+        std::memcpy(pBytes + lLength, pAdded, static_cast<std::size_t>(lCount));
+    }
     lLength += lCount;
     return true;
 }

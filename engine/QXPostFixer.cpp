@@ -672,7 +672,7 @@ long CQXPostFixer::SavePending()
 {
     if (!m_aSaved.Push(m_tPending))
         return kErrorCreateStacks;
-    m_tPending = SQXPendingItem{};
+    m_tPending.cMarker = 0;
     return kErrorNone;
 }
 
@@ -723,19 +723,20 @@ long CQXPostFixer::AppendOperand(char cMarker, const char* pBytes, long lCount)
 
 long CQXPostFixer::AppendPending()
 {
-    SQXPendingItem tItem = std::exchange(m_tPending, SQXPendingItem{});
-    if (tItem.cMarker == 0)
+    char cMarker = std::exchange(m_tPending.cMarker, '\0');
+    if (cMarker == 0)
         return kErrorNone;
-    if (!m_tOutput.Append(tItem.cMarker) || !m_tOutput.AppendDecimal(tItem.tOperator.lOperatorID))
+    const SQXOperatorTraits& tOperator = m_tPending.tOperator;
+    if (!m_tOutput.Append(cMarker) || !m_tOutput.AppendDecimal(tOperator.lOperatorID))
         return kErrorOutOfMemory;
     // A hidden operator carries no count and is no item of the count.
-    if (tItem.cMarker != '!')
+    if (cMarker != '!')
         return kErrorNone;
     long lCountOffset = m_tOutput.lLength;
-    long lCount = TakeOperands(tItem.tOperator);
+    long lCount = TakeOperands(tOperator);
     if (!m_tOutput.Append('.') || !m_tOutput.AppendDecimal(lCount))
         return kErrorOutOfMemory;
-    CountStatementOperator(tItem.tOperator.lOperatorID, lCount);
+    CountStatementOperator(tOperator.lOperatorID, lCount);
     m_lLastCountOffset = lCountOffset;
     m_lLastCountLength = m_tOutput.lLength - lCountOffset;
     ++m_lItemCount;

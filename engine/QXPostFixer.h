@@ -218,9 +218,10 @@ private:
         bool bRightAssociative = false;
     };
     // An operator item waiting for its operands: its marker ('!', or '&' for a
-    // hidden operator; 0 for none) and its row's traits as selected, which hold for
-    // the whole conversion, since the lists stay still meanwhile (a level of a long
-    // chain keeps one for every operator it waits on).
+    // hidden operator; 0 for none, and then the traits are stale and never read) and
+    // its row's traits as selected, which hold for the whole conversion, since the
+    // lists stay still meanwhile (a level of a long chain keeps one for every
+    // operator it waits on).
     struct SQXPendingItem {
         char cMarker = 0;
         SQXOperatorTraits tOperator;

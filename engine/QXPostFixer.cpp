@@ -138,10 +138,15 @@ bool GrowCallerBuffer(char*& pszBuffer, long& lCapacity, long lNeeded)
     return true;
 }
 
+// What a lookup of the cosmic list takes in place of its shared lock when the caller
+// holds it already, as a conversion does throughout.
+struct SQXCosmicLockHeld {};
+
 // Hands the row 'find' gives from the context's list, else from the cosmic list
-// (read under its shared lock), to 'take', which returns 0 or an error; '*pbCosmic'
-// tells which list had it. -3 when neither has one.
-template <typename FFind, typename FTake>
+// (read under its shared lock, which a 'TCosmicGuard' holds), to 'take', which
+// returns 0 or an error; '*pbCosmic' tells which list had it. -3 when neither has
+// one.
+template <typename TCosmicGuard = CQXCosmicTablesReadGuard, typename FFind, typename FTake>
 long TakeFoundRow(const CQXOperatorList* pGlobalList, const CQXOperatorList* pCosmicList, bool* pbCosmic,
                   FFind find, FTake take)
 {
@@ -151,7 +156,7 @@ long TakeFoundRow(const CQXOperatorList* pGlobalList, const CQXOperatorList* pCo
     }
     if (!pCosmicList)
         return -3;
-    CQXCosmicTablesReadGuard tGuard;
+    [[maybe_unused]] TCosmicGuard tGuard;
     const CQXOpInfo* pRow = find(pCosmicList);
     if (!pRow)
         return -3;
@@ -915,7 +920,7 @@ long CQXPostFixer::SelectOperator(const char* pszToken, long lPreviousClass, lon
         return pList->RowsOfToken(pszToken);
     };
     bool bCosmic = false;
-    long lError = TakeFoundRow(
+    long lError = TakeFoundRow<SQXCosmicLockHeld>(
         m_pGlobalOperators, m_pCosmicOperators, &bCosmic,
         [&](const CQXOperatorList* pList) { return FindFittingOperatorRow(rowsIn(pList), ucPreceding, ucFollowing); },
         [&](const CQXOpInfo& tRow) {

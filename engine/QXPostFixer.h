@@ -269,7 +269,8 @@ private:
 
     static SQXOperatorTraits TraitsOf(const CQXOpInfo& tRow);
     // The first fitting row's traits, as FindOperator would copy them.
-    // 'pKnown' (may be null) holds the token's rows as ReadToken found them.
+    // 'pKnown' (may be null) holds the token's rows as ReadToken found them. The
+    // caller holds the cosmic tables' read lock.
     long SelectOperator(const char* pszToken, long lPreviousClass, long lNextClass, SQXOperatorTraits* pTraits,
                         const SQXTokenRows* pKnown) const;
     // The traits of the row with that ID, as FindOperatorByID would copy them; false

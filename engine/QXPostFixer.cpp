@@ -426,6 +426,11 @@ long CQXPostFixer::ConvertTokens(const char* pszText, long lLength, long& lPosit
 long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, char* pszToken, long cbTokenCapacity,
                             long& lTokenLength, bool* pbStringClosed) const
 {
+    // The converter's own positions are always within its text; a caller's are
+    // brought inside it first.
+    if (!pszText || lLength < 0)
+        lLength = 0;
+    lPosition = std::clamp(lPosition, 0L, lLength);
     return CutToken(m_cQuoteMark, m_cRadixMark, pszText, lLength, lPosition, pszToken, cbTokenCapacity, lTokenLength,
                     pbStringClosed);
 }

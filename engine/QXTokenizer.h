@@ -138,7 +138,8 @@ char UnescapedChar(unsigned char c)
     }
 }
 
-// GetToken's work, with the context's quote and radix marks.
+// GetToken's work, with the context's quote and radix marks, for a position within
+// the text ('pszText' may be null only when 'lLength' is 0).
 [[gnu::always_inline]] inline long CutToken(char cQuoteMark, char cRadixMark, const char* pszText, long lLength,
                                             long& lPosition, char* pszToken, long cbTokenCapacity, long& lTokenLength,
                                             bool* pbStringClosed)
@@ -147,9 +148,7 @@ char UnescapedChar(unsigned char c)
     if (pbStringClosed)
         *pbStringClosed = false;
     const auto* pText = reinterpret_cast<const unsigned char*>(pszText);
-    if (!pText || lLength < 0)
-        lLength = 0;
-    long i = lPosition < 0 ? 0 : lPosition > lLength ? lLength : lPosition;
+    long i = lPosition;
 
     // Start: skip blanks and comments; a comment that runs to the end ends the text.
     long lClass = TOKEN_NONE;
@@ -174,7 +173,6 @@ char UnescapedChar(unsigned char c)
     unsigned char c = pText[i];
     unsigned char cQuote = static_cast<unsigned char>(cQuoteMark);
     unsigned char cRadix = static_cast<unsigned char>(cRadixMark);
-    bool bRadixFirst = c == '.' && cRadix == '.' && i + 1 < lLength && CQXPostFixer::IsDigit(pText[i + 1]);
     if (HasKind(c, kKindOwnToken)) {
         // One character each; "[" is the index operator's token.
         tWriter.Store(static_cast<char>(c));
@@ -205,12 +203,13 @@ char UnescapedChar(unsigned char c)
                 }
             }
         }
-    } else if (CQXPostFixer::IsDigit(c) || bRadixFirst) {
+    } else if (CQXPostFixer::IsDigit(c) ||
+               (c == '.' && cRadix == '.' && i + 1 < lLength && CQXPostFixer::IsDigit(pText[i + 1]))) {
         // number: [prefix] digits [radix digits] [marker [sign] digits], written
         // with a base letter first and "." as the radix mark
         lClass = TOKEN_NUMBER;
         char cBase = 'd';
-        bool bRadix = bRadixFirst;
+        bool bRadix = c == '.';  // a number may start with the radix mark in period mode
         bool bExponent = false;
         bool bExponentSign = false;
         bool bCheckPrefix = c == '0';

@@ -584,9 +584,9 @@ long CQXPostFixer::PlaceOperator()
 
     auto ulCurrent = static_cast<unsigned long>(tCurrent.lPrecedence);
     for (;;) {
-        auto ulLast = static_cast<unsigned long>(m_tLast.lPrecedence);
+        auto ulLast = static_cast<unsigned long>(m_lLastPrecedence);
         if (bBeginsOperand || ulCurrent > ulLast ||
-            (ulCurrent == ulLast && lFix == m_tLast.lFixType && tCurrent.bRightAssociative)) {
+            (ulCurrent == ulLast && lFix == m_lLastFixType && tCurrent.bRightAssociative)) {
             lError = SavePending();
             if (lError != kErrorNone)
                 return lError;
@@ -611,7 +611,8 @@ long CQXPostFixer::PlaceOperator()
     bool bHidden = lFix == FIX_HIDDEN_PREFIX || lFix == FIX_HIDDEN_POSTFIX;
     m_tPending = SQXPendingItem{bHidden ? '&' : '!', tCurrent};
     SetPreviousClass(lFix + kOperatorClassBase);
-    m_tLast = tCurrent;
+    m_lLastPrecedence = tCurrent.lPrecedence;
+    m_lLastFixType = lFix;
     // A block keyword is written in place at once.
     if (lFix == FIX_BLOCK || lFix == FIX_BLOCK_ALT)
         return UnstackExpression();
@@ -697,9 +698,8 @@ void CQXPostFixer::RestoreLastOperator()
         ClearLastOperator();
         return;
     }
-    m_tLast = m_tPending.tOperator;
-    if (!m_bHierarchical)
-        m_tLast.lPrecedence = 1;
+    m_lLastPrecedence = m_bHierarchical ? m_tPending.tOperator.lPrecedence : 1;
+    m_lLastFixType = m_tPending.tOperator.lFixType;
 }
 
 bool CQXPostFixer::HasSavedItems() const

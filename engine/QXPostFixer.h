@@ -300,7 +300,11 @@ private:
     SQXLevel& CurrentLevel() { return m_aLevels.Top(); }
     long PreviousClass() const;
     void SetPreviousClass(long lClass);
-    void ClearLastOperator() { m_tLast = SQXOperatorTraits{}; }
+    void ClearLastOperator()
+    {
+        m_lLastPrecedence = 0;
+        m_lLastFixType = 0;
+    }
 
     // Output. Operand counts are worked out as the items are written, over the values
     // the written items leave standing, the way a reader of the finished text counts
@@ -334,7 +338,10 @@ private:
     SQXGrowableStack<SQXLevel> m_aLevels;
     SQXGrowableStack<SQXPendingItem> m_aSaved;
     SQXPendingItem m_tPending;      // the current level's pending item
-    SQXOperatorTraits m_tLast;      // the pending operator's row (all zero when none)
+    // What placing an operator compares of the pending operator's row (both 0 when
+    // none): its precedence and fix type.
+    long m_lLastPrecedence = 0;
+    long m_lLastFixType = 0;
     SQXOperatorTraits m_tCurrent;   // the row of the operator being placed
     // Every level writes into one output: a saved level's text always comes before
     // what is written after it was saved, so pasting the pieces back together is

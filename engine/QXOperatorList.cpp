@@ -585,17 +585,6 @@ CQXOpInfo* FindFittingOperatorRow(const CQXOperatorList* pList, std::string_view
     return FindFittingOperatorRow(pList ? pList->RowsOfToken(svToken) : nullptr, ucPrecedingKind, ucFollowingKind);
 }
 
-CQXOpInfo* FindFittingOperatorRow(const CQXOperatorList::SQXRows* pRows, unsigned char ucPrecedingKind,
-                                  unsigned char ucFollowingKind)
-{
-    if (!pRows)
-        return nullptr;
-    for (CQXOpInfo* pInfo : *pRows)
-        if ((pInfo->m_ucPrecedingMask & ucPrecedingKind) && (pInfo->m_ucFollowingMask & ucFollowingKind))
-            return pInfo;
-    return nullptr;
-}
-
 long CountOperatorRows(const CQXOperatorList* pList, std::string_view svToken, CQXOpInfo** ppFirst)
 {
     const CQXOperatorList::SQXRows* pRows = pList ? pList->RowsOfToken(svToken) : nullptr;

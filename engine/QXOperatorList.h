@@ -51,11 +51,13 @@ using SQXOperatorRows = std::vector<CQXOpInfo*>;
 template <typename TKey, typename TView>
 class CQXRecordIndex {
 public:
-    const SQXOperatorRows* Find(TView key) const
+    const SQXOperatorRows* Find(TView key) const { return Find(key, HashOf(key)); }
+    // The same with the key's HashOf, for a key looked up in more than one index.
+    const SQXOperatorRows* Find(TView key, std::uint64_t ulHash) const
     {
         if (m_vSlots.empty())
             return nullptr;
-        for (std::size_t i = HomeOf(key);; i = (i + 1) & Mask()) {
+        for (std::size_t i = static_cast<std::size_t>(ulHash) & Mask();; i = (i + 1) & Mask()) {
             const SQXSlot& tSlot = m_vSlots[i];
             if (!tSlot.bUsed)
                 return nullptr;
@@ -106,18 +108,8 @@ public:
         --m_cUsed;
     }
 
-private:
-    struct SQXSlot {
-        bool bUsed = false;
-        TKey key{};
-        SQXOperatorRows rows;
-    };
-    static constexpr std::size_t kFirstSize = 16;
-
-    std::size_t Mask() const { return m_vSlots.size() - 1; }
-
     // FNV-1a for a token, a multiplicative mix for an ID.
-    std::size_t HomeOf(TView key) const
+    static std::uint64_t HashOf(TView key)
     {
         std::uint64_t h = 0;
         if constexpr (std::is_same_v<TView, std::string_view>) {
@@ -128,8 +120,20 @@ private:
             h = static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull;
             h ^= h >> 29;
         }
-        return static_cast<std::size_t>(h) & Mask();
+        return h;
     }
+
+private:
+    struct SQXSlot {
+        bool bUsed = false;
+        TKey key{};
+        SQXOperatorRows rows;
+    };
+    static constexpr std::size_t kFirstSize = 16;
+
+    std::size_t Mask() const { return m_vSlots.size() - 1; }
+
+    std::size_t HomeOf(TView key) const { return static_cast<std::size_t>(HashOf(key)) & Mask(); }
 
     void Grow()
     {
@@ -169,6 +173,15 @@ public:
 
     // Null when no row has the token or the ID.
     const SQXRows* RowsOfToken(std::string_view svToken) const { return m_tTokens.Find(svToken); }
+    // The same with the token's TokenHash, for a token looked up in more than one list.
+    const SQXRows* RowsOfToken(std::string_view svToken, std::uint64_t ulHash) const
+    {
+        return m_tTokens.Find(svToken, ulHash);
+    }
+    static std::uint64_t TokenHash(std::string_view svToken)
+    {
+        return CQXRecordIndex<std::string, std::string_view>::HashOf(svToken);
+    }
     const SQXRows* RowsOfID(long lOperatorID) const { return m_tIDs.Find(lOperatorID); }
 
     // Counts every change of a row or a record's masks, so that what was converted
@@ -241,8 +254,17 @@ CQXOpInfo* FindOperatorRowByToken(const CQXOperatorList* pList, const char* pszT
 // with 'ucPrecedingKind' and whose following mask one with 'ucFollowingKind'.
 CQXOpInfo* FindFittingOperatorRow(const CQXOperatorList* pList, std::string_view svToken,
                                   unsigned char ucPrecedingKind, unsigned char ucFollowingKind);
-// The same among the rows of a token found before (null for none).
-CQXOpInfo* FindFittingOperatorRow(const CQXOperatorList::SQXRows* pRows, unsigned char ucPrecedingKind,
-                                  unsigned char ucFollowingKind);
+// The same among the rows of a token found before (null for none); inline, as the
+// converter asks it once an operator.
+inline CQXOpInfo* FindFittingOperatorRow(const CQXOperatorList::SQXRows* pRows, unsigned char ucPrecedingKind,
+                                         unsigned char ucFollowingKind)
+{
+    if (!pRows)
+        return nullptr;
+    for (CQXOpInfo* pInfo : *pRows)
+        if ((pInfo->m_ucPrecedingMask & ucPrecedingKind) && (pInfo->m_ucFollowingMask & ucFollowingKind))
+            return pInfo;
+    return nullptr;
+}
 // How many rows the token has; '*ppFirst' (when given) receives the first or null.
 long CountOperatorRows(const CQXOperatorList* pList, std::string_view svToken, CQXOpInfo** ppFirst);

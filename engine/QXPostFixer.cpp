@@ -1,5 +1,6 @@
 // CQXPostFixer: the conversion loop, operands and operators, nesting levels, the
-// operand counts, the statement check and operator selection.
+// operand counts, the statement check and operator selection; tokens are cut by
+// QXTokenizer.h.
 //
 // Each nesting level keeps a stack of saved pending operators instead of an operator
 // stack: an operator that binds tighter than the pending one saves it and starts a
@@ -13,8 +14,10 @@
 #include "QXErrorID.h"
 #include "QXOpInfo.h"
 #include "QXOperatorList.h"
+#include "QXTokenizer.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +27,17 @@
 namespace {
 
 // The decimal digits of any long, its sign included.
-constexpr std::size_t kDecimalCapacity = 24;
+constexpr long kDecimalCapacity = 24;
+
+// "00" to "99", each pair at twice its value.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> aPairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        aPairs[2 * i] = static_cast<char>('0' + i / 10);
+        aPairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return aPairs;
+}();
 
 bool IsKeywordBand(long lOperatorID)
 {
@@ -125,10 +138,15 @@ bool GrowCallerBuffer(char*& pszBuffer, long& lCapacity, long lNeeded)
     return true;
 }
 
+// What a lookup of the cosmic list takes in place of its shared lock when the caller
+// holds it already, as a conversion does throughout.
+struct SQXCosmicLockHeld {};
+
 // Hands the row 'find' gives from the context's list, else from the cosmic list
-// (read under its shared lock), to 'take', which returns 0 or an error; '*pbCosmic'
-// tells which list had it. -3 when neither has one.
-template <typename FFind, typename FTake>
+// (read under its shared lock, which a 'TCosmicGuard' holds), to 'take', which
+// returns 0 or an error; '*pbCosmic' tells which list had it. -3 when neither has
+// one.
+template <typename TCosmicGuard = CQXCosmicTablesReadGuard, typename FFind, typename FTake>
 long TakeFoundRow(const CQXOperatorList* pGlobalList, const CQXOperatorList* pCosmicList, bool* pbCosmic,
                   FFind find, FTake take)
 {
@@ -138,7 +156,7 @@ long TakeFoundRow(const CQXOperatorList* pGlobalList, const CQXOperatorList* pCo
     }
     if (!pCosmicList)
         return -3;
-    CQXCosmicTablesReadGuard tGuard;
+    [[maybe_unused]] TCosmicGuard tGuard;
     const CQXOpInfo* pRow = find(pCosmicList);
     if (!pRow)
         return -3;
@@ -170,10 +188,8 @@ SQXGrowableText::~SQXGrowableText()
     std::free(pBytes);
 }
 
-bool SQXGrowableText::Reserve(long lNeeded)
+bool SQXGrowableText::Grow(long lNeeded)
 {
-    if (lNeeded <= lCapacity)
-        return true;
     // Doubling keeps appends cheap; past half the range the exact need is taken.
     long lGrown = lCapacity > LONG_MAX / 2 ? lNeeded : lCapacity * 2;
     if (lGrown < lNeeded)
@@ -192,32 +208,49 @@ bool SQXGrowableText::Append(const char* pAdded, long lCount)
         return true;
     if (lCount > LONG_MAX - lLength || !Reserve(lLength + lCount))
         return false;
-    std::memcpy(pBytes + lLength, pAdded, static_cast<std::size_t>(lCount));
+    // Most items are a name or a number of a few bytes, for which a loop costs less
+    // than a call.
+    constexpr long kShortCopy = 8;
+    if (lCount <= kShortCopy) {
+        for (long i = 0; i < lCount; ++i)
+            pBytes[lLength + i] = pAdded[i];
+    } else {
+        std::memcpy(pBytes + lLength, pAdded, static_cast<std::size_t>(lCount));
+    }
     lLength += lCount;
     return true;
 }
 
 bool SQXGrowableText::AppendDecimal(long lValue)
 {
-    constexpr long kRoom = static_cast<long>(kDecimalCapacity);
-    if (lLength > LONG_MAX - kRoom || !Reserve(lLength + kRoom))
+    if (lValue >= 0 && lValue < 10)  // most operand counts
+        return Append(static_cast<char>('0' + lValue));
+    if (lLength > LONG_MAX - kDecimalCapacity || !Reserve(lLength + kDecimalCapacity))
         return false;
-    // The digits from the last one back; the magnitude as unsigned, so that LONG_MIN
-    // has one too.
-    char szDigits[kDecimalCapacity];
-    char* pcDigit = szDigits + sizeof szDigits;
+    // The digits from the last one back, two a step, ending halfway into a scratch
+    // buffer; the magnitude as unsigned, so that LONG_MIN has one too.
+    char szScratch[2 * kDecimalCapacity] = {};
+    char* pcEnd = szScratch + kDecimalCapacity;
+    char* pcDigit = pcEnd;
     auto ulMagnitude = static_cast<unsigned long>(lValue);
     if (lValue < 0)
         ulMagnitude = 0UL - ulMagnitude;
-    do {
-        *--pcDigit = static_cast<char>('0' + ulMagnitude % 10);
-        ulMagnitude /= 10;
-    } while (ulMagnitude != 0);
+    for (; ulMagnitude >= 100; ulMagnitude /= 100) {
+        pcDigit -= 2;
+        std::memcpy(pcDigit, &kDigitPairs[2 * (ulMagnitude % 100)], 2);
+    }
+    if (ulMagnitude >= 10) {
+        pcDigit -= 2;
+        std::memcpy(pcDigit, &kDigitPairs[2 * ulMagnitude], 2);
+    } else {
+        *--pcDigit = static_cast<char>('0' + ulMagnitude);
+    }
     if (lValue < 0)
         *--pcDigit = '-';
-    long cchDigits = static_cast<long>(szDigits + sizeof szDigits - pcDigit);
-    std::memcpy(pBytes + lLength, pcDigit, static_cast<std::size_t>(cchDigits));
-    lLength += cchDigits;
+    // A copy of a fixed size, made without a call: what follows the digits lands in
+    // the room reserved and is not counted.
+    std::memcpy(pBytes + lLength, pcDigit, static_cast<std::size_t>(kDecimalCapacity));
+    lLength += static_cast<long>(pcEnd - pcDigit);
     return true;
 }
 
@@ -319,16 +352,21 @@ long CQXPostFixer::FinishText(char*& pszOutput, long& lOutputCapacity, long& lOu
     }
     if (long lError = UnstackExpression())
         return lError;
-    if (!m_tOutput.EndsWith(';') && !m_tOutput.Append(';'))
-        return kErrorOutOfMemory;
+    // A string whose bytes end in ";" ends the text too, and its statement goes
+    // unchecked, as a reader of the text would see it.
+    if (!m_tOutput.EndsWith(';')) {
+        if (long lError = EndStatement())
+            return lError;
+    }
     DropSingleItemCount();
     if (!GrowCallerBuffer(pszOutput, lOutputCapacity, m_tOutput.lLength + 1))
         return kErrorOutOfMemory;
     std::memcpy(pszOutput, m_tOutput.pBytes, static_cast<std::size_t>(m_tOutput.lLength));
     pszOutput[m_tOutput.lLength] = '\0';
     lOutputLength = m_tOutput.lLength;
-    long lError = CheckOperandCounts(pszOutput, lOutputLength);
-    return lError == kErrorNone && bLevelsOpen ? kErrorMissingRightParen : lError;
+    if (m_bStatementOverfull)
+        return kErrorTooManyOperands;
+    return bLevelsOpen ? kErrorMissingRightParen : kErrorNone;
 }
 
 long CQXPostFixer::ConvertTokens(const char* pszText, long lLength, long& lPosition, bool* pbCommentOnly)
@@ -343,11 +381,14 @@ long CQXPostFixer::ConvertTokens(const char* pszText, long lLength, long& lPosit
     long lNextClass = TOKEN_NONE;
     bool bCurrentClosed = false;
     bool bNextClosed = false;
-    SQXTokenRows tCurrentRows;
-    SQXTokenRows tNextRows;
+    // Swapped with the buffers, as the next token becomes the current one.
+    SQXTokenRows tRowsA;
+    SQXTokenRows tRowsB;
+    SQXTokenRows* pCurrentRows = &tRowsA;
+    SQXTokenRows* pNextRows = &tRowsB;
 
     long lError = ReadToken(pszText, lLength, lPosition, pszCurrent, lCurrentLength, &bCurrentClosed,
-                            &lCurrentClass, &tCurrentRows);
+                            &lCurrentClass, pCurrentRows);
     if (lError != kErrorNone)
         return lError;
     if (lCurrentClass == TOKEN_END) {
@@ -357,17 +398,17 @@ long CQXPostFixer::ConvertTokens(const char* pszText, long lLength, long& lPosit
     for (;;) {
         lNextClass = TOKEN_END;
         pszNext[0] = '\0';
-        tNextRows = SQXTokenRows{};
+        *pNextRows = SQXTokenRows{};
         if (lPosition < lLength) {
             lError = ReadToken(pszText, lLength, lPosition, pszNext, lNextLength, &bNextClosed, &lNextClass,
-                               &tNextRows);
+                               pNextRows);
             if (lError != kErrorNone)
                 return lError;
         }
-        lError = AddToken(pszCurrent, lCurrentLength, lCurrentClass, bCurrentClosed, lNextClass, tCurrentRows);
+        lError = AddToken(pszCurrent, lCurrentLength, lCurrentClass, bCurrentClosed, lNextClass, *pCurrentRows);
         if (lError != kErrorNone)
             return lError;
-        if (m_bImpliedMult && EndsOperand(lCurrentClass, tCurrentRows) && BeginsOperand(lNextClass, tNextRows)) {
+        if (m_bImpliedMult && EndsOperand(lCurrentClass, *pCurrentRows) && BeginsOperand(lNextClass, *pNextRows)) {
             lError = AddOperator(kImpliedMultOp, lNextClass, nullptr);
             if (lError != kErrorNone)
                 return lError;
@@ -375,17 +416,30 @@ long CQXPostFixer::ConvertTokens(const char* pszText, long lLength, long& lPosit
         if (lNextClass == TOKEN_END)
             return kErrorNone;
         std::swap(pszCurrent, pszNext);
+        std::swap(pCurrentRows, pNextRows);
         lCurrentLength = lNextLength;
         lCurrentClass = lNextClass;
         bCurrentClosed = bNextClosed;
-        tCurrentRows = tNextRows;
     }
+}
+
+long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, char* pszToken, long cbTokenCapacity,
+                            long& lTokenLength, bool* pbStringClosed) const
+{
+    // The converter's own positions are always within its text; a caller's are
+    // brought inside it first.
+    if (!pszText || lLength < 0)
+        lLength = 0;
+    lPosition = std::clamp(lPosition, 0L, lLength);
+    return CutToken(m_cQuoteMark, m_cRadixMark, pszText, lLength, lPosition, pszToken, cbTokenCapacity, lTokenLength,
+                    pbStringClosed);
 }
 
 long CQXPostFixer::ReadToken(const char* pszText, long lLength, long& lPosition, char* pszToken, long& lTokenLength,
                              bool* pbStringClosed, long* plClass, SQXTokenRows* pRows) const
 {
-    long lClass = GetToken(pszText, lLength, lPosition, pszToken, kTokenBufferSize, lTokenLength, pbStringClosed);
+    long lClass = CutToken(m_cQuoteMark, m_cRadixMark, pszText, lLength, lPosition, pszToken, kTokenBufferSize,
+                           lTokenLength, pbStringClosed);
     if (lClass == kTokenTooLong)
         return kErrorUnknownToken;
     if (lClass == TOKEN_NAME || lClass == TOKEN_OPERATOR) {
@@ -409,13 +463,13 @@ void CQXPostFixer::LookUpToken(std::string_view svToken, SQXTokenRows* pRows) co
         }
     };
     *pRows = SQXTokenRows{};
-    pRows->pGlobalRows = m_pGlobalOperators ? m_pGlobalOperators->RowsOfToken(svToken) : nullptr;
+    std::uint64_t ulHash = CQXOperatorList::TokenHash(svToken);
+    pRows->pGlobalRows = m_pGlobalOperators ? m_pGlobalOperators->RowsOfToken(svToken, ulHash) : nullptr;
     note(pRows->pGlobalRows);
     if (pRows->lRows > 0 || !m_pCosmicOperators)
         return;
     // The cosmic rows count only for a token the context's list does not have.
-    CQXCosmicTablesReadGuard tGuard;
-    pRows->pCosmicRows = m_pCosmicOperators->RowsOfToken(svToken);
+    pRows->pCosmicRows = m_pCosmicOperators->RowsOfToken(svToken, ulHash);
     pRows->bCosmicRead = true;
     note(pRows->pCosmicRows);
 }
@@ -445,7 +499,7 @@ long CQXPostFixer::AddToken(const char* pszToken, long lTokenLength, long lClass
     case TOKEN_STRING:
         return AddOperand(pszToken, lTokenLength, '$', lClass, bStringClosed);
     case TOKEN_OPERATOR:
-        if (std::strcmp(pszToken, "[") == 0) {
+        if (lTokenLength == 1 && pszToken[0] == '[') {
             // With nothing to index before it, "[" only opens a level, like "(".
             long lError = SelectOperator(pszToken, PreviousClass(), lNextClass, &m_tCurrent, &tRows);
             if (lError == kErrorNone)
@@ -530,9 +584,9 @@ long CQXPostFixer::PlaceOperator()
 
     auto ulCurrent = static_cast<unsigned long>(tCurrent.lPrecedence);
     for (;;) {
-        auto ulLast = static_cast<unsigned long>(m_tLast.lPrecedence);
+        auto ulLast = static_cast<unsigned long>(m_lLastPrecedence);
         if (bBeginsOperand || ulCurrent > ulLast ||
-            (ulCurrent == ulLast && lFix == m_tLast.lFixType && tCurrent.bRightAssociative)) {
+            (ulCurrent == ulLast && lFix == m_lLastFixType && tCurrent.bRightAssociative)) {
             lError = SavePending();
             if (lError != kErrorNone)
                 return lError;
@@ -557,7 +611,8 @@ long CQXPostFixer::PlaceOperator()
     bool bHidden = lFix == FIX_HIDDEN_PREFIX || lFix == FIX_HIDDEN_POSTFIX;
     m_tPending = SQXPendingItem{bHidden ? '&' : '!', tCurrent};
     SetPreviousClass(lFix + kOperatorClassBase);
-    m_tLast = tCurrent;
+    m_lLastPrecedence = tCurrent.lPrecedence;
+    m_lLastFixType = lFix;
     // A block keyword is written in place at once.
     if (lFix == FIX_BLOCK || lFix == FIX_BLOCK_ALT)
         return UnstackExpression();
@@ -618,8 +673,8 @@ long CQXPostFixer::AddComma()
 long CQXPostFixer::AddSemiColon()
 {
     long lError = UnstackExpression();
-    if (lError == kErrorNone && !m_tOutput.Append(';'))
-        lError = kErrorOutOfMemory;
+    if (lError == kErrorNone)
+        lError = EndStatement();
     SetPreviousClass(TOKEN_SEPARATOR);
     return lError;
 }
@@ -628,7 +683,7 @@ long CQXPostFixer::SavePending()
 {
     if (!m_aSaved.Push(m_tPending))
         return kErrorCreateStacks;
-    m_tPending = SQXPendingItem{};
+    m_tPending.cMarker = 0;
     return kErrorNone;
 }
 
@@ -643,9 +698,8 @@ void CQXPostFixer::RestoreLastOperator()
         ClearLastOperator();
         return;
     }
-    m_tLast = m_tPending.tOperator;
-    if (!m_bHierarchical)
-        m_tLast.lPrecedence = 1;
+    m_lLastPrecedence = m_bHierarchical ? m_tPending.tOperator.lPrecedence : 1;
+    m_lLastFixType = m_tPending.tOperator.lFixType;
 }
 
 bool CQXPostFixer::HasSavedItems() const
@@ -673,22 +727,26 @@ long CQXPostFixer::AppendOperand(char cMarker, const char* pBytes, long lCount)
         return kErrorOutOfMemory;
     ++m_lValueDepth;
     ++m_lItemCount;
+    ++m_lStatementValues;
     return kErrorNone;
 }
 
 long CQXPostFixer::AppendPending()
 {
-    SQXPendingItem tItem = std::exchange(m_tPending, SQXPendingItem{});
-    if (tItem.cMarker == 0)
+    char cMarker = std::exchange(m_tPending.cMarker, '\0');
+    if (cMarker == 0)
         return kErrorNone;
-    if (!m_tOutput.Append(tItem.cMarker) || !m_tOutput.AppendDecimal(tItem.tOperator.lOperatorID))
+    const SQXOperatorTraits& tOperator = m_tPending.tOperator;
+    if (!m_tOutput.Append(cMarker) || !m_tOutput.AppendDecimal(tOperator.lOperatorID))
         return kErrorOutOfMemory;
     // A hidden operator carries no count and is no item of the count.
-    if (tItem.cMarker != '!')
+    if (cMarker != '!')
         return kErrorNone;
     long lCountOffset = m_tOutput.lLength;
-    if (!m_tOutput.Append('.') || !m_tOutput.AppendDecimal(TakeOperands(tItem.tOperator)))
+    long lCount = TakeOperands(tOperator);
+    if (!m_tOutput.Append('.') || !m_tOutput.AppendDecimal(lCount))
         return kErrorOutOfMemory;
+    CountStatementOperator(tOperator.lOperatorID, lCount);
     m_lLastCountOffset = lCountOffset;
     m_lLastCountLength = m_tOutput.lLength - lCountOffset;
     ++m_lItemCount;
@@ -723,6 +781,26 @@ void CQXPostFixer::LowerValueDepth(long lDepth)
         m_aMarks.Top().lFloor = std::min(m_aMarks.Top().lFloor, lDepth);
 }
 
+void CQXPostFixer::CountStatementOperator(long lOperatorID, long lCount)
+{
+    // Read back, a negative ID or count has no digits, and an ID without digits is
+    // followed by no count: either counts as no operands.
+    if (lOperatorID < 0 || lCount < 0)
+        lCount = 0;
+    m_lStatementValues -= lCount;
+    if (!AddsNoValue(lOperatorID))
+        ++m_lStatementValues;
+}
+
+long CQXPostFixer::EndStatement()
+{
+    if (!m_tOutput.Append(';'))
+        return kErrorOutOfMemory;
+    m_bStatementOverfull = m_bStatementOverfull || m_lStatementValues > 1;
+    m_lStatementValues = 0;
+    return kErrorNone;
+}
+
 void CQXPostFixer::DropSingleItemCount()
 {
     if (m_lItemCount <= 1 && m_lLastCountOffset >= 0)
@@ -741,6 +819,8 @@ void CQXPostFixer::ResetPostFixer()
     m_lItemCount = 0;
     m_lLastCountOffset = -1;
     m_lLastCountLength = 0;
+    m_lStatementValues = 0;
+    m_bStatementOverfull = false;
 }
 
 long CQXPostFixer::CheckOperandCounts(const char* pszPostfix, long lLength) const
@@ -808,6 +888,7 @@ bool CQXPostFixer::TokenIsOperator(const char* pszToken) const
     if (!pszToken)
         return false;
     SQXTokenRows tRows;
+    CQXCosmicTablesReadGuard tGuard;
     LookUpToken(pszToken, &tRows);
     return tRows.lRows > 0;
 }
@@ -844,7 +925,7 @@ long CQXPostFixer::SelectOperator(const char* pszToken, long lPreviousClass, lon
         return pList->RowsOfToken(pszToken);
     };
     bool bCosmic = false;
-    long lError = TakeFoundRow(
+    long lError = TakeFoundRow<SQXCosmicLockHeld>(
         m_pGlobalOperators, m_pCosmicOperators, &bCosmic,
         [&](const CQXOperatorList* pList) { return FindFittingOperatorRow(rowsIn(pList), ucPreceding, ucFollowing); },
         [&](const CQXOpInfo& tRow) {

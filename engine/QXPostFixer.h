@@ -44,7 +44,7 @@ struct SQXGrowableText {
     SQXGrowableText& operator=(const SQXGrowableText&) = delete;
     ~SQXGrowableText();
 
-    bool Reserve(long lCapacity);
+    bool Reserve(long lNeeded) { return lNeeded <= lCapacity || Grow(lNeeded); }
     bool Append(const char* pBytes, long lCount);
     bool Append(char c)
     {
@@ -63,6 +63,10 @@ struct SQXGrowableText {
     char* pBytes = nullptr;  // not terminated
     long lLength = 0;
     long lCapacity = 0;
+
+private:
+    // Out of line, so that the appends that rarely need it stay small.
+    [[gnu::noinline]] bool Grow(long lNeeded);
 };
 
 // A stack of plain records in one heap block that grows by doubling and never
@@ -177,6 +181,7 @@ public:
 
     // Walks the statements of postfix text: 3200 when one leaves two or more values,
     // 3030 when a string item's byte count is missing or runs past the text, else 0.
+    // A conversion makes the same check as it writes.
     long CheckOperandCounts(const char* pszPostfix, long lLength) const;
 
     // Postfix text rendered for people (QXPostfixListing.cpp). Each reads 'lLength'
@@ -196,11 +201,11 @@ public:
     long RevertExpression(const char* pszPostfix, char*& pszOutput, long& lOutputCapacity, char cNumberBase) const;
 
     // Character classes of the language: 7-bit only, whatever the host's locale.
-    static bool IsBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-    static bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-    static bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+    static constexpr bool IsBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    static constexpr bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+    static constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
     // The printable characters that are neither letters, digits nor space.
-    static bool IsPunctuation(unsigned char c) { return c > ' ' && c < 0x7F && !IsLetter(c) && !IsDigit(c); }
+    static constexpr bool IsPunctuation(unsigned char c) { return c > ' ' && c < 0x7F && !IsLetter(c) && !IsDigit(c); }
 
 private:
     // What placing an operator needs of its row; all zero for no operator.
@@ -213,9 +218,10 @@ private:
         bool bRightAssociative = false;
     };
     // An operator item waiting for its operands: its marker ('!', or '&' for a
-    // hidden operator; 0 for none) and its row's traits as selected, which hold for
-    // the whole conversion, since the lists stay still meanwhile (a level of a long
-    // chain keeps one for every operator it waits on).
+    // hidden operator; 0 for none, and then the traits are stale and never read) and
+    // its row's traits as selected, which hold for the whole conversion, since the
+    // lists stay still meanwhile (a level of a long chain keeps one for every
+    // operator it waits on).
     struct SQXPendingItem {
         char cMarker = 0;
         SQXOperatorTraits tOperator;
@@ -247,20 +253,24 @@ private:
     };
 
     long ConvertTokens(const char* pszText, long lLength, long& lPosition, bool* pbCommentOnly);
-    long ReadToken(const char* pszText, long lLength, long& lPosition, char* pszToken, long& lTokenLength,
-                   bool* pbStringClosed, long* plClass, SQXTokenRows* pRows) const;
-    long AddToken(const char* pszToken, long lTokenLength, long lClass, bool bStringClosed, long lNextClass,
-                  const SQXTokenRows& tRows);
-    void LookUpToken(std::string_view svToken, SQXTokenRows* pRows) const;
-    static bool EndsOperand(long lClass, const SQXTokenRows& tRows);
-    static bool BeginsOperand(long lClass, const SQXTokenRows& tRows);
+    // The steps of ConvertTokens' loop, inlined into it: they run once a token.
+    [[gnu::always_inline]] inline long ReadToken(const char* pszText, long lLength, long& lPosition, char* pszToken,
+                                                 long& lTokenLength, bool* pbStringClosed, long* plClass,
+                                                 SQXTokenRows* pRows) const;
+    [[gnu::always_inline]] inline long AddToken(const char* pszToken, long lTokenLength, long lClass,
+                                                bool bStringClosed, long lNextClass, const SQXTokenRows& tRows);
+    // The caller holds the cosmic tables' read lock.
+    [[gnu::always_inline]] inline void LookUpToken(std::string_view svToken, SQXTokenRows* pRows) const;
+    [[gnu::always_inline]] static inline bool EndsOperand(long lClass, const SQXTokenRows& tRows);
+    [[gnu::always_inline]] static inline bool BeginsOperand(long lClass, const SQXTokenRows& tRows);
     // The token's only row has one of the fix types and an ID outside the keyword
     // bands.
     static bool HasSingleRowOfFix(const SQXTokenRows& tRows, long lFixA, long lFixB);
 
     static SQXOperatorTraits TraitsOf(const CQXOpInfo& tRow);
     // The first fitting row's traits, as FindOperator would copy them.
-    // 'pKnown' (may be null) holds the token's rows as ReadToken found them.
+    // 'pKnown' (may be null) holds the token's rows as ReadToken found them. The
+    // caller holds the cosmic tables' read lock.
     long SelectOperator(const char* pszToken, long lPreviousClass, long lNextClass, SQXOperatorTraits* pTraits,
                         const SQXTokenRows* pKnown) const;
     // The traits of the row with that ID, as FindOperatorByID would copy them; false
@@ -290,7 +300,11 @@ private:
     SQXLevel& CurrentLevel() { return m_aLevels.Top(); }
     long PreviousClass() const;
     void SetPreviousClass(long lClass);
-    void ClearLastOperator() { m_tLast = SQXOperatorTraits{}; }
+    void ClearLastOperator()
+    {
+        m_lLastPrecedence = 0;
+        m_lLastFixType = 0;
+    }
 
     // Output. Operand counts are worked out as the items are written, over the values
     // the written items leave standing, the way a reader of the finished text counts
@@ -302,6 +316,10 @@ private:
     void LowerValueDepth(long lDepth);
     // A text of one item carries no count.
     void DropSingleItemCount();
+    // The statement check of CheckOperandCounts, made as the items are written: an
+    // operator item with its count, and the ";" that ends a statement.
+    void CountStatementOperator(long lOperatorID, long lCount);
+    long EndStatement();
 
     void ResetPostFixer();
 
@@ -320,7 +338,10 @@ private:
     SQXGrowableStack<SQXLevel> m_aLevels;
     SQXGrowableStack<SQXPendingItem> m_aSaved;
     SQXPendingItem m_tPending;      // the current level's pending item
-    SQXOperatorTraits m_tLast;      // the pending operator's row (all zero when none)
+    // What placing an operator compares of the pending operator's row (both 0 when
+    // none): its precedence and fix type.
+    long m_lLastPrecedence = 0;
+    long m_lLastFixType = 0;
     SQXOperatorTraits m_tCurrent;   // the row of the operator being placed
     // Every level writes into one output: a saved level's text always comes before
     // what is written after it was saved, so pasting the pieces back together is
@@ -334,5 +355,9 @@ private:
     long m_lItemCount = 0;
     long m_lLastCountOffset = -1;
     long m_lLastCountLength = 0;
+    // The values the current statement leaves as the statement check counts them,
+    // and whether a finished statement left two or more.
+    long m_lStatementValues = 0;
+    bool m_bStatementOverfull = false;
     long m_lStopOffset = 0;
 };

@@ -1,11 +1,13 @@
 // Postfix text: what texts convert to with implied multiplication on and off and in
-// comma mode, the errors with their stop offsets, and the statement check.
+// comma mode, the errors with their stop offsets, the statement check, and the
+// decimals written.
 
 #include "ConverterFixture.h"
 #include "QXErrorID.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -196,8 +198,42 @@ TEST(PostfixText, ErrorsWithImpliedMultiplicationOff)
         {"2 sin x", kErrorAddOperator, 7, ""},
         {"2pi", kErrorAddOperator, 3, ""},
         {"pi r", kErrorAddOperator, 4, ""},
+        // The statement check, made as the items are written, finds what a reader
+        // of the finished text finds: the first statement left with two values
+        // fails the conversion, whatever follows; a text whose last byte is a
+        // string's ";" ends there, its last statement unchecked.
+        {"a b; x = 1", kErrorTooManyOperands, 10, "@a@b;@x#d1!101.2;"},
+        {"x = 1; a b; y = 2", kErrorTooManyOperands, 17, "@x#d1!101.2;@a@b;@y#d2!101.2;"},
+        {"a; b", 0, 4, "@a;@b;"},
+        {"b \"a;\" + c", kErrorTooManyOperands, 10, "@b$2:a;@c!1101.2;"},
+        {"b \"a;\"", 0, 6, "@b$2:a;"},
+        {"\"a;\"; b c", kErrorTooManyOperands, 9, "$2:a;;@b@c;"},
+        // Too many operands outweighs a level left open.
+        {"(a b", kErrorTooManyOperands, 4, "@a@b;"},
+        {"x = (1; a b", kErrorTooManyOperands, 11, "@x#d1;@a@b!101.2;"},
     };
     CheckErrors(converter, kCases);
+}
+
+// Operator IDs and counts are written whole at every length, a sign and the ends
+// of the range included, into a text that grows as they come.
+TEST(PostfixText, DecimalsOfEveryLength)
+{
+    struct DecimalCase { long lValue; const char* pszText; };
+    const DecimalCase kCases[] = {
+        {0, "0"}, {7, "7"}, {10, "10"}, {99, "99"}, {100, "100"}, {1301, "1301"}, {12345, "12345"},
+        {-1, "-1"}, {-10, "-10"}, {-305, "-305"},
+        {LONG_MAX, "9223372036854775807"}, {LONG_MIN, "-9223372036854775808"},
+    };
+    SQXGrowableText text;
+    std::string strExpected;
+    for (const DecimalCase& c : kCases) {
+        SCOPED_TRACE(c.pszText);
+        ASSERT_TRUE(text.AppendDecimal(c.lValue));
+        ASSERT_TRUE(text.Append('|'));
+        strExpected = strExpected + c.pszText + "|";
+        EXPECT_EQ(std::string(text.pBytes, static_cast<std::size_t>(text.lLength)), strExpected);
+    }
 }
 
 // A token longer than the converter's buffers fails the conversion at once, with

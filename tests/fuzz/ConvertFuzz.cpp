@@ -1,7 +1,7 @@
 // Fuzz target: arbitrary bytes go through the converter in two notations (where it
-// stops and how a converted text ends are checked) and, where they convert, through
-// the annotated listing and the reverted text in every number base; the bytes also go
-// to both renderings as postfix text of their own.
+// stops, how a converted text ends and its statement check are checked) and, where
+// they convert, through the annotated listing and the reverted text in every number
+// base; the bytes also go to both renderings as postfix text of their own.
 
 #include "QXErrorID.h"
 #include "QXOperatorList.h"
@@ -105,6 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t cbD
             (lPostfixLength > 0 && lPostfixLength >= setup.postfix.lCapacity))
             std::abort();
         if (lError == kErrorNone && lPostfixLength > 0 && setup.postfix.pszText[lPostfixLength - 1] != ';')
+            std::abort();
+        // The statement check made while converting is the one a reader of the
+        // converted text makes.
+        bool bKeptText = lError == kErrorNone || lError == kErrorTooManyOperands || lError == kErrorMissingRightParen;
+        if (bKeptText && pConverter->postFixer.CheckOperandCounts(setup.postfix.pszText, lPostfixLength) !=
+                             (lError == kErrorTooManyOperands ? kErrorTooManyOperands : kErrorNone))
             std::abort();
         if (lError == kErrorNone)
             RenderPostfix(setup, pConverter->postFixer, setup.postfix.pszText, -1);

@@ -1,17 +1,59 @@
-// CQXPostFixer::GetToken: cuts expression text into tokens and classifies them. It
-// never consults the operator lists: a run of punctuation is an operator token and a
-// word is a name, whatever the word means.
+// CutToken: cuts expression text into tokens and classifies them, for
+// CQXPostFixer::GetToken and for the converter's loop, which both inline it. It never
+// consults the operator lists: a run of punctuation is an operator token and a word
+// is a name, whatever the word means. Only QXPostFixer.cpp includes it, so all of it
+// is local to that unit.
+#pragma once
 
 #include "QXPostFixer.h"
 
-#include <cstring>
+#include <array>
+#include <cstddef>
 
 namespace {
 
-// The exponent markers of a number.
-constexpr const char* kSciNotationMarks = "EX";
-// Characters that end an operator run and stand as tokens of their own.
+// What the tokenizer asks of a character, one bit each, looked up in kCharKinds.
+enum : unsigned char {
+    kKindBlank = 1,
+    kKindNameStart = 2,   // a letter or "_"
+    kKindNamePart = 4,    // a letter, a digit or "_"
+    kKindDigit = 8,
+    kKindOwnToken = 16,   // "(", ")", "[", "]", ",", ";" and ":": a token each
+    kKindRunPart = 32,    // punctuation that continues an operator run
+};
+
+// Characters that end an operator run: the one-character tokens and ".".
 constexpr const char* kOperatorRunEnds = "()[],;:.";
+
+constexpr std::array<unsigned char, 256> MakeCharKinds()
+{
+    std::array<unsigned char, 256> aKinds{};
+    for (int c = 0; c < 256; ++c) {
+        auto uc = static_cast<unsigned char>(c);
+        unsigned char ucKind = 0;
+        if (CQXPostFixer::IsBlank(uc))
+            ucKind |= kKindBlank;
+        if (CQXPostFixer::IsLetter(uc) || uc == '_')
+            ucKind |= kKindNameStart | kKindNamePart;
+        if (CQXPostFixer::IsDigit(uc))
+            ucKind |= kKindNamePart | kKindDigit;
+        bool bRunEnd = false;
+        for (const char* pc = kOperatorRunEnds; *pc; ++pc)
+            bRunEnd = bRunEnd || *pc == c;
+        if (bRunEnd && uc != '.')
+            ucKind |= kKindOwnToken;
+        if (CQXPostFixer::IsPunctuation(uc) && !bRunEnd)
+            ucKind |= kKindRunPart;
+        aKinds[static_cast<std::size_t>(c)] = ucKind;
+    }
+    return aKinds;
+}
+constexpr std::array<unsigned char, 256> kCharKinds = MakeCharKinds();
+
+bool HasKind(unsigned char c, unsigned char ucKind)
+{
+    return (kCharKinds[c] & ucKind) != 0;
+}
 
 // Writes a token into the caller's buffer, keeping room for the terminator; what
 // does not fit is counted as overflow and dropped.
@@ -96,23 +138,22 @@ char UnescapedChar(unsigned char c)
     }
 }
 
-}  // namespace
-
-long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, char* pszToken, long cbTokenCapacity,
-                            long& lTokenLength, bool* pbStringClosed) const
+// GetToken's work, with the context's quote and radix marks, for a position within
+// the text ('pszText' may be null only when 'lLength' is 0).
+[[gnu::always_inline]] inline long CutToken(char cQuoteMark, char cRadixMark, const char* pszText, long lLength,
+                                            long& lPosition, char* pszToken, long cbTokenCapacity, long& lTokenLength,
+                                            bool* pbStringClosed)
 {
     CQXTokenWriter tWriter(pszToken, cbTokenCapacity);
     if (pbStringClosed)
         *pbStringClosed = false;
     const auto* pText = reinterpret_cast<const unsigned char*>(pszText);
-    if (!pText || lLength < 0)
-        lLength = 0;
-    long i = lPosition < 0 ? 0 : lPosition > lLength ? lLength : lPosition;
+    long i = lPosition;
 
     // Start: skip blanks and comments; a comment that runs to the end ends the text.
     long lClass = TOKEN_NONE;
     while (i < lLength) {
-        if (IsBlank(pText[i])) {
+        if (HasKind(pText[i], kKindBlank)) {
             ++i;
         } else if (pText[i] == '/' && i + 1 < lLength && pText[i + 1] == '/') {
             while (i < lLength && pText[i] != '\n' && pText[i] != '\r')
@@ -130,10 +171,9 @@ long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, 
     }
 
     unsigned char c = pText[i];
-    unsigned char cQuote = static_cast<unsigned char>(m_cQuoteMark);
-    unsigned char cRadix = static_cast<unsigned char>(m_cRadixMark);
-    bool bRadixFirst = c == '.' && cRadix == '.' && i + 1 < lLength && IsDigit(pText[i + 1]);
-    if (c == ',' || c == ';' || c == ':' || c == '(' || c == ')' || c == ']' || c == '[') {
+    unsigned char cQuote = static_cast<unsigned char>(cQuoteMark);
+    unsigned char cRadix = static_cast<unsigned char>(cRadixMark);
+    if (HasKind(c, kKindOwnToken)) {
         // One character each; "[" is the index operator's token.
         tWriter.Store(static_cast<char>(c));
         ++i;
@@ -163,12 +203,13 @@ long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, 
                 }
             }
         }
-    } else if (IsDigit(c) || bRadixFirst) {
+    } else if (CQXPostFixer::IsDigit(c) ||
+               (c == '.' && cRadix == '.' && i + 1 < lLength && CQXPostFixer::IsDigit(pText[i + 1]))) {
         // number: [prefix] digits [radix digits] [marker [sign] digits], written
         // with a base letter first and "." as the radix mark
         lClass = TOKEN_NUMBER;
         char cBase = 'd';
-        bool bRadix = bRadixFirst;
+        bool bRadix = c == '.';  // a number may start with the radix mark in period mode
         bool bExponent = false;
         bool bExponentSign = false;
         bool bCheckPrefix = c == '0';
@@ -186,21 +227,21 @@ long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, 
                 }
                 // A lone zero stays "d0"; before more of a number (a digit, the radix
                 // mark) or an unknown prefix letter the leading zero is dropped.
-                if (!IsLetter(d) && !IsDigit(d) && d != cRadix)
+                if (!CQXPostFixer::IsLetter(d) && !CQXPostFixer::IsDigit(d) && d != cRadix)
                     break;
                 tWriter.Truncate(1);
             }
             if (IsDigitOfBase(d, cBase)) {
                 tWriter.Store(static_cast<char>(d));
                 bExponentSign = bExponentSign || bExponent;  // no sign after exponent digits
-            } else if (!bExponent && d != '\0' && std::strchr(kSciNotationMarks, d)) {
+            } else if (!bExponent && (d == 'E' || d == 'X')) {  // the exponent markers
                 tWriter.Store(static_cast<char>(d));
                 bExponent = true;
             } else if (d == cRadix) {
                 if (bRadix || bExponent)
                     break;
                 // A comma before a blank separates arguments in comma mode.
-                if (cRadix == ',' && i + 1 < lLength && IsBlank(pText[i + 1]))
+                if (cRadix == ',' && i + 1 < lLength && CQXPostFixer::IsBlank(pText[i + 1]))
                     break;
                 tWriter.Store('.');
                 bRadix = true;
@@ -211,21 +252,21 @@ long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, 
                 break;
             }
         }
-    } else if (IsLetter(c) || c == '_') {
+    } else if (HasKind(c, kKindNameStart)) {
         // name: ( letter | "_" ) { letter | digit | "_" }
         lClass = TOKEN_NAME;
-        for (; i < lLength && (IsLetter(pText[i]) || IsDigit(pText[i]) || pText[i] == '_'); ++i)
+        for (; i < lLength && HasKind(pText[i], kKindNamePart); ++i)
             tWriter.Store(static_cast<char>(pText[i]));
     } else if (c == '.') {
         lClass = TOKEN_OPERATOR;
         tWriter.Store('.');
         ++i;
-    } else if (IsPunctuation(c)) {
+    } else if (CQXPostFixer::IsPunctuation(c)) {
         // operator run: punctuation up to a bracket, a separator, "." or the quote mark
         lClass = TOKEN_OPERATOR;
         for (; i < lLength; ++i) {
             unsigned char d = pText[i];
-            if (!IsPunctuation(d) || d == cQuote || std::strchr(kOperatorRunEnds, d))
+            if (!HasKind(d, kKindRunPart) || d == cQuote)
                 break;
             tWriter.Store(static_cast<char>(d));
         }
@@ -237,3 +278,5 @@ long CQXPostFixer::GetToken(const char* pszText, long lLength, long& lPosition, 
     lPosition = i;
     return tWriter.Finish(lClass, cbTokenCapacity, lTokenLength);
 }
+
+}  // namespace

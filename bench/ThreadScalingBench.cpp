@@ -1,19 +1,36 @@
 // Evaluations per second with 1, 2, 4 and 8 threads, each in a private context of
 // its own with its own host x and y linked: text evaluated again and again, text
-// never seen before (a ring of texts), and a parsed expression run by its handle. Private contexts share nothing but the
-// cosmic tables, so the rate should grow with the threads up to the core count
-// (items_per_second is the sum over the threads).
+// never seen before (a ring of texts), and a parsed expression run by its handle.
+// Private contexts share nothing but the cosmic tables, so the rate should grow
+// with the threads up to the core count (items_per_second is the sum over the
+// threads).
+//
+// BM_Scaling* measure the same paths as a ratio: one pool of eight threads runs
+// phases in turn, the first thread alone, then all eight, again and again; the
+// ratio is the median over the rounds of the eight-thread rate over the lone
+// thread's just before, both in evaluations per second of wall time. A machine whose speed drifts (a busy
+// neighbour, a core's clock) moves both kinds of phase alike, which the separate
+// runs of BM_Threads* cannot promise.
 
 #include "BenchExpressions.h"
 #include "kovra.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace {
 
 // The expressions measured: the shortest and a long arithmetic one, and one with
 // functions.
 constexpr int kScalingExpressions[] = {0, 7, 13};
+constexpr int kScalingCount = static_cast<int>(std::size(kScalingExpressions));
 
 // The calling thread's private context with x and y linked, made current; left
 // and destroyed at the end of the scope.
@@ -47,66 +64,215 @@ private:
     bool m_bReady = false;
 };
 
-// Runs 'fnEvaluate' with new values of x and y each time; the rate counts evaluations.
-template <typename F>
-void RunEvaluations(benchmark::State& state, CPrivateContext& tContext, F fnEvaluate)
+// The three paths, each made on the thread that runs it: Evaluate(i) evaluates
+// with the i-th values of x and y.
+class CTextAgain {
+public:
+    explicit CTextAgain(const char* pszText)
+        : m_pszText(pszText)
+    {
+    }
+    bool IsReady() const { return m_tContext.IsReady(); }
+    double Evaluate(int i)
+    {
+        m_tContext.SetValues(i);
+        return qxEvalExpStrToNum(m_pszText);
+    }
+
+private:
+    CPrivateContext m_tContext;
+    const char* m_pszText;
+};
+
+class CNewText {
+public:
+    explicit CNewText(const char* pszText)
+        : m_vTexts(MakeTextRing(pszText))
+    {
+    }
+    bool IsReady() const { return m_tContext.IsReady(); }
+    double Evaluate(int i)
+    {
+        m_tContext.SetValues(i);
+        m_nNext = m_nNext + 1 == m_vTexts.size() ? 0 : m_nNext + 1;
+        return qxEvalExpStrToNum(m_vTexts[m_nNext].c_str());
+    }
+
+private:
+    CPrivateContext m_tContext;
+    std::vector<std::string> m_vTexts;
+    std::size_t m_nNext = 0;
+};
+
+class CParsed {
+public:
+    explicit CParsed(const char* pszText)
+        : m_ullExpression(m_tContext.IsReady() ? qxParseExp(pszText) : 0)
+    {
+    }
+    ~CParsed() { qxDeleteExp(m_ullExpression); }
+    CParsed(const CParsed&) = delete;
+    CParsed& operator=(const CParsed&) = delete;
+    bool IsReady() const { return m_ullExpression != 0; }
+    double Evaluate(int i)
+    {
+        m_tContext.SetValues(i);
+        return qxEvalExpHndlToNum(m_ullExpression);
+    }
+
+private:
+    CPrivateContext m_tContext;
+    QXHandle m_ullExpression;
+};
+
+const char* ScalingText(const benchmark::State& state)
 {
+    return kExpressions[kScalingExpressions[state.range(0)]];
+}
+
+// Each of the benchmark's threads evaluates in a context of its own.
+template <typename TPath>
+void BM_Threads(benchmark::State& state)
+{
+    TPath tPath(ScalingText(state));
+    if (!tPath.IsReady()) {
+        state.SkipWithError("the path is not ready");
+        return;
+    }
     int i = 0;
     for (auto _ : state) {
-        tContext.SetValues(i);
-        benchmark::DoNotOptimize(fnEvaluate());
+        benchmark::DoNotOptimize(tPath.Evaluate(i));
         i = (i + 1) & (kValueCount - 1);
     }
     state.SetItemsProcessed(state.iterations());
+    state.SetLabel(ScalingText(state));
 }
 
-void BM_ThreadsText(benchmark::State& state)
+BENCHMARK(BM_Threads<CTextAgain>)->Name("BM_ThreadsText")->DenseRange(0, kScalingCount - 1)->ThreadRange(1, 8)->UseRealTime();
+BENCHMARK(BM_Threads<CNewText>)->Name("BM_ThreadsNewText")->DenseRange(0, kScalingCount - 1)->ThreadRange(1, 8)->UseRealTime();
+BENCHMARK(BM_Threads<CParsed>)->Name("BM_ThreadsParsed")->DenseRange(0, kScalingCount - 1)->ThreadRange(1, 8)->UseRealTime();
+
+// Eight threads, each with its path, that run the phases the controller starts:
+// in each, the first 'nActive' threads evaluate until told to stop.
+template <typename TPath>
+class CPhasePool {
+public:
+    static constexpr int kThreads = 8;
+
+    explicit CPhasePool(const char* pszText)
+    {
+        for (int n = 0; n < kThreads; ++n)
+            m_vThreads.emplace_back([this, pszText, n] { Work(pszText, n); });
+        while (m_nReady.load() < kThreads)  // every thread has made its path
+            std::this_thread::yield();
+    }
+    ~CPhasePool()
+    {
+        m_bQuit = true;
+        StartPhase(0);
+        for (std::thread& tThread : m_vThreads)
+            tThread.join();
+    }
+    CPhasePool(const CPhasePool&) = delete;
+    CPhasePool& operator=(const CPhasePool&) = delete;
+
+    bool IsReady() const { return m_nFailed.load() == 0; }
+
+    // Evaluations per second of wall time with 'nActive' threads, over 'tLength'.
+    double RunPhase(int nActive, std::chrono::milliseconds tLength)
+    {
+        m_lEvaluations = 0;
+        m_nRunning = nActive;
+        m_bStop = false;
+        auto tStart = std::chrono::steady_clock::now();
+        StartPhase(nActive);
+        std::this_thread::sleep_for(tLength);
+        m_bStop = true;
+        while (m_nRunning.load() > 0)
+            std::this_thread::yield();
+        std::chrono::duration<double> tElapsed = std::chrono::steady_clock::now() - tStart;
+        return static_cast<double>(m_lEvaluations.load()) / tElapsed.count();
+    }
+
+private:
+    void StartPhase(int nActive)
+    {
+        m_nActive = nActive;
+        m_nPhase.fetch_add(1);
+        m_nPhase.notify_all();
+    }
+
+    void Work(const char* pszText, int nThread)
+    {
+        TPath tPath(pszText);
+        if (!tPath.IsReady())
+            m_nFailed.fetch_add(1);
+        m_nReady.fetch_add(1);
+        int nSeen = 0;
+        for (;;) {
+            m_nPhase.wait(nSeen);
+            nSeen = m_nPhase.load();
+            if (m_bQuit)
+                return;
+            if (nThread >= m_nActive)
+                continue;
+            long lCount = 0;
+            int i = 0;
+            while (!m_bStop.load(std::memory_order_relaxed)) {
+                benchmark::DoNotOptimize(tPath.Evaluate(i));
+                i = (i + 1) & (kValueCount - 1);
+                ++lCount;
+            }
+            m_lEvaluations.fetch_add(lCount);
+            m_nRunning.fetch_sub(1);
+        }
+    }
+
+    std::vector<std::thread> m_vThreads;
+    std::atomic<int> m_nPhase{0};
+    std::atomic<int> m_nActive{0};
+    std::atomic<int> m_nRunning{0};
+    std::atomic<int> m_nReady{0};
+    std::atomic<int> m_nFailed{0};
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bQuit{false};
+    std::atomic<long> m_lEvaluations{0};
+};
+
+double Median(std::vector<double> vValues)
 {
-    const char* pszText = kExpressions[kScalingExpressions[state.range(0)]];
-    CPrivateContext tContext;
-    if (!tContext.IsReady()) {
-        state.SkipWithError("no private context");
+    std::sort(vValues.begin(), vValues.end());
+    return vValues[vValues.size() / 2];
+}
+
+// Reports the median lone and eight-thread rates (evaluations per second) and the
+// median ratio of a round's two.
+template <typename TPath>
+void BM_Scaling(benchmark::State& state)
+{
+    constexpr int kRounds = 9;
+    constexpr std::chrono::milliseconds kPhase{100};
+    CPhasePool<TPath> tPool(ScalingText(state));
+    if (!tPool.IsReady()) {
+        state.SkipWithError("the path is not ready");
         return;
     }
-    RunEvaluations(state, tContext, [=] { return qxEvalExpStrToNum(pszText); });
-    state.SetLabel(pszText);
-}
-
-void BM_ThreadsNewText(benchmark::State& state)
-{
-    const char* pszText = kExpressions[kScalingExpressions[state.range(0)]];
-    const std::vector<std::string> vTexts = MakeTextRing(pszText);
-    CPrivateContext tContext;
-    if (!tContext.IsReady()) {
-        state.SkipWithError("no private context");
-        return;
+    std::vector<double> vOne, vEight, vRatios;
+    for (auto _ : state) {
+        for (int nRound = 0; nRound < kRounds; ++nRound) {
+            vOne.push_back(tPool.RunPhase(1, kPhase));
+            vEight.push_back(tPool.RunPhase(CPhasePool<TPath>::kThreads, kPhase));
+            vRatios.push_back(vEight.back() / vOne.back());
+        }
     }
-    std::size_t nNext = 0;
-    RunEvaluations(state, tContext, [&] {
-        nNext = (nNext + 1) % vTexts.size();
-        return qxEvalExpStrToNum(vTexts[nNext].c_str());
-    });
-    state.SetLabel(pszText);
+    state.counters["one_per_s"] = Median(vOne);
+    state.counters["eight_per_s"] = Median(vEight);
+    state.counters["eight_over_one"] = Median(vRatios);
+    state.SetLabel(ScalingText(state));
 }
 
-void BM_ThreadsParsed(benchmark::State& state)
-{
-    const char* pszText = kExpressions[kScalingExpressions[state.range(0)]];
-    CPrivateContext tContext;
-    QXHandle ullExpression = tContext.IsReady() ? qxParseExp(pszText) : 0;
-    if (ullExpression == 0) {
-        state.SkipWithError("the expression did not parse");
-        return;
-    }
-    RunEvaluations(state, tContext, [=] { return qxEvalExpHndlToNum(ullExpression); });
-    qxDeleteExp(ullExpression);
-    state.SetLabel(pszText);
-}
-
-constexpr int kScalingCount = static_cast<int>(std::size(kScalingExpressions));
-
-BENCHMARK(BM_ThreadsText)->DenseRange(0, kScalingCount - 1)->ThreadRange(1, 8)->UseRealTime();
-BENCHMARK(BM_ThreadsNewText)->DenseRange(0, kScalingCount - 1)->ThreadRange(1, 8)->UseRealTime();
-BENCHMARK(BM_ThreadsParsed)->DenseRange(0, kScalingCount - 1)->ThreadRange(1, 8)->UseRealTime();
+BENCHMARK(BM_Scaling<CTextAgain>)->Name("BM_ScalingText")->DenseRange(0, kScalingCount - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scaling<CNewText>)->Name("BM_ScalingNewText")->DenseRange(0, kScalingCount - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scaling<CParsed>)->Name("BM_ScalingParsed")->DenseRange(0, kScalingCount - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,7 +10,10 @@
 // ratio is the median over the rounds of the eight-thread rate over the lone
 // thread's just before, both in evaluations per second of wall time. A machine whose speed drifts (a busy
 // neighbour, a core's clock) moves both kinds of phase alike, which the separate
-// runs of BM_Threads* cannot promise.
+// runs of BM_Threads* cannot promise. BM_ScalingNative runs the same expressions
+// compiled as C++ the same way: the ratio the machine itself gives for this work
+// (a processor that runs one busy core faster than eight keeps every ratio below
+// eight).
 
 #include "BenchExpressions.h"
 #include "kovra.h"
@@ -20,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -31,6 +35,11 @@ namespace {
 // functions.
 constexpr int kScalingExpressions[] = {0, 7, 13};
 constexpr int kScalingCount = static_cast<int>(std::size(kScalingExpressions));
+
+const char* ScalingText(int nScaling)
+{
+    return kExpressions[kScalingExpressions[nScaling]];
+}
 
 // The calling thread's private context with x and y linked, made current; left
 // and destroyed at the end of the scope.
@@ -64,12 +73,13 @@ private:
     bool m_bReady = false;
 };
 
-// The three paths, each made on the thread that runs it: Evaluate(i) evaluates
-// with the i-th values of x and y.
+// The paths, each made on the thread that runs it for the expression
+// 'nScaling' of kScalingExpressions: Evaluate(i) evaluates with the i-th values of
+// x and y.
 class CTextAgain {
 public:
-    explicit CTextAgain(const char* pszText)
-        : m_pszText(pszText)
+    explicit CTextAgain(int nScaling)
+        : m_pszText(ScalingText(nScaling))
     {
     }
     bool IsReady() const { return m_tContext.IsReady(); }
@@ -86,8 +96,8 @@ private:
 
 class CNewText {
 public:
-    explicit CNewText(const char* pszText)
-        : m_vTexts(MakeTextRing(pszText))
+    explicit CNewText(int nScaling)
+        : m_vTexts(MakeTextRing(ScalingText(nScaling)))
     {
     }
     bool IsReady() const { return m_tContext.IsReady(); }
@@ -106,8 +116,8 @@ private:
 
 class CParsed {
 public:
-    explicit CParsed(const char* pszText)
-        : m_ullExpression(m_tContext.IsReady() ? qxParseExp(pszText) : 0)
+    explicit CParsed(int nScaling)
+        : m_ullExpression(m_tContext.IsReady() ? qxParseExp(ScalingText(nScaling)) : 0)
     {
     }
     ~CParsed() { qxDeleteExp(m_ullExpression); }
@@ -125,16 +135,34 @@ private:
     QXHandle m_ullExpression;
 };
 
-const char* ScalingText(const benchmark::State& state)
-{
-    return kExpressions[kScalingExpressions[state.range(0)]];
-}
+// The expressions as C++, in the order of kScalingExpressions.
+class CNative {
+public:
+    explicit CNative(int nScaling)
+        : m_nScaling(nScaling)
+    {
+    }
+    bool IsReady() const { return true; }
+    double Evaluate(int i) const
+    {
+        double x = kXValues[i];
+        double y = kYValues[i];
+        switch (m_nScaling) {
+        case 0: return y + x;
+        case 1: return (5.5 + x) + (2 * x - 2.0 / 3 * y) * (x / 3 + y / 4) + (y + 7.7);
+        default: return std::max(std::sin(x), std::cos(y)) * std::sqrt(x + y);
+        }
+    }
+
+private:
+    int m_nScaling;
+};
 
 // Each of the benchmark's threads evaluates in a context of its own.
 template <typename TPath>
 void BM_Threads(benchmark::State& state)
 {
-    TPath tPath(ScalingText(state));
+    TPath tPath(static_cast<int>(state.range(0)));
     if (!tPath.IsReady()) {
         state.SkipWithError("the path is not ready");
         return;
@@ -145,7 +173,7 @@ void BM_Threads(benchmark::State& state)
         i = (i + 1) & (kValueCount - 1);
     }
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel(ScalingText(state));
+    state.SetLabel(ScalingText(static_cast<int>(state.range(0))));
 }
 
 BENCHMARK(BM_Threads<CTextAgain>)->Name("BM_ThreadsText")->DenseRange(0, kScalingCount - 1)->ThreadRange(1, 8)->UseRealTime();
@@ -159,10 +187,10 @@ class CPhasePool {
 public:
     static constexpr int kThreads = 8;
 
-    explicit CPhasePool(const char* pszText)
+    explicit CPhasePool(int nScaling)
     {
         for (int n = 0; n < kThreads; ++n)
-            m_vThreads.emplace_back([this, pszText, n] { Work(pszText, n); });
+            m_vThreads.emplace_back([this, nScaling, n] { Work(nScaling, n); });
         while (m_nReady.load() < kThreads)  // every thread has made its path
             std::this_thread::yield();
     }
@@ -202,9 +230,9 @@ private:
         m_nPhase.notify_all();
     }
 
-    void Work(const char* pszText, int nThread)
+    void Work(int nScaling, int nThread)
     {
-        TPath tPath(pszText);
+        TPath tPath(nScaling);
         if (!tPath.IsReady())
             m_nFailed.fetch_add(1);
         m_nReady.fetch_add(1);
@@ -252,7 +280,7 @@ void BM_Scaling(benchmark::State& state)
 {
     constexpr int kRounds = 9;
     constexpr std::chrono::milliseconds kPhase{100};
-    CPhasePool<TPath> tPool(ScalingText(state));
+    CPhasePool<TPath> tPool(static_cast<int>(state.range(0)));
     if (!tPool.IsReady()) {
         state.SkipWithError("the path is not ready");
         return;
@@ -268,11 +296,12 @@ void BM_Scaling(benchmark::State& state)
     state.counters["one_per_s"] = Median(vOne);
     state.counters["eight_per_s"] = Median(vEight);
     state.counters["eight_over_one"] = Median(vRatios);
-    state.SetLabel(ScalingText(state));
+    state.SetLabel(ScalingText(static_cast<int>(state.range(0))));
 }
 
 BENCHMARK(BM_Scaling<CTextAgain>)->Name("BM_ScalingText")->DenseRange(0, kScalingCount - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scaling<CNewText>)->Name("BM_ScalingNewText")->DenseRange(0, kScalingCount - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scaling<CParsed>)->Name("BM_ScalingParsed")->DenseRange(0, kScalingCount - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scaling<CNative>)->Name("BM_ScalingNative")->DenseRange(0, kScalingCount - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -329,7 +329,7 @@ void CQXExecutor::EvaluateText(const char* pszText, EResultForm eForm, double* p
     if (pExpression) {
         bool bWasComplex = pExpression->IsComplex();
         CQXDatum* pResult = nullptr;
-        long lStatus = pExpression->Resolve(&pResult);
+        long lStatus = pExpression->Resolve(&pResult, pBuilt != nullptr);
         StoreLastError(lStatus);
         if (lStatus == 0)
             StoreResult(pResult, eForm, pdImaginary);

@@ -622,9 +622,9 @@ long CQXExpression::FinishRun(long lStatus)
     return 0;
 }
 
-long CQXExpression::Resolve(CQXDatum** ppResult)
+long CQXExpression::Resolve(CQXDatum** ppResult, bool bNewBuild)
 {
-    long lStatus = Resolve();
+    long lStatus = Resolve(bNewBuild);
     if (ppResult)
         *ppResult = lStatus == 0 ? GetResultValue() : nullptr;
     return lStatus;

@@ -647,6 +647,25 @@ long CQXRealOptimizedResolver::Resolve(SQXRunProgram& tProgram, long& pc)
     return tRun.lStatus != 0 ? tRun.lStatus : RunSteps(tProgram, pc);
 }
 
+// Binding a step costs more than running its operator once, so a run in which no
+// operator runs twice is cheaper without the steps.
+long CQXRealOptimizedResolver::ResolveNew(SQXRunProgram& tProgram, long& pc)
+{
+    if (tProgram.bStepsBound)
+        return Resolve(tProgram, pc);
+    CQXOperator* const* ppOperators = tProgram.ppOperators;
+    const unsigned long ulCount = CountOf(tProgram);
+    while (IsWithin(pc, ulCount)) {
+        const long lAt = pc;
+        long lStatus = ppOperators[pc]->DoOperation(pc);
+        if (lStatus != 0)
+            return lStatus;
+        if (pc <= lAt)
+            return RunSteps(tProgram, pc);
+    }
+    return FinishRun(pc, ulCount);
+}
+
 long CQXRealOptimizedResolver::RunSteps(SQXRunProgram& tProgram, long& pc) const
 {
     if (!tProgram.pSteps)

@@ -218,6 +218,10 @@ public:
     // last operator; returns the operation status (0 for a run that ran past the end).
     // A counter that leaves 0 to the operator count ends the run with 3130.
     virtual long Resolve(SQXRunProgram& tProgram, long& pc) = 0;
+    // The same for a program's first run, which may be its only one (a text
+    // evaluated once): a resolver that prepares the program for its runs may leave
+    // that to the next run. By default Resolve.
+    virtual long ResolveNew(SQXRunProgram& tProgram, long& pc) { return Resolve(tProgram, pc); }
 };
 
 // Every operator's DoOperation; a non-zero status ends the run.
@@ -243,6 +247,11 @@ public:
     // 'pContext' supplies the angle factors; without one they are 1.
     explicit CQXRealOptimizedResolver(const CQXExecutor* pContext);
     long Resolve(SQXRunProgram& tProgram, long& pc) override;
+    // Steps that are not bound yet stay so while every operator runs once: the
+    // operators run through DoOperation. At the first that does not move the
+    // counter on (a loop, a jump back) the steps are bound and the run goes on
+    // through them.
+    long ResolveNew(SQXRunProgram& tProgram, long& pc) override;
 
     // The inline kind of an operator ID; eQXInlineCall for every ID not inlined.
     static EQXInlineKind GetInlineKind(long lOperatorID);

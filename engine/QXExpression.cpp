@@ -679,7 +679,6 @@ void CQXExpression::DestroyTokenLists()
     m_plStackProducers = nullptr;
     m_pppOperandLists = nullptr;
     m_ppResultOperands = nullptr;
-    m_pInlineSteps = nullptr;
     m_tBuildArena.Release();  // the operators' operand lists went with them
     m_tProgram = SQXRunProgram{};
     m_bLinked = false;

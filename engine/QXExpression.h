@@ -278,7 +278,6 @@ private:
     CQXResolver* m_pResolver = nullptr;
     // What the resolvers run, assembled by Finalize; empty until the expression is
     // linked. Its steps are the optimized resolver's inline bindings.
-    SQXInlineStep* m_pInlineSteps = nullptr;
     SQXRunProgram m_tProgram;
     // The build's arrays above and its operators' operand lists, which all go with
     // the token lists.

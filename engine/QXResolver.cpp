@@ -3,6 +3,7 @@
 
 #include "QXResolver.h"
 
+#include "QXArena.h"
 #include "QXDatum.h"
 #include "QXErrorID.h"
 #include "QXExecutor.h"
@@ -53,6 +54,15 @@ long RunRealForms(const SQXRunProgram& tProgram, long& pc)
             return lStatus;
     }
     return FinishRun(pc, ulCount);
+}
+
+// Whether the program has its steps, taking their room from its arena the first
+// time they are needed.
+bool HasStepRoom(SQXRunProgram& tProgram)
+{
+    if (!tProgram.pSteps && tProgram.pStepArena)
+        tProgram.pSteps = tProgram.pStepArena->AllocateArray<SQXInlineStep>(CountOf(tProgram) + 1);
+    return tProgram.pSteps != nullptr;
 }
 
 // Operands and results that are no plain numbers are read and written through their
@@ -668,7 +678,7 @@ long CQXRealOptimizedResolver::ResolveNew(SQXRunProgram& tProgram, long& pc)
 
 long CQXRealOptimizedResolver::RunSteps(SQXRunProgram& tProgram, long& pc) const
 {
-    if (!tProgram.pSteps)
+    if (!HasStepRoom(tProgram))
         return RunRealForms(tProgram, pc);
     if (!tProgram.bStepsBound || tProgram.ulBoundGeneration != CQXDatum::GetStorageGeneration())
         BindSteps(tProgram);

@@ -8,6 +8,7 @@
 #include "QXLinkedObject.h"
 #include "QXOperator.h"
 
+class CQXArena;
 class CQXDatum;
 class CQXExecutor;
 
@@ -189,8 +190,11 @@ struct SQXRunProgram {
     CQXDatum** ppResults = nullptr;         // per operator, its result value
     long lCount = 0;
     // lCount + 1 entries owned by the expression, the last the end step; without
-    // them the optimized resolver runs every operator through DoOperation.
+    // them the optimized resolver runs every operator through DoOperation. A
+    // program that runs once never needs them, so they may be taken from
+    // pStepArena when first bound.
     SQXInlineStep* pSteps = nullptr;
+    CQXArena* pStepArena = nullptr;
     // Per operator, the operator that reads its result, 0 for none; without them
     // every result an assignment gives is taken to be read.
     const long* plResultReaders = nullptr;

@@ -190,9 +190,9 @@ struct SQXRunProgram {
     CQXDatum** ppResults = nullptr;         // per operator, its result value
     long lCount = 0;
     // lCount + 1 entries owned by the expression, the last the end step; without
-    // them the optimized resolver runs every operator through DoOperation. A
-    // program that runs once never needs them, so they may be taken from
-    // pStepArena when first bound.
+    // them the optimized resolver runs every operator through DoOperation. A run
+    // that calls each operator once needs none, so they may be left null and taken
+    // from pStepArena when first bound.
     SQXInlineStep* pSteps = nullptr;
     CQXArena* pStepArena = nullptr;
     // Per operator, the operator that reads its result, 0 for none; without them

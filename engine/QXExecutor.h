@@ -510,11 +510,11 @@ private:
     void EvaluateText(const char* pszText, EResultForm eForm, double* pdImaginary);
     // What text converted and built now depends on (SQXTextStamp).
     SQXTextStamp GetTextStamp() const;
-    // Whether an expression built from text, and run without a failure under the
-    // stamp it was built under, may run again for the same text: it has no symbols of
-    // its own, binds no cosmic variable, calls no user operator and stayed in the
-    // numeric mode it was built in.
-    static bool IsReusable(const CQXExpression& expression, bool bWasComplex);
+    // Whether an expression built from text may run again for the same text, when a
+    // run without a failure leaves the stamp it was built under and the numeric mode
+    // it started in: it has no symbols of its own, binds no cosmic variable and calls
+    // no user operator. Its build decides all three, so a kept build keeps passing.
+    static bool IsReusable(const CQXExpression& expression);
     // A kept compiled text's postfix into the conversion buffer, as converting the
     // text would have left it; false when the buffer cannot hold it.
     bool RestoreConversion(const CQXExpression& expression, long lStopOffset);

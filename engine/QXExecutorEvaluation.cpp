@@ -269,9 +269,9 @@ SQXTextStamp CQXExecutor::GetTextStamp() const
 
 // A cosmic variable may be deleted from any context, which could not empty this
 // one's cache first; a user operator's body holds references of its own.
-bool CQXExecutor::IsReusable(const CQXExpression& expression, bool bWasComplex)
+bool CQXExecutor::IsReusable(const CQXExpression& expression)
 {
-    if (expression.HasOwnSymbols() || expression.BindsCosmicSymbols() || expression.IsComplex() != bWasComplex)
+    if (expression.HasOwnSymbols() || expression.BindsCosmicSymbols())
         return false;
     for (long i = 0; i < expression.GetOperatorCount(); ++i)
         if (expression.GetOperatorByIndex(i)->GetOperatorID() >= kFirstExternalOperatorID)
@@ -329,15 +329,15 @@ void CQXExecutor::EvaluateText(const char* pszText, EResultForm eForm, double* p
     if (pExpression) {
         bool bWasComplex = pExpression->IsComplex();
         CQXDatum* pResult = nullptr;
-        long lStatus = pExpression->Resolve(&pResult);
+        long lStatus = pExpression->Resolve(&pResult, pBuilt != nullptr);
         StoreLastError(lStatus);
         if (lStatus == 0)
             StoreResult(pResult, eForm, pdImaginary);
-        if (lStatus == 0 && bCacheable && GetTextStamp() == tStamp && IsReusable(*pExpression, bWasComplex)) {
-            if (pBuilt)
-                m_tTextCache.Keep(std::move(strKey), tStamp, lStopOffset, std::move(pBuilt));
-            else
+        if (lStatus == 0 && bCacheable && pExpression->IsComplex() == bWasComplex && GetTextStamp() == tStamp) {
+            if (!pBuilt)
                 m_tTextCache.PutBack(std::move(tTaken));
+            else if (IsReusable(*pBuilt))
+                m_tTextCache.Keep(std::move(strKey), tStamp, lStopOffset, std::move(pBuilt));
         }
     }
     NotifyError();

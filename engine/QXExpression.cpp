@@ -622,9 +622,9 @@ long CQXExpression::FinishRun(long lStatus)
     return 0;
 }
 
-long CQXExpression::Resolve(CQXDatum** ppResult)
+long CQXExpression::Resolve(CQXDatum** ppResult, bool bNewBuild)
 {
-    long lStatus = Resolve();
+    long lStatus = Resolve(bNewBuild);
     if (ppResult)
         *ppResult = lStatus == 0 ? GetResultValue() : nullptr;
     return lStatus;
@@ -679,7 +679,6 @@ void CQXExpression::DestroyTokenLists()
     m_plStackProducers = nullptr;
     m_pppOperandLists = nullptr;
     m_ppResultOperands = nullptr;
-    m_pInlineSteps = nullptr;
     m_tBuildArena.Release();  // the operators' operand lists went with them
     m_tProgram = SQXRunProgram{};
     m_bLinked = false;

@@ -66,8 +66,9 @@ public:
 
     // One run: 0 for a finished run, else the error ID. A real run that asks for
     // complex mode goes on in complex mode, and stays there for later runs, when the
-    // context allows complex results; otherwise it fails with 3140.
-    long Resolve()
+    // context allows complex results; otherwise it fails with 3140. 'bNewBuild' for
+    // the first run of a build that may not run again (CQXResolver::ResolveNew).
+    long Resolve(bool bNewBuild = false)
     {
         m_lProgramCounter = 0;
         m_lResultIndex = -1;
@@ -75,7 +76,8 @@ public:
             return m_lErrorState != 0 ? m_lErrorState : kErrorNotInitialized;
         if (!m_pResolver)
             return kErrorOutOfMemory;  // the context could not make one
-        long lStatus = m_pResolver->Resolve(m_tProgram, m_lProgramCounter);
+        long lStatus = bNewBuild ? m_pResolver->ResolveNew(m_tProgram, m_lProgramCounter)
+                                 : m_pResolver->Resolve(m_tProgram, m_lProgramCounter);
         return lStatus == 0 ? 0 : FinishRun(lStatus);
     }
     // Whether a run from the first step calls no operator, with the steps bound and
@@ -130,7 +132,7 @@ public:
     // the steps bound it as a plain number; else null, and GetResultValue tells.
     const double* GetBoundResultNumber() const { return m_lResultIndex < 0 ? m_tProgram.pdLastResult : nullptr; }
     // Resolve, then on success the result value (which may be null).
-    long Resolve(CQXDatum** ppResult);
+    long Resolve(CQXDatum** ppResult, bool bNewBuild = false);
     // Resolve, then the real part of the result; 0.0 on an error or without one.
     double Evaluate();
     // The result value of the operator that ended the run normally, else of the last
@@ -276,7 +278,6 @@ private:
     CQXResolver* m_pResolver = nullptr;
     // What the resolvers run, assembled by Finalize; empty until the expression is
     // linked. Its steps are the optimized resolver's inline bindings.
-    SQXInlineStep* m_pInlineSteps = nullptr;
     SQXRunProgram m_tProgram;
     // The build's arrays above and its operators' operand lists, which all go with
     // the token lists.

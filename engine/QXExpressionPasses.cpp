@@ -277,8 +277,7 @@ long CQXExpression::Finalize()
     std::size_t cEntries = static_cast<std::size_t>(m_lOperatorCount) + 1;
     m_pppOperandLists = m_tBuildArena.AllocateArray<CQXDatum**>(cEntries);
     m_ppResultOperands = m_tBuildArena.AllocateArray<CQXDatum*>(cEntries);
-    m_pInlineSteps = m_tBuildArena.AllocateArray<SQXInlineStep>(cEntries);
-    if (!m_pppOperandLists || !m_ppResultOperands || !m_pInlineSteps)
+    if (!m_pppOperandLists || !m_ppResultOperands)
         return m_lErrorState = kErrorOutOfMemory;
     for (long i = 0; i < m_lOperatorCount; ++i) {
         CQXOperator* pOperator = m_ppOperators[i];
@@ -292,7 +291,7 @@ long CQXExpression::Finalize()
     m_tProgram.pppOperandLists = m_pppOperandLists;
     m_tProgram.ppResults = m_ppResultOperands;
     m_tProgram.lCount = m_lOperatorCount;
-    m_tProgram.pSteps = m_pInlineSteps;
+    m_tProgram.pStepArena = &m_tBuildArena;
     m_tProgram.plResultReaders = m_plResultReaders;
     return m_lErrorState = 0;
 }

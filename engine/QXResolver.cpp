@@ -3,6 +3,7 @@
 
 #include "QXResolver.h"
 
+#include "QXArena.h"
 #include "QXDatum.h"
 #include "QXErrorID.h"
 #include "QXExecutor.h"
@@ -53,6 +54,15 @@ long RunRealForms(const SQXRunProgram& tProgram, long& pc)
             return lStatus;
     }
     return FinishRun(pc, ulCount);
+}
+
+// Whether the program has its steps, taking their room from its arena the first
+// time they are needed.
+bool HasStepRoom(SQXRunProgram& tProgram)
+{
+    if (!tProgram.pSteps && tProgram.pStepArena)
+        tProgram.pSteps = tProgram.pStepArena->AllocateArray<SQXInlineStep>(CountOf(tProgram) + 1);
+    return tProgram.pSteps != nullptr;
 }
 
 // Operands and results that are no plain numbers are read and written through their
@@ -647,9 +657,28 @@ long CQXRealOptimizedResolver::Resolve(SQXRunProgram& tProgram, long& pc)
     return tRun.lStatus != 0 ? tRun.lStatus : RunSteps(tProgram, pc);
 }
 
+// Binding a step costs more than running its operator once, so a run in which no
+// operator runs twice is cheaper without the steps.
+long CQXRealOptimizedResolver::ResolveNew(SQXRunProgram& tProgram, long& pc)
+{
+    if (tProgram.bStepsBound)
+        return Resolve(tProgram, pc);
+    CQXOperator* const* ppOperators = tProgram.ppOperators;
+    const unsigned long ulCount = CountOf(tProgram);
+    while (IsWithin(pc, ulCount)) {
+        const long lAt = pc;
+        long lStatus = ppOperators[pc]->DoOperation(pc);
+        if (lStatus != 0)
+            return lStatus;
+        if (pc <= lAt)
+            return RunSteps(tProgram, pc);
+    }
+    return FinishRun(pc, ulCount);
+}
+
 long CQXRealOptimizedResolver::RunSteps(SQXRunProgram& tProgram, long& pc) const
 {
-    if (!tProgram.pSteps)
+    if (!HasStepRoom(tProgram))
         return RunRealForms(tProgram, pc);
     if (!tProgram.bStepsBound || tProgram.ulBoundGeneration != CQXDatum::GetStorageGeneration())
         BindSteps(tProgram);

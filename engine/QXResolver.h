@@ -8,6 +8,7 @@
 #include "QXLinkedObject.h"
 #include "QXOperator.h"
 
+class CQXArena;
 class CQXDatum;
 class CQXExecutor;
 
@@ -189,8 +190,11 @@ struct SQXRunProgram {
     CQXDatum** ppResults = nullptr;         // per operator, its result value
     long lCount = 0;
     // lCount + 1 entries owned by the expression, the last the end step; without
-    // them the optimized resolver runs every operator through DoOperation.
+    // them the optimized resolver runs every operator through DoOperation. A run
+    // that calls each operator once needs none, so they may be left null and taken
+    // from pStepArena when first bound.
     SQXInlineStep* pSteps = nullptr;
+    CQXArena* pStepArena = nullptr;
     // Per operator, the operator that reads its result, 0 for none; without them
     // every result an assignment gives is taken to be read.
     const long* plResultReaders = nullptr;
@@ -218,6 +222,10 @@ public:
     // last operator; returns the operation status (0 for a run that ran past the end).
     // A counter that leaves 0 to the operator count ends the run with 3130.
     virtual long Resolve(SQXRunProgram& tProgram, long& pc) = 0;
+    // The same for a program's first run, which may be its only one (a text
+    // evaluated once): a resolver that prepares the program for its runs may leave
+    // that to the next run. By default Resolve.
+    virtual long ResolveNew(SQXRunProgram& tProgram, long& pc) { return Resolve(tProgram, pc); }
 };
 
 // Every operator's DoOperation; a non-zero status ends the run.
@@ -243,6 +251,11 @@ public:
     // 'pContext' supplies the angle factors; without one they are 1.
     explicit CQXRealOptimizedResolver(const CQXExecutor* pContext);
     long Resolve(SQXRunProgram& tProgram, long& pc) override;
+    // Steps that are not bound yet stay so while every operator runs once: the
+    // operators run through DoOperation. At the first that does not move the
+    // counter on (a loop, a jump back) the steps are bound and the run goes on
+    // through them.
+    long ResolveNew(SQXRunProgram& tProgram, long& pc) override;
 
     // The inline kind of an operator ID; eQXInlineCall for every ID not inlined.
     static EQXInlineKind GetInlineKind(long lOperatorID);

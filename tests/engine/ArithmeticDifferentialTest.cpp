@@ -1,4 +1,5 @@
-// Tables of arithmetic and of functions run every way that must agree: as text, as a
+// Tables of arithmetic and of functions run every way that must agree: as text (new,
+// run through its operators, and served by the cache, through its steps), as a
 // parsed expression run twice (optimized, so through square, cube and folded
 // constants), on its fast path and its general one, and with the real baseline
 // resolver in place of the optimized one (whose inline steps it does not take), for
@@ -47,8 +48,7 @@ void ExpectSameOnEveryPath(CTestContext& context, const Case& c)
     SCOPED_TRACE(c.pszText);
     CQXResolver& baseline = *context->GetResolver(eQXRealBaselineResolver);
     const SOutcome expected{c.lStatus, c.dValue};
-    double dText = context->EvaluateToNumber(c.pszText);
-    ExpectSame({context->GetLastErrorID(), dText}, expected, "text");
+    ExpectTextAgrees(*context, c.pszText, expected);
 
     CQXExpression* pParsed = context.Parse(c.pszText);
     ASSERT_NE(pParsed, nullptr);

@@ -61,6 +61,17 @@ inline SOutcome RunThrough(CQXExpression& expression, CQXResolver& resolver)
     return {lStatus, dValue};
 }
 
+// The text evaluated until the context's cache serves it: a new build, whose one
+// run calls the operators until a loop binds the steps, the build the cache keeps,
+// run the same way, and the kept build, which binds its steps on this run.
+inline void ExpectTextAgrees(CQXExecutor& context, const char* pszText, const SOutcome& expected)
+{
+    for (const char* pszRun : {"text, new", "text, kept", "text, from the cache"}) {
+        double dText = context.EvaluateToNumber(pszText);
+        ExpectSame({context.GetLastErrorID(), dText}, expected, pszRun);
+    }
+}
+
 // A parsed expression run on the general path (which binds its steps), then on the
 // fast path where it takes it, and evaluated through the context beside its text:
 // the same status, the same result value to the bit (and the number the fast path

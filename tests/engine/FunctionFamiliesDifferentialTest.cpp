@@ -115,8 +115,7 @@ void ExpectRealPathsAgree(CTestContext& context, const char* pszText)
     ASSERT_EQ(pBuilt->GetErrorState(), 0);
     const SOutcome expected = RunThrough(*pBuilt, baseline);
 
-    double dText = context->EvaluateToNumber(pszText);
-    ExpectSame({context->GetLastErrorID(), dText}, expected, "text");
+    ExpectTextAgrees(*context, pszText, expected);
     CQXExpression* pParsed = context.Parse(pszText);
     ASSERT_NE(pParsed, nullptr);
     for (int nRun = 0; nRun < 2; ++nRun) {

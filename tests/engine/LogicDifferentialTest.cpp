@@ -1,6 +1,8 @@
-// One table of logic and control flow run every way that must agree: as text, as a
-// parsed expression run twice (the optimized resolver with its inline steps, which
-// also do the jumps, branches and assignments that follow them), on its fast path
+// One table of logic and control flow run every way that must agree: as text (new,
+// whose one run calls the operators until a loop binds the steps, and served by
+// the cache), as a parsed expression run twice (the optimized resolver with its
+// inline steps, which also do the jumps, branches and assignments that follow
+// them), on its fast path
 // and its general one, with the real and the complex baseline resolvers in place of
 // the optimized one, and in a context that forces complex mode. Value and status agree to the bit.
 
@@ -101,6 +103,15 @@ const Case kCases[] = {
     // Arithmetic that makes the assignment after it, and the failure of one.
     {"m = 5; m = m - 2; m = m * 3; m = m / 2; return m", 0, 4.5},
     {"q = 8; i = 2; while (i >= 0) do q = q / i; i = i - 1; next; return q", kErrorDivisionByZero, 0.0},
+    // A run of a new text goes on through the steps from the operator that moved the
+    // counter back: a jump to a loop's head, a goto, the end of a select with a
+    // default; one fails before its loop.
+    {"s = x * 2; i = 0; while (i < 3) do s = s * 2 + i; i = i + 1; next; s + x", 0, -21.5},
+    {"i = 0; label t; i = i + 2; if (i < 7) then goto t; end; b = i > 7; b && (i == 8)", 0, 1.0},
+    {"n = 0; i = 0; while (i < 2) do i = i + 1; select i; default; n = n + 10; break; case 2; n = n + 1; "
+     "break; end; next; return n",
+     0, 11.0},
+    {"d = 0; r = 1 / d; i = 0; while (i < 2) do i = i + 1; next; return r", kErrorDivisionByZero, 0.0},
     // Failures inside structures.
     {"d = 0; i = 0; while (i < 3) do i = i + 1; d = d + 1/(2 - i); next; return d", kErrorDivisionByZero, 0.0},
     {"i = 0; always do i = i + 1; if (i == 4) then seterror (10000 + i); end; next", 10004, 0.0},
@@ -121,10 +132,11 @@ TEST(LogicDifferential, TextParsedBaselineAndComplexRunsAgree)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.pszText);
         const SOutcome expected{c.lStatus, c.dValue};
-        double dText = context->EvaluateToNumber(c.pszText);
-        ExpectSame({context->GetLastErrorID(), dText}, expected, "text");
-        dText = forcing->EvaluateToNumber(c.pszText);
-        ExpectSame({forcing->GetLastErrorID(), dText}, expected, "text, forced complex");
+        ExpectTextAgrees(*context, c.pszText, expected);
+        {
+            SCOPED_TRACE("forced complex");
+            ExpectTextAgrees(*forcing, c.pszText, expected);
+        }
 
         for (CTestContext* pContext : {&context, &forcing}) {
             CQXExpression* pParsed = pContext->Parse(c.pszText);

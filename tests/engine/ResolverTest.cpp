@@ -1,7 +1,8 @@
 // The resolvers: the context's slots, the optimized resolver's inline path against
 // the operator it stands for, the angle factor at each use, counters that leave the
-// program, statuses in complex mode, values that are no plain numbers, and steps
-// bound again when value storage moves.
+// program, statuses in complex mode, values that are no plain numbers, steps bound
+// only once a new build runs an operator again, and bound again when value storage
+// moves.
 
 #include "ExpressionFixture.h"
 
@@ -344,6 +345,36 @@ TEST_F(Resolver, ComplexRunStopsAtEveryErrorStatus)
         long lEnd = -1;
         EXPECT_EQ(program.Run(Complex(), 0, &lEnd), c.lResult);
         EXPECT_EQ(NumberOf(pSum) == 3.0, c.lResult == 0);  // the run went on only after 200
+    }
+}
+
+// The first run of a new build calls the operators and leaves the steps unbound
+// while each operator runs once; the next run binds them. A run that loops binds
+// them at the operator that moved the counter back and goes on through them.
+TEST_F(Resolver, ANewBuildBindsItsStepsOnlyOnceAnOperatorRunsAgain)
+{
+    m_context.AddNumber("x", 1.5);
+    struct Case {
+        const char* pszText;
+        bool bLoops;
+    };
+    const Case kCases[] = {
+        {"x * 2 + 1", false},
+        {"r = 0; if (x > 1) then r = x; end; r * 2", false},
+        {"s = 0; i = 0; while (i < 3) do s = s + x; i = i + 1; next; return s", true},
+        {"i = 0; label t; i = i + 1; if (i < 3) then goto t; end; return i", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszText);
+        auto pBuilt = m_context.Build(m_context.Convert(c.pszText).c_str());
+        ASSERT_EQ(pBuilt->GetErrorState(), 0);
+        EXPECT_EQ(pBuilt->Resolve(true), 0);
+        const double dFirst = ResultNumber(*pBuilt);
+        EXPECT_EQ(pBuilt->HoldsPlainRun(), c.bLoops);
+        EXPECT_EQ(pBuilt->Resolve(), 0);
+        EXPECT_EQ(ResultNumber(*pBuilt), dFirst);
+        EXPECT_TRUE(pBuilt->HoldsPlainRun());
+        EXPECT_EQ(dFirst, m_context->EvaluateToNumber(c.pszText));
     }
 }
 

@@ -130,6 +130,11 @@ const SScript kScripts[] = {
     {"complex mode entered by a run, then not allowed",
      {Do([](CQXExecutor& e) { e.SetAllowComplexResults(true); }), Text("sqrt(-4) + 1"), Text("sqrt(4) + 1"),
       Do([](CQXExecutor& e) { e.SetAllowComplexResults(false); }), Text("sqrt(-4) + 1")}},
+    {"complex mode entered by a later run of a kept text",
+     {Do([](CQXExecutor& e) { e.SetAllowComplexResults(true); }),
+      Do([](CQXExecutor& e) { e.CrtNumericVariable('G', "w", 4.0); }), Text("sqrt(w) + 1"),
+      Do([](CQXExecutor& e) { e.SetNumericVariable('G', "w", -4.0); }), Text("sqrt(w) + 1"),
+      Do([](CQXExecutor& e) { e.SetNumericVariable('G', "w", 9.0); }), Text("sqrt(w) + 1")}},
     {"failures of conversion, of the build and of the run",
      {Text("(1 +"), Text("1 + )"), Text("nothing + 1"), Text("1 / 0"), Text("\"a\" * 2"), Text("2 * 21")}},
     // The cosmic table is shared: the first context makes and deletes it for both.

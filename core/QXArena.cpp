@@ -1,5 +1,6 @@
-// CQXArena: blocks that grow in size as a build needs more; each array is zeroed
-// as it is handed out, so that no block is zeroed past what a build uses.
+// CQXArena: blocks that grow in size as a build needs more; an array is zeroed, when
+// its caller asks, as it is handed out, so that no block is zeroed past what a build
+// uses.
 
 #include "QXArena.h"
 
@@ -33,7 +34,7 @@ std::size_t RoundUp(std::size_t cbSize)
 
 }  // namespace
 
-void* CQXArena::AllocateZeroed(std::size_t cCount, std::size_t cbItem)
+void* CQXArena::AllocateUnfilled(std::size_t cCount, std::size_t cbItem)
 {
     std::size_t cbNeeded = 0;
     if (__builtin_mul_overflow(cCount, cbItem, &cbNeeded) || cbNeeded > kMaxRequestBytes)
@@ -41,10 +42,17 @@ void* CQXArena::AllocateZeroed(std::size_t cCount, std::size_t cbItem)
     cbNeeded = RoundUp(std::max<std::size_t>(cbNeeded, 1));
     if (cbNeeded > m_cbFree && !AddBlock(cbNeeded))
         return nullptr;
-    void* pRoom = std::memset(m_pbFree, 0, cbNeeded);
+    void* pRoom = m_pbFree;
     m_pbFree += cbNeeded;
     m_cbFree -= cbNeeded;
     return pRoom;
+}
+
+void* CQXArena::AllocateZeroed(std::size_t cCount, std::size_t cbItem)
+{
+    void* pRoom = AllocateUnfilled(cCount, cbItem);
+    // The overflow test above guards the product.
+    return pRoom ? std::memset(pRoom, 0, cCount * cbItem) : nullptr;
 }
 
 bool CQXArena::AddBlock(std::size_t cbNeeded)

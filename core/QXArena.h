@@ -1,6 +1,6 @@
-// CQXArena: zeroed room for arrays that all end together, handed out from a few
-// blocks and given back at once. A build keeps its expression's arrays in one, so
-// that they cost a block or two in place of an allocation each.
+// CQXArena: room for arrays that all end together, handed out from a few blocks and
+// given back at once. A build keeps its expression's arrays in one, so that they
+// cost a block or two in place of an allocation each.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +12,17 @@ public:
     CQXArena(const CQXArena&) = delete;
     CQXArena& operator=(const CQXArena&) = delete;
 
-    // Zeroed room for 'cCount' items of 'cbItem' bytes, aligned for any type; null,
+    // Room for 'cCount' items of 'cbItem' bytes, aligned for any type, its bytes
+    // unset: for an array whose caller writes each item before it reads it. Null,
     // with nothing taken, when the size overflows or no memory can be had.
+    void* AllocateUnfilled(std::size_t cCount, std::size_t cbItem);
+    // The same room zeroed.
     void* AllocateZeroed(std::size_t cCount, std::size_t cbItem);
+    template <typename T>
+    T* AllocateUnfilledArray(std::size_t cCount)
+    {
+        return static_cast<T*>(AllocateUnfilled(cCount, sizeof(T)));
+    }
     template <typename T>
     T* AllocateArray(std::size_t cCount)
     {

@@ -281,19 +281,23 @@ long CQXExpression::CreateTokenLists(const CQXOpInfo* pOpInfo, CQXDatum** ppValu
     if (lOperators == 0 && lItems == 0)
         return m_lErrorState;
 
-    m_ppOperators = m_tBuildArena.AllocateArray<CQXOperator*>(lOperators + 1);
-    m_ppOperandItems = m_tBuildArena.AllocateArray<CQXDatum*>(lItems + 1);
-    m_peItemBindings = m_tBuildArena.AllocateArray<EItemBinding>(lItems + 1);
+    // Each entry of these is written as its operator or item is built, before any
+    // read, so their room is left unset.
+    m_ppOperators = m_tBuildArena.AllocateUnfilledArray<CQXOperator*>(lOperators + 1);
+    m_ppOperandItems = m_tBuildArena.AllocateUnfilledArray<CQXDatum*>(lItems + 1);
+    m_peItemBindings = m_tBuildArena.AllocateUnfilledArray<EItemBinding>(lItems + 1);
     // One array: the first steps, the readers of the results, then the producers of
-    // the build stack's entries.
-    m_plFirstSteps = m_tBuildArena.AllocateArray<long>(3 * lOperators + lItems + 3);
+    // the build stack's entries. Only the readers are read where none was written.
+    m_plFirstSteps = m_tBuildArena.AllocateUnfilledArray<long>(3 * lOperators + lItems + 3);
     m_plResultReaders = m_plFirstSteps ? m_plFirstSteps + lOperators + 1 : nullptr;
     m_plStackProducers = m_plFirstSteps ? m_plResultReaders + lOperators + 1 : nullptr;
     // Every item and every operator's result is pushed at most once.
-    SBuildStack tStack{m_tBuildArena.AllocateArray<CQXDatum*>(lItems + lOperators + 1), lItems + lOperators + 1};
+    SBuildStack tStack{m_tBuildArena.AllocateUnfilledArray<CQXDatum*>(lItems + lOperators + 1),
+                       lItems + lOperators + 1};
     if (!m_ppOperators || !m_ppOperandItems || !m_peItemBindings || !m_plFirstSteps || !m_plStackProducers ||
         !tStack.ppValues)
         return m_lErrorState = kErrorOutOfMemory;
+    std::fill_n(m_plResultReaders, lOperators + 1, 0L);
     SBuildStack* pStack = &tStack;
 
     SFoundNames tFound;

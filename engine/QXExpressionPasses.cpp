@@ -275,9 +275,11 @@ long CQXExpression::Finalize()
 {
     m_tProgram = SQXRunProgram{};
     std::size_t cEntries = static_cast<std::size_t>(m_lOperatorCount) + 1;
-    m_pppOperandLists = m_tBuildArena.AllocateArray<CQXDatum**>(cEntries);
-    m_ppResultOperands = m_tBuildArena.AllocateArray<CQXDatum*>(cEntries);
-    m_pInlineSteps = m_tBuildArena.AllocateArray<SQXInlineStep>(cEntries);
+    // The loop below writes every operator's entries, and the resolver binds every
+    // step before a run reads one.
+    m_pppOperandLists = m_tBuildArena.AllocateUnfilledArray<CQXDatum**>(cEntries);
+    m_ppResultOperands = m_tBuildArena.AllocateUnfilledArray<CQXDatum*>(cEntries);
+    m_pInlineSteps = m_tBuildArena.AllocateUnfilledArray<SQXInlineStep>(cEntries);
     if (!m_pppOperandLists || !m_ppResultOperands || !m_pInlineSteps)
         return m_lErrorState = kErrorOutOfMemory;
     for (long i = 0; i < m_lOperatorCount; ++i) {

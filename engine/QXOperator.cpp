@@ -98,7 +98,8 @@ long CQXOperator::CreateOperandList(long lCount, CQXArena* pArena)
         return 0;
     // Both check the size: a count from a text may be far too large.
     auto cSlots = static_cast<std::size_t>(lCount);
-    m_ppOperandSlots = pArena ? pArena->AllocateArray<CQXDatum*>(cSlots)
+    // Only the assigned slots, from m_ppOperands on, are ever read.
+    m_ppOperandSlots = pArena ? pArena->AllocateUnfilledArray<CQXDatum*>(cSlots)
                               : static_cast<CQXDatum**>(std::calloc(cSlots, sizeof(CQXDatum*)));
     if (!m_ppOperandSlots)
         return kErrorOutOfMemory;

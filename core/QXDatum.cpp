@@ -270,7 +270,10 @@ CQXDatum::CQXDatum()
 CQXDatum::CQXDatum(EQXDataType eType, const char* pszName) : CQXDatum()
 {
     SetDatumName(pszName);
-    SetDatumType(eType);
+    // A new cell has no storage to give up and no proxy to tell of its type.
+    SetLayout(eType);
+    if (m_lAtomSize > 0)
+        AllocateStorage();
 }
 
 CQXDatum::~CQXDatum()
@@ -295,7 +298,7 @@ void CQXDatum::SetDatumType(EQXDataType eType)
         pCell->ApplyDataType(eType);
 }
 
-bool CQXDatum::ApplyDataType(EQXDataType eType)
+void CQXDatum::SetLayout(EQXDataType eType)
 {
     STypeLayout tLayout = DescribeType(eType);
     m_eDataType = eType;
@@ -305,6 +308,11 @@ bool CQXDatum::ApplyDataType(EQXDataType eType)
         m_lAtomSize = tLayout.lAtomSize;
     else if (m_lAtomSize <= 0)
         m_lAtomSize = kDefaultStringCapacity;
+}
+
+bool CQXDatum::ApplyDataType(EQXDataType eType)
+{
+    SetLayout(eType);
     ReleaseStorage();
     bool bStored = !m_bOwnsValue || AllocateStorage();
     UpdateProxyDatums();

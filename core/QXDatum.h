@@ -47,7 +47,7 @@ public:
     static constexpr long kMaxDimensions = 6;
 
     CQXDatum();
-    // Named when 'pszName' is given, then typed.
+    // Named when 'pszName' is given, and typed as SetDatumType types.
     CQXDatum(EQXDataType eType, const char* pszName);
     // A proxy of the element 'source' addresses (of the source's target when the
     // source is itself a proxy): it takes the source's name, tag, flags and current
@@ -337,6 +337,8 @@ private:
     void ReleaseStorage();
     // The same without the count, for a cell being destroyed.
     void FreeStorage();
+    // The type, class, part size and element size of 'eType', storage aside.
+    void SetLayout(EQXDataType eType);
     // Retypes this cell (no proxy); false when it owns its storage and got none.
     bool ApplyDataType(EQXDataType eType);
     void BecomeProxyOf(CQXDatum& source);

@@ -148,11 +148,9 @@ private:
 // A value the expression makes and owns for the length of its build.
 CQXDatum* MakeOwnedValue(CQXExpression* pOwner, EQXDataType eType, const char* pszName)
 {
-    auto* pValue = new (std::nothrow) CQXDatum();
+    auto* pValue = new (std::nothrow) CQXDatum(eType, pszName);
     if (!pValue)
         return nullptr;
-    pValue->SetDatumName(pszName);
-    pValue->SetDatumType(eType);
     if (eType != eQXTypeUndefined && !pValue->GetValue()) {
         delete pValue;  // typed, but no storage could be had
         return nullptr;
@@ -383,8 +381,7 @@ long CQXExpression::BuildNumber(char* pszItem, long lLength, SBuildStack* pStack
         return kErrorOutOfMemory;
     bool bInteger = false;
     bool bOther = false;
-    double dValue = QXU_ConvertNumberToBaseTen(pszItem, bInteger, bOther);
-    pLiteral->SetValue(&dValue);
+    CQXOperator::WriteReal(pLiteral, QXU_ConvertNumberToBaseTen(pszItem, bInteger, bOther));
     pLiteral->SetConstant(true);
     pLiteral->SetIntegerLiteral(bInteger);
     return AddOperandItem(pLiteral, eItemOwned, pStack);

@@ -130,20 +130,26 @@ CQXDatum* CQXOperator::GetOperandByIndex(long lIndex) const
 
 CQXDatum* CQXOperator::AdoptResult(CQXDatum* pResult)
 {
+    return OwnResult(pResult ? pResult : new (std::nothrow) CQXDatum());
+}
+
+CQXDatum* CQXOperator::OwnResult(CQXDatum* pResult)
+{
     if (m_bOwnsResult && m_pResultOperand != pResult)
         delete m_pResultOperand;
-    m_pResultOperand = pResult ? pResult : new (std::nothrow) CQXDatum();
-    m_bOwnsResult = m_pResultOperand != nullptr;
-    return m_pResultOperand;
+    m_pResultOperand = pResult;
+    m_bOwnsResult = pResult != nullptr;
+    return pResult;
 }
 
 CQXDatum* CQXOperator::SetResultOperand(CQXDatum* pResult)
 {
-    CQXDatum* pAdopted = AdoptResult(pResult);
-    if (pAdopted) {
-        pAdopted->SetDatumType(GetReturnType());
-        pAdopted->ClearValue();
-    }
+    // A new value is typed as it is made, in zeroed storage.
+    if (!pResult)
+        return OwnResult(new (std::nothrow) CQXDatum(GetReturnType(), nullptr));
+    CQXDatum* pAdopted = OwnResult(pResult);
+    pAdopted->SetDatumType(GetReturnType());
+    pAdopted->ClearValue();
     return pAdopted;
 }
 

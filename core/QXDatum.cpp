@@ -280,10 +280,14 @@ CQXDatum::~CQXDatum()
 {
     // A call by handle may be reading the value; it ends before the storage goes.
     WithdrawHandle();
-    DetachProxies();
-    LeaveTarget();
+    // Most cells die as they were made: no proxy, no target, no shape.
+    if (GetFirstChildObject())
+        DetachProxies();
+    if (m_pProxyTarget)
+        LeaveTarget();
     FreeStorage();
-    std::free(m_plDimensions);
+    if (m_plDimensions)
+        std::free(m_plDimensions);
 }
 
 void CQXDatum::SetDatumName(const char* pszName)

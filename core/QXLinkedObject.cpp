@@ -82,7 +82,7 @@ CQXLinkedObject::CQXLinkedObject()
 
 CQXLinkedObject::~CQXLinkedObject()
 {
-    if (m_bDestroyChildren)
+    if (m_bDestroyChildren && m_pFirstChild)
         DestroyChildren();
     WithdrawHandle();
 
@@ -311,13 +311,9 @@ CQXLinkedObject* CQXLinkedObject::UseObject(unsigned long long ullHandle)
     return sm_pHandleList->UseObjectFromHandle(ullHandle);
 }
 
-void CQXLinkedObject::WithdrawHandle()
+void CQXLinkedObject::RetireHandle()
 {
-    // Without a handle nothing found the object through one; most objects (the
-    // values of an evaluation) never get one.
     unsigned long long ullHandle = m_ullHandle.load(std::memory_order_acquire);
-    if (ullHandle == 0)
-        return;
     m_ullHandle.store(0, std::memory_order_release);
     if (sm_pHandleList)
         sm_pHandleList->MarkHandleDeleted(ullHandle);

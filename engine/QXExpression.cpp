@@ -686,7 +686,8 @@ void CQXExpression::DestroyTokenLists()
     m_bLinked = false;
     m_lOperatorCount = 0;
     m_lVerifiedCount = 0;
-    m_mapNewNameItems.clear();
+    if (!m_mapNewNameItems.empty())  // clearing an empty map still zeroes its buckets
+        m_mapNewNameItems.clear();
     m_lOperandItemCount = 0;
     m_lResultIndex = -1;
 }

@@ -4,6 +4,8 @@
 
 #include "QXArena.h"
 
+#include "QXObjectBlocks.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -11,26 +13,29 @@
 
 struct CQXArena::SBlock {
     SBlock* pPrevious;
+    bool bThreadKept;  // from TakeArenaBlock, so given back to it
 };
 
 namespace {
 
 constexpr std::size_t kAlignment = alignof(std::max_align_t);
-// The header of a block, rounded up so that its room starts aligned.
-constexpr std::size_t kHeaderBytes = (sizeof(void*) + kAlignment - 1) / kAlignment * kAlignment;
-// The first block's room, small enough for the allocator's per-thread cache, which
-// is fast; each later block has twice the room of the one before, up to the
-// largest, and more when one array needs it.
-constexpr std::size_t kFirstBlockBytes = 1024 - kHeaderBytes;
 constexpr std::size_t kLargestBlockBytes = 64 * 1024;
 // Larger requests fail at once: no build needs them, and the sums below stay far
 // from overflowing.
 constexpr std::size_t kMaxRequestBytes = PTRDIFF_MAX / 4;
 
-std::size_t RoundUp(std::size_t cbSize)
+constexpr std::size_t RoundUp(std::size_t cbSize)
 {
     return (cbSize + kAlignment - 1) / kAlignment * kAlignment;
 }
+
+// The header of a block (SBlock), rounded up so that its room starts aligned.
+constexpr std::size_t kHeaderBytes = RoundUp(sizeof(void*) + sizeof(bool));
+// The first block's room is that of the block each thread keeps for its next
+// arena, which the build of an expression of some dozens of operators fits in; each
+// later block has twice the room of the one before, up to the largest, and more
+// when one array needs it.
+constexpr std::size_t kFirstBlockBytes = kArenaBlockBytes - kHeaderBytes;
 
 }  // namespace
 
@@ -57,12 +62,15 @@ void* CQXArena::AllocateZeroed(std::size_t cCount, std::size_t cbItem)
 
 bool CQXArena::AddBlock(std::size_t cbNeeded)
 {
+    static_assert(sizeof(SBlock) <= kHeaderBytes);
     std::size_t cbRoom = std::max({cbNeeded, m_cbNextBlock, kFirstBlockBytes});
-    void* pMemory = std::malloc(kHeaderBytes + cbRoom);
+    bool bThreadKept = cbRoom == kFirstBlockBytes;
+    void* pMemory = bThreadKept ? TakeArenaBlock() : std::malloc(kHeaderBytes + cbRoom);
     if (!pMemory)
         return false;
     auto* pBlock = static_cast<SBlock*>(pMemory);
     pBlock->pPrevious = m_pNewest;
+    pBlock->bThreadKept = bThreadKept;
     m_pNewest = pBlock;
     m_pbFree = static_cast<unsigned char*>(pMemory) + kHeaderBytes;
     m_cbFree = cbRoom;
@@ -74,7 +82,10 @@ void CQXArena::Release()
 {
     while (m_pNewest) {
         SBlock* pPrevious = m_pNewest->pPrevious;
-        std::free(m_pNewest);
+        if (m_pNewest->bThreadKept)
+            GiveBackArenaBlock(m_pNewest);
+        else
+            std::free(m_pNewest);
         m_pNewest = pPrevious;
     }
     m_pbFree = nullptr;

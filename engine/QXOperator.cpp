@@ -32,7 +32,7 @@ CQXOperator::~CQXOperator()
 
 void CQXOperator::ReleaseOperandList()
 {
-    if (!m_bSlotsInArena)
+    if (!m_bSlotsInArena && m_ppOperandSlots)
         std::free(m_ppOperandSlots);
     m_ppOperandSlots = nullptr;
     m_bSlotsInArena = false;

@@ -18,7 +18,6 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <new>
 
 namespace {
@@ -41,6 +40,22 @@ constexpr std::array<unsigned char, 256> kByteKinds = [] {
     for (char c : {kNumberMarker, kStringMarker, kNameMarker})
         aKinds[static_cast<unsigned char>(c)] |= kMarksOperand;
     return aKinds;
+}();
+
+// What each byte adds to the count of operator markers (the upper half) and of
+// operand markers (the lower half) that CountItemMarkers sums.
+constexpr int kOperatorCountShift = 32;
+constexpr unsigned long long kItemCountMask = (1ULL << kOperatorCountShift) - 1;
+constexpr long kMaxMarkerRun = 1L << 30;
+constexpr std::array<unsigned long long, 256> kMarkerCounts = [] {
+    std::array<unsigned long long, 256> aCounts{};
+    for (std::size_t c = 0; c < aCounts.size(); ++c) {
+        if (kByteKinds[c] & kMarksOperator)
+            aCounts[c] += 1ULL << kOperatorCountShift;
+        if (kByteKinds[c] & kMarksOperand)
+            aCounts[c] += 1;
+    }
+    return aCounts;
 }();
 
 unsigned char KindOf(char c)
@@ -69,10 +84,8 @@ bool ReadDecimal(const char* pszText, long lLength, long* plValue, long* plUsed)
     long lValue = 0;
     long i = 0;
     for (; i < lLength && pszText[i] >= '0' && pszText[i] <= '9'; ++i) {
-        long lDigit = pszText[i] - '0';
-        if (lValue > (std::numeric_limits<long>::max() - lDigit) / 10)
+        if (__builtin_mul_overflow(lValue, 10, &lValue) || __builtin_add_overflow(lValue, pszText[i] - '0', &lValue))
             return false;
-        lValue = lValue * 10 + lDigit;
     }
     *plValue = lValue;
     *plUsed = i;
@@ -117,10 +130,15 @@ void CountItemMarkers(const char* pszText, long lLength, long* plOperators, long
 {
     long lOperators = 0;
     long lItems = 0;
-    for (long i = 0; i < lLength; ++i) {
-        unsigned char ucKind = KindOf(pszText[i]);
-        lOperators += (ucKind & kMarksOperator) != 0;
-        lItems += (ucKind & kMarksOperand) != 0;
+    // Both counts in one sum, a half each, over runs short enough that neither half
+    // can overflow into the other.
+    for (long lStart = 0; lStart < lLength; lStart += kMaxMarkerRun) {
+        long lEnd = std::min(lLength, lStart + kMaxMarkerRun);
+        unsigned long long ullCounts = 0;
+        for (long i = lStart; i < lEnd; ++i)
+            ullCounts += kMarkerCounts[static_cast<unsigned char>(pszText[i])];
+        lOperators += static_cast<long>(ullCounts >> kOperatorCountShift);
+        lItems += static_cast<long>(ullCounts & kItemCountMask);
     }
     *plOperators = lOperators;
     *plItems = lItems;

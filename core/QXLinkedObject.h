@@ -118,6 +118,11 @@ private:
     static void FreeServices();
     // WithdrawHandle for an object that has a handle.
     void RetireHandle();
+    // The steps of the live count that take the services' mutex: the first object
+    // of stripe 'nStripe' and the last one. Out of line, so that the common steps
+    // make and end an object with the few registers they need.
+    [[gnu::noinline]] static void CountFirstOfStripe(int nStripe);
+    [[gnu::noinline]] static void UncountLastOfStripe(int nStripe);
 
     bool m_bDestroyChildren = true;
     // The stripe of the live count that counts this object, whichever thread ends it.

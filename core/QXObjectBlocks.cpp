@@ -48,6 +48,12 @@ struct SThreadBlocks {
 };
 thread_local SThreadBlocks t_tBlocks __attribute__((tls_model("initial-exec")));
 
+// 1 to kLargestKeptSize bytes, in one unsigned compare.
+bool IsKeptSize(std::size_t cbSize)
+{
+    return cbSize - 1 < kLargestKeptSize;
+}
+
 std::size_t ClassOf(std::size_t cbSize)
 {
     return (cbSize - 1) / kClassStep;
@@ -80,20 +86,25 @@ struct SThreadEnd {
     ~SThreadEnd() { FreeKeptBlocks(); }
 };
 
-void KeepUntilThreadEnd()
+// A thread's first keep; false once the thread is ending. Out of line, so that the
+// keeps after it save no registers for it.
+[[gnu::noinline]] bool StartKeeping()
 {
+    if (t_tBlocks.eState == eEnded)
+        return false;
     static thread_local SThreadEnd t_tEnd;
     (void)t_tEnd;
     t_tBlocks.eState = eKeeping;
+    return true;
 }
 
 // Whether the calling thread may keep a block it is given back.
 bool MayKeep()
 {
-    if (!kKeepsBlocks || t_tBlocks.eState == eEnded)
+    if (!kKeepsBlocks)
         return false;
-    if (t_tBlocks.eState == eNoneKept)
-        KeepUntilThreadEnd();
+    if (t_tBlocks.eState != eKeeping)
+        return StartKeeping();
     return true;
 }
 
@@ -101,7 +112,7 @@ bool MayKeep()
 
 void* TakeObjectBlock(std::size_t cbSize) noexcept
 {
-    if (kKeepsBlocks && cbSize > 0 && cbSize <= kLargestKeptSize) {
+    if (kKeepsBlocks && IsKeptSize(cbSize)) {
         std::size_t nClass = ClassOf(cbSize);
         if (SKeptBlock* pBlock = t_tBlocks.apHeads[nClass]) {
             t_tBlocks.apHeads[nClass] = pBlock->pNext;
@@ -116,7 +127,7 @@ void* TakeObjectBlock(std::size_t cbSize) noexcept
 
 void GiveBackObjectBlock(void* pBlock, std::size_t cbSize) noexcept
 {
-    if (pBlock && cbSize > 0 && cbSize <= kLargestKeptSize) {
+    if (pBlock && IsKeptSize(cbSize)) {
         std::size_t nClass = ClassOf(cbSize);
         if (t_tBlocks.cbKept + ClassBytes(nClass) <= kMaxKeptBytes && MayKeep()) {
             auto* pKept = static_cast<SKeptBlock*>(pBlock);

@@ -41,7 +41,7 @@ concept QXIndexType = std::is_same_v<T, long> || std::is_same_v<T, double>;
 template <typename... T>
 concept QXIndexArguments = sizeof...(T) > 0 && (std::is_arithmetic_v<T> && ...);
 
-class CQXDatum : public CQXLinkedObject {
+class CQXDatum final : public CQXLinkedObject {
 public:
     static constexpr long kDefaultStringCapacity = 256;
     static constexpr long kMaxDimensions = 6;

@@ -27,15 +27,16 @@ constexpr char kNumberMarker = '#';
 constexpr char kStringMarker = '$';
 constexpr char kNameMarker = '@';
 
-// What each byte of postfix text is to the build, as bits: it starts an item (and so
-// ends the one before), it marks an operator, it marks an operand item.
-constexpr unsigned char kStartsItem = 1;
+// What each byte of postfix text is to the build, as bits: it ends the item before
+// it (it starts one, or it is the NUL that ends the text), it marks an operator, it
+// marks an operand item.
+constexpr unsigned char kEndsItem = 1;
 constexpr unsigned char kMarksOperator = 2;
 constexpr unsigned char kMarksOperand = 4;
 constexpr std::array<unsigned char, 256> kByteKinds = [] {
     std::array<unsigned char, 256> aKinds{};
-    for (unsigned char c : {'!', '#', '$', '&', ';', '@'})
-        aKinds[c] = kStartsItem;
+    for (unsigned char c : {'\0', '!', '#', '$', '&', ';', '@'})
+        aKinds[c] = kEndsItem;
     aKinds[static_cast<unsigned char>(kOperatorMarker)] |= kMarksOperator;
     for (char c : {kNumberMarker, kStringMarker, kNameMarker})
         aKinds[static_cast<unsigned char>(c)] |= kMarksOperand;
@@ -63,9 +64,9 @@ unsigned char KindOf(char c)
     return kByteKinds[static_cast<unsigned char>(c)];
 }
 
-bool StartsItem(char c)
+bool EndsItem(char c)
 {
-    return (KindOf(c) & kStartsItem) != 0;
+    return (KindOf(c) & kEndsItem) != 0;
 }
 
 // One item of postfix text: its marker and where its text lies. A string item whose
@@ -93,7 +94,8 @@ bool ReadDecimal(const char* pszText, long lLength, long* plValue, long* plUsed)
 }
 
 // item: marker text, where a string's text is "$" count ":" and count bytes, and any
-// other item's text runs to the next marker. False at the end of the text.
+// other item's text runs to the next marker. False at the end of the text, which a
+// NUL ends at 'lLength'.
 bool ReadItem(const char* pszText, long lLength, long& lPosition, SPostfixItem* pItem)
 {
     if (lPosition >= lLength)
@@ -116,7 +118,7 @@ bool ReadItem(const char* pszText, long lLength, long& lPosition, SPostfixItem* 
         return true;
     }
     pItem->lStart = lPosition;
-    while (lPosition < lLength && !StartsItem(pszText[lPosition]))
+    while (!EndsItem(pszText[lPosition]))
         ++lPosition;
     pItem->lLength = lPosition - pItem->lStart;
     return true;

@@ -7,7 +7,6 @@
 #include "QXObjectBlocks.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,51 +17,26 @@ struct CQXArena::SBlock {
 
 namespace {
 
-constexpr std::size_t kAlignment = alignof(std::max_align_t);
 constexpr std::size_t kLargestBlockBytes = 64 * 1024;
-// Larger requests fail at once: no build needs them, and the sums below stay far
-// from overflowing.
-constexpr std::size_t kMaxRequestBytes = PTRDIFF_MAX / 4;
-
-constexpr std::size_t RoundUp(std::size_t cbSize)
-{
-    return (cbSize + kAlignment - 1) / kAlignment * kAlignment;
-}
-
-// The header of a block (SBlock), rounded up so that its room starts aligned.
-constexpr std::size_t kHeaderBytes = RoundUp(sizeof(void*) + sizeof(bool));
-// The first block's room is that of the block each thread keeps for its next
-// arena, which the build of an expression of some dozens of operators fits in; each
-// later block has twice the room of the one before, up to the largest, and more
-// when one array needs it.
-constexpr std::size_t kFirstBlockBytes = kArenaBlockBytes - kHeaderBytes;
 
 }  // namespace
-
-void* CQXArena::AllocateUnfilled(std::size_t cCount, std::size_t cbItem)
-{
-    std::size_t cbNeeded = 0;
-    if (__builtin_mul_overflow(cCount, cbItem, &cbNeeded) || cbNeeded > kMaxRequestBytes)
-        return nullptr;
-    cbNeeded = RoundUp(std::max<std::size_t>(cbNeeded, 1));
-    if (cbNeeded > m_cbFree && !AddBlock(cbNeeded))
-        return nullptr;
-    void* pRoom = m_pbFree;
-    m_pbFree += cbNeeded;
-    m_cbFree -= cbNeeded;
-    return pRoom;
-}
 
 void* CQXArena::AllocateZeroed(std::size_t cCount, std::size_t cbItem)
 {
     void* pRoom = AllocateUnfilled(cCount, cbItem);
-    // The overflow test above guards the product.
+    // AllocateUnfilled's overflow test guards the product.
     return pRoom ? std::memset(pRoom, 0, cCount * cbItem) : nullptr;
 }
 
 bool CQXArena::AddBlock(std::size_t cbNeeded)
 {
-    static_assert(sizeof(SBlock) <= kHeaderBytes);
+    // The header, rounded up so that the room after it starts aligned.
+    constexpr std::size_t kHeaderBytes = RoundUp(sizeof(SBlock));
+    // The first block's room is that of the block each thread keeps for its next
+    // arena, which the build of an expression of some dozens of operators fits in;
+    // each later block has twice the room of the one before, up to the largest,
+    // and more when one array needs it.
+    constexpr std::size_t kFirstBlockBytes = kArenaBlockBytes - kHeaderBytes;
     std::size_t cbRoom = std::max({cbNeeded, m_cbNextBlock, kFirstBlockBytes});
     bool bThreadKept = cbRoom == kFirstBlockBytes;
     void* pMemory = bThreadKept ? TakeArenaBlock() : std::malloc(kHeaderBytes + cbRoom);

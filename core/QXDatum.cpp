@@ -270,9 +270,10 @@ CQXDatum::CQXDatum()
 CQXDatum::CQXDatum(EQXDataType eType, const char* pszName) : CQXDatum()
 {
     SetDatumName(pszName);
-    // A new cell has no storage to give up and no proxy to tell of its type.
+    // A new cell has no storage to give up and no proxy to tell of its type, and
+    // its inline room is zero from its initializer.
     SetLayout(eType);
-    if (m_lAtomSize > 0)
+    if (!StoreInline(m_lAtomSize) && m_lAtomSize > 0)
         AllocateStorage();
 }
 
@@ -372,11 +373,8 @@ bool CQXDatum::AllocateStorage()
 {
     ReleaseStorage();
     long cbNeeded = 0;
-    if (!__builtin_mul_overflow(ElementCount(), m_lAtomSize, &cbNeeded) && cbNeeded > 0 &&
-        cbNeeded <= kInlineStorageBytes) {
+    if (!__builtin_mul_overflow(ElementCount(), m_lAtomSize, &cbNeeded) && StoreInline(cbNeeded)) {
         std::memset(m_abInlineStorage, 0, sizeof m_abInlineStorage);
-        m_pValue = m_abInlineStorage;
-        m_cbValue = cbNeeded;
         return true;
     }
     void* pStorage = nullptr;
@@ -385,6 +383,15 @@ bool CQXDatum::AllocateStorage()
         return false;
     m_pValue = pStorage;
     m_cbValue = cbStorage;
+    return true;
+}
+
+bool CQXDatum::StoreInline(long cbNeeded)
+{
+    if (cbNeeded <= 0 || cbNeeded > kInlineStorageBytes)
+        return false;
+    m_pValue = m_abInlineStorage;
+    m_cbValue = cbNeeded;
     return true;
 }
 

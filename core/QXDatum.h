@@ -332,6 +332,9 @@ private:
     // Replaces the storage by zeroed room for the current shape; false (and no
     // storage) when there is no memory.
     bool AllocateStorage();
+    // Points a cell without storage at its inline room, left as it is, when
+    // 'cbNeeded' bytes (more than 0) fit there; false otherwise.
+    bool StoreInline(long cbNeeded);
     // Frees the storage the cell allocated; the pointer becomes null in any case, and
     // a value that was there counts as moved.
     void ReleaseStorage();

@@ -1,60 +1,50 @@
-// CQXArena: blocks that grow in size as a build needs more; each array is zeroed
-// as it is handed out, so that no block is zeroed past what a build uses.
+// CQXArena: blocks that grow in size as a build needs more; an array is zeroed, when
+// its caller asks, as it is handed out, so that no block is zeroed past what a build
+// uses.
 
 #include "QXArena.h"
 
+#include "QXObjectBlocks.h"
+
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 struct CQXArena::SBlock {
     SBlock* pPrevious;
+    bool bThreadKept;  // from TakeArenaBlock, so given back to it
 };
 
 namespace {
 
-constexpr std::size_t kAlignment = alignof(std::max_align_t);
-// The header of a block, rounded up so that its room starts aligned.
-constexpr std::size_t kHeaderBytes = (sizeof(void*) + kAlignment - 1) / kAlignment * kAlignment;
-// The first block's room, small enough for the allocator's per-thread cache, which
-// is fast; each later block has twice the room of the one before, up to the
-// largest, and more when one array needs it.
-constexpr std::size_t kFirstBlockBytes = 1024 - kHeaderBytes;
 constexpr std::size_t kLargestBlockBytes = 64 * 1024;
-// Larger requests fail at once: no build needs them, and the sums below stay far
-// from overflowing.
-constexpr std::size_t kMaxRequestBytes = PTRDIFF_MAX / 4;
-
-std::size_t RoundUp(std::size_t cbSize)
-{
-    return (cbSize + kAlignment - 1) / kAlignment * kAlignment;
-}
 
 }  // namespace
 
 void* CQXArena::AllocateZeroed(std::size_t cCount, std::size_t cbItem)
 {
-    std::size_t cbNeeded = 0;
-    if (__builtin_mul_overflow(cCount, cbItem, &cbNeeded) || cbNeeded > kMaxRequestBytes)
-        return nullptr;
-    cbNeeded = RoundUp(std::max<std::size_t>(cbNeeded, 1));
-    if (cbNeeded > m_cbFree && !AddBlock(cbNeeded))
-        return nullptr;
-    void* pRoom = std::memset(m_pbFree, 0, cbNeeded);
-    m_pbFree += cbNeeded;
-    m_cbFree -= cbNeeded;
-    return pRoom;
+    void* pRoom = AllocateUnfilled(cCount, cbItem);
+    // AllocateUnfilled's overflow test guards the product.
+    return pRoom ? std::memset(pRoom, 0, cCount * cbItem) : nullptr;
 }
 
 bool CQXArena::AddBlock(std::size_t cbNeeded)
 {
+    // The header, rounded up so that the room after it starts aligned.
+    constexpr std::size_t kHeaderBytes = RoundUp(sizeof(SBlock));
+    // The first block's room is that of the block each thread keeps for its next
+    // arena, which the build of an expression of some dozens of operators fits in;
+    // each later block has twice the room of the one before, up to the largest,
+    // and more when one array needs it.
+    constexpr std::size_t kFirstBlockBytes = kArenaBlockBytes - kHeaderBytes;
     std::size_t cbRoom = std::max({cbNeeded, m_cbNextBlock, kFirstBlockBytes});
-    void* pMemory = std::malloc(kHeaderBytes + cbRoom);
+    bool bThreadKept = cbRoom == kFirstBlockBytes;
+    void* pMemory = bThreadKept ? TakeArenaBlock() : std::malloc(kHeaderBytes + cbRoom);
     if (!pMemory)
         return false;
     auto* pBlock = static_cast<SBlock*>(pMemory);
     pBlock->pPrevious = m_pNewest;
+    pBlock->bThreadKept = bThreadKept;
     m_pNewest = pBlock;
     m_pbFree = static_cast<unsigned char*>(pMemory) + kHeaderBytes;
     m_cbFree = cbRoom;
@@ -66,7 +56,10 @@ void CQXArena::Release()
 {
     while (m_pNewest) {
         SBlock* pPrevious = m_pNewest->pPrevious;
-        std::free(m_pNewest);
+        if (m_pNewest->bThreadKept)
+            GiveBackArenaBlock(m_pNewest);
+        else
+            std::free(m_pNewest);
         m_pNewest = pPrevious;
     }
     m_pbFree = nullptr;

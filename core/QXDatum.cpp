@@ -270,17 +270,25 @@ CQXDatum::CQXDatum()
 CQXDatum::CQXDatum(EQXDataType eType, const char* pszName) : CQXDatum()
 {
     SetDatumName(pszName);
-    SetDatumType(eType);
+    // A new cell has no storage to give up and no proxy to tell of its type, and
+    // its inline room is zero from its initializer.
+    SetLayout(eType);
+    if (!StoreInline(m_lAtomSize) && m_lAtomSize > 0)
+        AllocateStorage();
 }
 
 CQXDatum::~CQXDatum()
 {
     // A call by handle may be reading the value; it ends before the storage goes.
     WithdrawHandle();
-    DetachProxies();
-    LeaveTarget();
+    // Most cells die as they were made: no proxy, no target, no shape.
+    if (GetFirstChildObject())
+        DetachProxies();
+    if (m_pProxyTarget)
+        LeaveTarget();
     FreeStorage();
-    std::free(m_plDimensions);
+    if (m_plDimensions)
+        std::free(m_plDimensions);
 }
 
 void CQXDatum::SetDatumName(const char* pszName)
@@ -295,7 +303,7 @@ void CQXDatum::SetDatumType(EQXDataType eType)
         pCell->ApplyDataType(eType);
 }
 
-bool CQXDatum::ApplyDataType(EQXDataType eType)
+void CQXDatum::SetLayout(EQXDataType eType)
 {
     STypeLayout tLayout = DescribeType(eType);
     m_eDataType = eType;
@@ -305,6 +313,11 @@ bool CQXDatum::ApplyDataType(EQXDataType eType)
         m_lAtomSize = tLayout.lAtomSize;
     else if (m_lAtomSize <= 0)
         m_lAtomSize = kDefaultStringCapacity;
+}
+
+bool CQXDatum::ApplyDataType(EQXDataType eType)
+{
+    SetLayout(eType);
     ReleaseStorage();
     bool bStored = !m_bOwnsValue || AllocateStorage();
     UpdateProxyDatums();
@@ -360,11 +373,8 @@ bool CQXDatum::AllocateStorage()
 {
     ReleaseStorage();
     long cbNeeded = 0;
-    if (!__builtin_mul_overflow(ElementCount(), m_lAtomSize, &cbNeeded) && cbNeeded > 0 &&
-        cbNeeded <= kInlineStorageBytes) {
+    if (!__builtin_mul_overflow(ElementCount(), m_lAtomSize, &cbNeeded) && StoreInline(cbNeeded)) {
         std::memset(m_abInlineStorage, 0, sizeof m_abInlineStorage);
-        m_pValue = m_abInlineStorage;
-        m_cbValue = cbNeeded;
         return true;
     }
     void* pStorage = nullptr;
@@ -373,6 +383,15 @@ bool CQXDatum::AllocateStorage()
         return false;
     m_pValue = pStorage;
     m_cbValue = cbStorage;
+    return true;
+}
+
+bool CQXDatum::StoreInline(long cbNeeded)
+{
+    if (cbNeeded <= 0 || cbNeeded > kInlineStorageBytes)
+        return false;
+    m_pValue = m_abInlineStorage;
+    m_cbValue = cbNeeded;
     return true;
 }
 

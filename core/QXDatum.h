@@ -41,13 +41,13 @@ concept QXIndexType = std::is_same_v<T, long> || std::is_same_v<T, double>;
 template <typename... T>
 concept QXIndexArguments = sizeof...(T) > 0 && (std::is_arithmetic_v<T> && ...);
 
-class CQXDatum : public CQXLinkedObject {
+class CQXDatum final : public CQXLinkedObject {
 public:
     static constexpr long kDefaultStringCapacity = 256;
     static constexpr long kMaxDimensions = 6;
 
     CQXDatum();
-    // Named when 'pszName' is given, then typed.
+    // Named when 'pszName' is given, and typed as SetDatumType types.
     CQXDatum(EQXDataType eType, const char* pszName);
     // A proxy of the element 'source' addresses (of the source's target when the
     // source is itself a proxy): it takes the source's name, tag, flags and current
@@ -332,11 +332,16 @@ private:
     // Replaces the storage by zeroed room for the current shape; false (and no
     // storage) when there is no memory.
     bool AllocateStorage();
+    // Points a cell without storage at its inline room, left as it is, when
+    // 'cbNeeded' bytes (more than 0) fit there; false otherwise.
+    bool StoreInline(long cbNeeded);
     // Frees the storage the cell allocated; the pointer becomes null in any case, and
     // a value that was there counts as moved.
     void ReleaseStorage();
     // The same without the count, for a cell being destroyed.
     void FreeStorage();
+    // The type, class, part size and element size of 'eType', storage aside.
+    void SetLayout(EQXDataType eType);
     // Retypes this cell (no proxy); false when it owns its storage and got none.
     bool ApplyDataType(EQXDataType eType);
     void BecomeProxyOf(CQXDatum& source);

@@ -68,28 +68,35 @@ CQXLinkedObject::CQXLinkedObject()
     SetObjectTag("__OLO__");
     // Counts that stay above 0 need no lock: the services exist while any linked
     // object lives. Only the first object of a stripe takes the mutex.
-    if (sm_tLinkedObjectCount.IncrementUnlessZero(m_nLiveStripe))
-        return;
+    if (!sm_tLinkedObjectCount.IncrementUnlessZero(m_nLiveStripe))
+        CountFirstOfStripe(m_nLiveStripe);
+}
+
+void CQXLinkedObject::CountFirstOfStripe(int nStripe)
+{
     // The services are built before the count leaves 0, so that an object counted
-    // on the lock-free path above always finds them.
+    // on the lock-free path always finds them.
     std::lock_guard<std::mutex> tGuard(ServicesMutex());
     if (sm_tLinkedObjectCount.NoneLivesLocked()) {
         MakeDataSpace(nullptr);
         MakeHandleList();
     }
-    sm_tLinkedObjectCount.IncrementLocked(m_nLiveStripe);
+    sm_tLinkedObjectCount.IncrementLocked(nStripe);
 }
 
 CQXLinkedObject::~CQXLinkedObject()
 {
-    if (m_bDestroyChildren)
+    if (m_bDestroyChildren && m_pFirstChild)
         DestroyChildren();
     WithdrawHandle();
+    if (!sm_tLinkedObjectCount.DecrementUnlessLast(m_nLiveStripe))
+        UncountLastOfStripe(m_nLiveStripe);
+}
 
-    if (sm_tLinkedObjectCount.DecrementUnlessLast(m_nLiveStripe))
-        return;
+void CQXLinkedObject::UncountLastOfStripe(int nStripe)
+{
     std::lock_guard<std::mutex> tGuard(ServicesMutex());
-    if (sm_tLinkedObjectCount.DecrementLocked(m_nLiveStripe))
+    if (sm_tLinkedObjectCount.DecrementLocked(nStripe))
         FreeServices();
 }
 
@@ -311,13 +318,9 @@ CQXLinkedObject* CQXLinkedObject::UseObject(unsigned long long ullHandle)
     return sm_pHandleList->UseObjectFromHandle(ullHandle);
 }
 
-void CQXLinkedObject::WithdrawHandle()
+void CQXLinkedObject::RetireHandle()
 {
-    // Without a handle nothing found the object through one; most objects (the
-    // values of an evaluation) never get one.
     unsigned long long ullHandle = m_ullHandle.load(std::memory_order_acquire);
-    if (ullHandle == 0)
-        return;
     m_ullHandle.store(0, std::memory_order_release);
     if (sm_pHandleList)
         sm_pHandleList->MarkHandleDeleted(ullHandle);

@@ -85,8 +85,13 @@ public:
     void EndUse() { m_lHandleUsers.fetch_sub(1, std::memory_order_release); }
     // Makes the handle name nothing, then waits until no call that found the object
     // through it still uses it. The destructor does it; a class whose own destructor
-    // frees what such calls read does it first.
-    void WithdrawHandle();
+    // frees what such calls read does it first. Most objects (the values of an
+    // evaluation) never get a handle, and nothing found them through one.
+    void WithdrawHandle()
+    {
+        if (m_ullHandle.load(std::memory_order_acquire) != 0)
+            RetireHandle();
+    }
 
     static CQXDataSpace* GetDataSpace() { return sm_pDataSpace; }
     static CQXHandleList* GetHandleList() { return sm_pHandleList; }
@@ -111,6 +116,13 @@ private:
     static void MakeDataSpace(const char* pszDirectory);
     static void MakeHandleList();
     static void FreeServices();
+    // WithdrawHandle for an object that has a handle.
+    void RetireHandle();
+    // The steps of the live count that take the services' mutex: the first object
+    // of stripe 'nStripe' and the last one. Out of line, so that the common steps
+    // make and end an object with the few registers they need.
+    [[gnu::noinline]] static void CountFirstOfStripe(int nStripe);
+    [[gnu::noinline]] static void UncountLastOfStripe(int nStripe);
 
     bool m_bDestroyChildren = true;
     // The stripe of the live count that counts this object, whichever thread ends it.

@@ -43,7 +43,8 @@ CQXObject::CQXObject()
 
 CQXObject::~CQXObject()
 {
-    std::free(m_pszName);
+    if (m_pszName)  // most objects have no name: no call
+        std::free(m_pszName);
 }
 
 long CQXObject::GetNextSerialNumber()

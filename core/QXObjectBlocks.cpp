@@ -1,9 +1,10 @@
 // Kept object blocks: one list per size class for each thread, bounded in bytes, and
-// freed when the thread ends. Under AddressSanitizer every block goes to the
+// one arena block, all freed when the thread ends. Under AddressSanitizer every block goes to the
 // allocator, so that a use after delete still shows.
 
 #include "QXObjectBlocks.h"
 
+#include <cstdlib>
 #include <new>
 
 namespace {
@@ -42,9 +43,16 @@ enum EListState : unsigned char { eNoneKept, eKeeping, eEnded };
 struct SThreadBlocks {
     SKeptBlock* apHeads[kClassCount];
     std::size_t cbKept;
+    void* pArenaBlock;
     EListState eState;
 };
 thread_local SThreadBlocks t_tBlocks __attribute__((tls_model("initial-exec")));
+
+// 1 to kLargestKeptSize bytes, in one unsigned compare.
+bool IsKeptSize(std::size_t cbSize)
+{
+    return cbSize - 1 < kLargestKeptSize;
+}
 
 std::size_t ClassOf(std::size_t cbSize)
 {
@@ -67,6 +75,8 @@ void FreeKeptBlocks()
         t_tBlocks.apHeads[nClass] = nullptr;
     }
     t_tBlocks.cbKept = 0;
+    std::free(t_tBlocks.pArenaBlock);
+    t_tBlocks.pArenaBlock = nullptr;
     t_tBlocks.eState = eEnded;
 }
 
@@ -76,18 +86,33 @@ struct SThreadEnd {
     ~SThreadEnd() { FreeKeptBlocks(); }
 };
 
-void KeepUntilThreadEnd()
+// A thread's first keep; false once the thread is ending. Out of line, so that the
+// keeps after it save no registers for it.
+[[gnu::noinline]] bool StartKeeping()
 {
+    if (t_tBlocks.eState == eEnded)
+        return false;
     static thread_local SThreadEnd t_tEnd;
     (void)t_tEnd;
     t_tBlocks.eState = eKeeping;
+    return true;
+}
+
+// Whether the calling thread may keep a block it is given back.
+bool MayKeep()
+{
+    if (!kKeepsBlocks)
+        return false;
+    if (t_tBlocks.eState != eKeeping)
+        return StartKeeping();
+    return true;
 }
 
 }  // namespace
 
 void* TakeObjectBlock(std::size_t cbSize) noexcept
 {
-    if (kKeepsBlocks && cbSize > 0 && cbSize <= kLargestKeptSize) {
+    if (kKeepsBlocks && IsKeptSize(cbSize)) {
         std::size_t nClass = ClassOf(cbSize);
         if (SKeptBlock* pBlock = t_tBlocks.apHeads[nClass]) {
             t_tBlocks.apHeads[nClass] = pBlock->pNext;
@@ -102,11 +127,9 @@ void* TakeObjectBlock(std::size_t cbSize) noexcept
 
 void GiveBackObjectBlock(void* pBlock, std::size_t cbSize) noexcept
 {
-    if (kKeepsBlocks && pBlock && cbSize > 0 && cbSize <= kLargestKeptSize && t_tBlocks.eState != eEnded) {
+    if (pBlock && IsKeptSize(cbSize)) {
         std::size_t nClass = ClassOf(cbSize);
-        if (t_tBlocks.cbKept + ClassBytes(nClass) <= kMaxKeptBytes) {
-            if (t_tBlocks.eState == eNoneKept)
-                KeepUntilThreadEnd();
+        if (t_tBlocks.cbKept + ClassBytes(nClass) <= kMaxKeptBytes && MayKeep()) {
             auto* pKept = static_cast<SKeptBlock*>(pBlock);
             pKept->pNext = t_tBlocks.apHeads[nClass];
             t_tBlocks.apHeads[nClass] = pKept;
@@ -115,4 +138,22 @@ void GiveBackObjectBlock(void* pBlock, std::size_t cbSize) noexcept
         }
     }
     ::operator delete(pBlock);
+}
+
+void* TakeArenaBlock() noexcept
+{
+    if (void* pBlock = t_tBlocks.pArenaBlock) {
+        t_tBlocks.pArenaBlock = nullptr;
+        return pBlock;
+    }
+    return std::malloc(kArenaBlockBytes);
+}
+
+void GiveBackArenaBlock(void* pBlock) noexcept
+{
+    if (pBlock && !t_tBlocks.pArenaBlock && MayKeep()) {
+        t_tBlocks.pArenaBlock = pBlock;
+        return;
+    }
+    std::free(pBlock);
 }

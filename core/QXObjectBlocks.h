@@ -1,10 +1,14 @@
-// The calling thread's kept blocks of object memory: a build makes and a teardown
-// drops linked objects by the dozen, more of one size than the allocator keeps at
-// hand, so the blocks of the dropped ones wait here for the next build.
-// CQXLinkedObject's operators new and delete are its only users.
+// The calling thread's kept blocks of memory: a build makes and a teardown drops
+// linked objects by the dozen, more of one size than the allocator keeps at hand,
+// and an arena of arrays, larger than what it keeps at hand, so the blocks of the
+// dropped ones wait here for the next build. CQXLinkedObject's operators new and
+// delete, and CQXArena, are its only users.
 #pragma once
 
 #include <cstddef>
+
+// The size of the block an arena starts with, which a thread keeps one of.
+constexpr std::size_t kArenaBlockBytes = 8192;
 
 // A block of at least 'cbSize' bytes, aligned for any object, from the calling
 // thread's kept blocks or else the allocator; null when no memory can be had.
@@ -12,3 +16,9 @@ void* TakeObjectBlock(std::size_t cbSize) noexcept;
 // Gives back a block TakeObjectBlock gave for 'cbSize' bytes (on any thread): kept
 // for the calling thread while it has room, else freed.
 void GiveBackObjectBlock(void* pBlock, std::size_t cbSize) noexcept;
+// A block of kArenaBlockBytes bytes, aligned for any object: the calling thread's
+// kept one, or else the allocator's; null when no memory can be had.
+void* TakeArenaBlock() noexcept;
+// Gives back a block TakeArenaBlock gave (on any thread): kept for the calling
+// thread when it keeps none, else freed.
+void GiveBackArenaBlock(void* pBlock) noexcept;

@@ -18,7 +18,6 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <new>
 
 namespace {
@@ -28,19 +27,36 @@ constexpr char kNumberMarker = '#';
 constexpr char kStringMarker = '$';
 constexpr char kNameMarker = '@';
 
-// What each byte of postfix text is to the build, as bits: it starts an item (and so
-// ends the one before), it marks an operator, it marks an operand item.
-constexpr unsigned char kStartsItem = 1;
+// What each byte of postfix text is to the build, as bits: it ends the item before
+// it (it starts one, or it is the NUL that ends the text), it marks an operator, it
+// marks an operand item.
+constexpr unsigned char kEndsItem = 1;
 constexpr unsigned char kMarksOperator = 2;
 constexpr unsigned char kMarksOperand = 4;
 constexpr std::array<unsigned char, 256> kByteKinds = [] {
     std::array<unsigned char, 256> aKinds{};
-    for (unsigned char c : {'!', '#', '$', '&', ';', '@'})
-        aKinds[c] = kStartsItem;
+    for (unsigned char c : {'\0', '!', '#', '$', '&', ';', '@'})
+        aKinds[c] = kEndsItem;
     aKinds[static_cast<unsigned char>(kOperatorMarker)] |= kMarksOperator;
     for (char c : {kNumberMarker, kStringMarker, kNameMarker})
         aKinds[static_cast<unsigned char>(c)] |= kMarksOperand;
     return aKinds;
+}();
+
+// What each byte adds to the count of operator markers (the upper half) and of
+// operand markers (the lower half) that CountItemMarkers sums.
+constexpr int kOperatorCountShift = 32;
+constexpr unsigned long long kItemCountMask = (1ULL << kOperatorCountShift) - 1;
+constexpr long kMaxMarkerRun = 1L << 30;
+constexpr std::array<unsigned long long, 256> kMarkerCounts = [] {
+    std::array<unsigned long long, 256> aCounts{};
+    for (std::size_t c = 0; c < aCounts.size(); ++c) {
+        if (kByteKinds[c] & kMarksOperator)
+            aCounts[c] += 1ULL << kOperatorCountShift;
+        if (kByteKinds[c] & kMarksOperand)
+            aCounts[c] += 1;
+    }
+    return aCounts;
 }();
 
 unsigned char KindOf(char c)
@@ -48,9 +64,9 @@ unsigned char KindOf(char c)
     return kByteKinds[static_cast<unsigned char>(c)];
 }
 
-bool StartsItem(char c)
+bool EndsItem(char c)
 {
-    return (KindOf(c) & kStartsItem) != 0;
+    return (KindOf(c) & kEndsItem) != 0;
 }
 
 // One item of postfix text: its marker and where its text lies. A string item whose
@@ -69,10 +85,8 @@ bool ReadDecimal(const char* pszText, long lLength, long* plValue, long* plUsed)
     long lValue = 0;
     long i = 0;
     for (; i < lLength && pszText[i] >= '0' && pszText[i] <= '9'; ++i) {
-        long lDigit = pszText[i] - '0';
-        if (lValue > (std::numeric_limits<long>::max() - lDigit) / 10)
+        if (__builtin_mul_overflow(lValue, 10, &lValue) || __builtin_add_overflow(lValue, pszText[i] - '0', &lValue))
             return false;
-        lValue = lValue * 10 + lDigit;
     }
     *plValue = lValue;
     *plUsed = i;
@@ -80,7 +94,8 @@ bool ReadDecimal(const char* pszText, long lLength, long* plValue, long* plUsed)
 }
 
 // item: marker text, where a string's text is "$" count ":" and count bytes, and any
-// other item's text runs to the next marker. False at the end of the text.
+// other item's text runs to the next marker. False at the end of the text, which a
+// NUL ends at 'lLength'.
 bool ReadItem(const char* pszText, long lLength, long& lPosition, SPostfixItem* pItem)
 {
     if (lPosition >= lLength)
@@ -103,7 +118,7 @@ bool ReadItem(const char* pszText, long lLength, long& lPosition, SPostfixItem* 
         return true;
     }
     pItem->lStart = lPosition;
-    while (lPosition < lLength && !StartsItem(pszText[lPosition]))
+    while (!EndsItem(pszText[lPosition]))
         ++lPosition;
     pItem->lLength = lPosition - pItem->lStart;
     return true;
@@ -117,10 +132,15 @@ void CountItemMarkers(const char* pszText, long lLength, long* plOperators, long
 {
     long lOperators = 0;
     long lItems = 0;
-    for (long i = 0; i < lLength; ++i) {
-        unsigned char ucKind = KindOf(pszText[i]);
-        lOperators += (ucKind & kMarksOperator) != 0;
-        lItems += (ucKind & kMarksOperand) != 0;
+    // Both counts in one sum, a half each, over runs short enough that neither half
+    // can overflow into the other.
+    for (long lStart = 0; lStart < lLength; lStart += kMaxMarkerRun) {
+        long lEnd = std::min(lLength, lStart + kMaxMarkerRun);
+        unsigned long long ullCounts = 0;
+        for (long i = lStart; i < lEnd; ++i)
+            ullCounts += kMarkerCounts[static_cast<unsigned char>(pszText[i])];
+        lOperators += static_cast<long>(ullCounts >> kOperatorCountShift);
+        lItems += static_cast<long>(ullCounts & kItemCountMask);
     }
     *plOperators = lOperators;
     *plItems = lItems;
@@ -148,11 +168,9 @@ private:
 // A value the expression makes and owns for the length of its build.
 CQXDatum* MakeOwnedValue(CQXExpression* pOwner, EQXDataType eType, const char* pszName)
 {
-    auto* pValue = new (std::nothrow) CQXDatum();
+    auto* pValue = new (std::nothrow) CQXDatum(eType, pszName);
     if (!pValue)
         return nullptr;
-    pValue->SetDatumName(pszName);
-    pValue->SetDatumType(eType);
     if (eType != eQXTypeUndefined && !pValue->GetValue()) {
         delete pValue;  // typed, but no storage could be had
         return nullptr;
@@ -281,19 +299,23 @@ long CQXExpression::CreateTokenLists(const CQXOpInfo* pOpInfo, CQXDatum** ppValu
     if (lOperators == 0 && lItems == 0)
         return m_lErrorState;
 
-    m_ppOperators = m_tBuildArena.AllocateArray<CQXOperator*>(lOperators + 1);
-    m_ppOperandItems = m_tBuildArena.AllocateArray<CQXDatum*>(lItems + 1);
-    m_peItemBindings = m_tBuildArena.AllocateArray<EItemBinding>(lItems + 1);
+    // Each entry of these is written as its operator or item is built, before any
+    // read, so their room is left unset.
+    m_ppOperators = m_tBuildArena.AllocateUnfilledArray<CQXOperator*>(lOperators + 1);
+    m_ppOperandItems = m_tBuildArena.AllocateUnfilledArray<CQXDatum*>(lItems + 1);
+    m_peItemBindings = m_tBuildArena.AllocateUnfilledArray<EItemBinding>(lItems + 1);
     // One array: the first steps, the readers of the results, then the producers of
-    // the build stack's entries.
-    m_plFirstSteps = m_tBuildArena.AllocateArray<long>(3 * lOperators + lItems + 3);
+    // the build stack's entries. Only the readers are read where none was written.
+    m_plFirstSteps = m_tBuildArena.AllocateUnfilledArray<long>(3 * lOperators + lItems + 3);
     m_plResultReaders = m_plFirstSteps ? m_plFirstSteps + lOperators + 1 : nullptr;
     m_plStackProducers = m_plFirstSteps ? m_plResultReaders + lOperators + 1 : nullptr;
     // Every item and every operator's result is pushed at most once.
-    SBuildStack tStack{m_tBuildArena.AllocateArray<CQXDatum*>(lItems + lOperators + 1), lItems + lOperators + 1};
+    SBuildStack tStack{m_tBuildArena.AllocateUnfilledArray<CQXDatum*>(lItems + lOperators + 1),
+                       lItems + lOperators + 1};
     if (!m_ppOperators || !m_ppOperandItems || !m_peItemBindings || !m_plFirstSteps || !m_plStackProducers ||
         !tStack.ppValues)
         return m_lErrorState = kErrorOutOfMemory;
+    std::fill_n(m_plResultReaders, lOperators + 1, 0L);
     SBuildStack* pStack = &tStack;
 
     SFoundNames tFound;
@@ -379,8 +401,7 @@ long CQXExpression::BuildNumber(char* pszItem, long lLength, SBuildStack* pStack
         return kErrorOutOfMemory;
     bool bInteger = false;
     bool bOther = false;
-    double dValue = QXU_ConvertNumberToBaseTen(pszItem, bInteger, bOther);
-    pLiteral->SetValue(&dValue);
+    CQXOperator::WriteReal(pLiteral, QXU_ConvertNumberToBaseTen(pszItem, bInteger, bOther));
     pLiteral->SetConstant(true);
     pLiteral->SetIntegerLiteral(bInteger);
     return AddOperandItem(pLiteral, eItemOwned, pStack);
@@ -684,7 +705,8 @@ void CQXExpression::DestroyTokenLists()
     m_bLinked = false;
     m_lOperatorCount = 0;
     m_lVerifiedCount = 0;
-    m_mapNewNameItems.clear();
+    if (!m_mapNewNameItems.empty())  // clearing an empty map still zeroes its buckets
+        m_mapNewNameItems.clear();
     m_lOperandItemCount = 0;
     m_lResultIndex = -1;
 }

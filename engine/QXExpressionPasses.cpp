@@ -275,8 +275,9 @@ long CQXExpression::Finalize()
 {
     m_tProgram = SQXRunProgram{};
     std::size_t cEntries = static_cast<std::size_t>(m_lOperatorCount) + 1;
-    m_pppOperandLists = m_tBuildArena.AllocateArray<CQXDatum**>(cEntries);
-    m_ppResultOperands = m_tBuildArena.AllocateArray<CQXDatum*>(cEntries);
+    // The loop below writes every operator's entries.
+    m_pppOperandLists = m_tBuildArena.AllocateUnfilledArray<CQXDatum**>(cEntries);
+    m_ppResultOperands = m_tBuildArena.AllocateUnfilledArray<CQXDatum*>(cEntries);
     if (!m_pppOperandLists || !m_ppResultOperands)
         return m_lErrorState = kErrorOutOfMemory;
     for (long i = 0; i < m_lOperatorCount; ++i) {

@@ -32,7 +32,7 @@ CQXOperator::~CQXOperator()
 
 void CQXOperator::ReleaseOperandList()
 {
-    if (!m_bSlotsInArena)
+    if (!m_bSlotsInArena && m_ppOperandSlots)
         std::free(m_ppOperandSlots);
     m_ppOperandSlots = nullptr;
     m_bSlotsInArena = false;
@@ -98,7 +98,8 @@ long CQXOperator::CreateOperandList(long lCount, CQXArena* pArena)
         return 0;
     // Both check the size: a count from a text may be far too large.
     auto cSlots = static_cast<std::size_t>(lCount);
-    m_ppOperandSlots = pArena ? pArena->AllocateArray<CQXDatum*>(cSlots)
+    // Only the assigned slots, from m_ppOperands on, are ever read.
+    m_ppOperandSlots = pArena ? pArena->AllocateUnfilledArray<CQXDatum*>(cSlots)
                               : static_cast<CQXDatum**>(std::calloc(cSlots, sizeof(CQXDatum*)));
     if (!m_ppOperandSlots)
         return kErrorOutOfMemory;
@@ -129,20 +130,26 @@ CQXDatum* CQXOperator::GetOperandByIndex(long lIndex) const
 
 CQXDatum* CQXOperator::AdoptResult(CQXDatum* pResult)
 {
+    return OwnResult(pResult ? pResult : new (std::nothrow) CQXDatum());
+}
+
+CQXDatum* CQXOperator::OwnResult(CQXDatum* pResult)
+{
     if (m_bOwnsResult && m_pResultOperand != pResult)
         delete m_pResultOperand;
-    m_pResultOperand = pResult ? pResult : new (std::nothrow) CQXDatum();
-    m_bOwnsResult = m_pResultOperand != nullptr;
-    return m_pResultOperand;
+    m_pResultOperand = pResult;
+    m_bOwnsResult = pResult != nullptr;
+    return pResult;
 }
 
 CQXDatum* CQXOperator::SetResultOperand(CQXDatum* pResult)
 {
-    CQXDatum* pAdopted = AdoptResult(pResult);
-    if (pAdopted) {
-        pAdopted->SetDatumType(GetReturnType());
-        pAdopted->ClearValue();
-    }
+    // A new value is typed as it is made, in zeroed storage.
+    if (!pResult)
+        return OwnResult(new (std::nothrow) CQXDatum(GetReturnType(), nullptr));
+    CQXDatum* pAdopted = OwnResult(pResult);
+    pAdopted->SetDatumType(GetReturnType());
+    pAdopted->ClearValue();
     return pAdopted;
 }
 

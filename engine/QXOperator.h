@@ -201,6 +201,8 @@ protected:
     bool m_bOwnsResult = false;
 
 private:
+    // Drops an owned result other than 'pResult' and owns 'pResult' (none when null).
+    CQXDatum* OwnResult(CQXDatum* pResult);
     void ReleaseOperandList();
     // The general forms of ReadReal and WriteReal, through the value's type.
     static long ReadRealByType(const CQXDatum* pValue, double* pdReal);

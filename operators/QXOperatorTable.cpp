@@ -22,6 +22,8 @@
 #include "QXStringFunctions.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <iterator>
 #include <new>
 
@@ -246,16 +248,26 @@ constexpr bool IsNotBefore(const SOperatorCreator& a, const SOperatorCreator& b)
 
 static_assert(std::adjacent_find(std::begin(kOperatorCreators), std::end(kOperatorCreators),
                                  IsNotBefore) == std::end(kOperatorCreators),
-              "kOperatorCreators is searched by halves: IDs ascending, each once");
+              "kOperatorCreators lists IDs ascending, each once");
+
+constexpr long kLargestBuiltInID = std::end(kOperatorCreators)[-1].lOperatorID;
+static_assert(std::size(kOperatorCreators) < 256, "a row number of kOperatorCreators fits in a byte");
+
+// Per operator ID up to the largest built-in one: 1 + the row of kOperatorCreators
+// that serves it, 0 for none. One read picks the class.
+constexpr auto kCreatorRowsByID = [] {
+    std::array<unsigned char, kLargestBuiltInID + 1> aRows{};
+    for (std::size_t i = 0; i < std::size(kOperatorCreators); ++i)
+        aRows[static_cast<std::size_t>(kOperatorCreators[i].lOperatorID)] = static_cast<unsigned char>(i + 1);
+    return aRows;
+}();
 
 }  // namespace
 
 CQXOperator* CreateBuiltInOperator(long lOperatorID, long lArrayBase)
 {
-    const SOperatorCreator* pEnd = std::end(kOperatorCreators);
-    const SOperatorCreator* pFound = std::lower_bound(
-        std::begin(kOperatorCreators), pEnd, SOperatorCreator{lOperatorID, nullptr}, AscendByID);
-    if (pFound == pEnd || pFound->lOperatorID != lOperatorID)
+    if (lOperatorID < 0 || lOperatorID > kLargestBuiltInID)
         return nullptr;
-    return pFound->pfnCreate(lArrayBase);
+    unsigned char ucRow = kCreatorRowsByID[static_cast<std::size_t>(lOperatorID)];
+    return ucRow != 0 ? kOperatorCreators[ucRow - 1].pfnCreate(lArrayBase) : nullptr;
 }

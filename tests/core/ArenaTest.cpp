@@ -1,11 +1,13 @@
-// The arena a build keeps its arrays in: each array handed out is zeroed, aligned
-// and apart from every other, however many blocks they take; sizes that overflow
-// are refused; after a release the arena hands out fresh zeroed room.
+// The arena a build keeps its arrays in: each array handed out is aligned and apart
+// from every other, however many blocks they take, and zeroed unless asked for
+// unfilled; sizes that overflow are refused; after a release the arena hands out
+// fresh zeroed room.
 
 #include "QXArena.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -24,18 +26,21 @@ bool IsAligned(const void* p)
     return reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t) == 0;
 }
 
-// Arrays of many sizes, small ones and ones larger than any block, each filled
-// with its own byte once handed out; none may change another.
+// Arrays of many sizes, small ones and ones larger than any block, every third
+// one unfilled, each filled with its own byte once handed out; none may change
+// another.
 TEST(Arena, ArraysAreZeroedAlignedAndApartAcrossBlocks)
 {
     CQXArena arena;
     std::vector<SArray> arrays;
     for (std::size_t i = 0; i < 400; ++i) {
         std::size_t cbSize = i % 37 == 0 ? 70000 + i : 1 + i * 7 % 300;
-        auto* pbRoom = arena.AllocateArray<unsigned char>(cbSize);
+        bool bUnfilled = i % 3 == 0;
+        auto* pbRoom = bUnfilled ? arena.AllocateUnfilledArray<unsigned char>(cbSize)
+                                 : arena.AllocateArray<unsigned char>(cbSize);
         ASSERT_NE(pbRoom, nullptr);
         EXPECT_TRUE(IsAligned(pbRoom));
-        for (std::size_t k = 0; k < cbSize; ++k)
+        for (std::size_t k = 0; k < cbSize && !bUnfilled; ++k)
             ASSERT_EQ(pbRoom[k], 0) << "array " << i << " byte " << k;
         auto ucFill = static_cast<unsigned char>(i % 251 + 1);
         for (std::size_t k = 0; k < cbSize; ++k)
@@ -54,6 +59,7 @@ TEST(Arena, SizesThatOverflowAreRefused)
     EXPECT_EQ(arena.AllocateZeroed(kMax / 2, 3), nullptr);
     EXPECT_EQ(arena.AllocateZeroed(kMax, 1), nullptr);
     EXPECT_EQ(arena.AllocateArray<long>(kMax / 4), nullptr);
+    EXPECT_EQ(arena.AllocateUnfilled(kMax / 2, 3), nullptr);
     auto* plRoom = arena.AllocateArray<long>(4);
     ASSERT_NE(plRoom, nullptr) << "the arena works on";
     EXPECT_EQ(plRoom[3], 0);
@@ -70,6 +76,9 @@ TEST(Arena, AfterAReleaseTheRoomIsFreshAndZeroed)
             EXPECT_EQ(pdRoom[0], 0.0);
             EXPECT_EQ(pdRoom[99], 0.0);
             pdRoom[0] = pdRoom[99] = 1.5;
+            auto* pdUnfilled = arena.AllocateUnfilledArray<double>(100);
+            ASSERT_NE(pdUnfilled, nullptr);
+            std::fill_n(pdUnfilled, 100, 2.5);
         }
         arena.Release();
     }

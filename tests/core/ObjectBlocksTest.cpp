@@ -1,8 +1,10 @@
 // The kept blocks of object memory: every block holds the size asked for, apart from
 // every other, whatever class it was kept in; a block given back serves the next
-// object of its class on the thread that gave it back, not on another.
+// object of its class on the thread that gave it back, not on another; the kept
+// arena block serves one arena at a time.
 
 #include "AddressSanitizer.h"
+#include "QXArena.h"
 #include "QXDatum.h"
 #include "QXObjectBlocks.h"
 
@@ -90,6 +92,27 @@ TEST(ObjectBlocks, AKeptBlockServesTheNextObjectOfItsClassOnItsThread)
     EXPECT_NE(pTakenHere, pOther);
     GiveBackObjectBlock(pTakenHere, sizeof(CQXDatum));
     GiveBackObjectBlock(pTakenThere, sizeof(CQXDatum));
+}
+
+// An arena starts in the block the arena before it gave back, and two arenas alive
+// together never share it.
+TEST(ObjectBlocks, TheKeptArenaBlockServesOneArenaAtATime)
+{
+    std::uintptr_t uGivenBack = 0;
+    {
+        CQXArena arena;
+        uGivenBack = reinterpret_cast<std::uintptr_t>(arena.AllocateUnfilled(1, 8));
+    }
+    CQXArena first;
+    CQXArena second;
+    auto* pbFirst = static_cast<unsigned char*>(first.AllocateUnfilled(kArenaBlockBytes / 2, 1));
+    auto* pbSecond = static_cast<unsigned char*>(second.AllocateUnfilled(kArenaBlockBytes / 2, 1));
+    ASSERT_NE(pbFirst, nullptr);
+    ASSERT_NE(pbSecond, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pbFirst), uGivenBack);
+    std::memset(pbFirst, 1, kArenaBlockBytes / 2);
+    std::memset(pbSecond, 2, kArenaBlockBytes / 2);
+    EXPECT_EQ(pbFirst[kArenaBlockBytes / 2 - 1], 1) << "the arenas' room overlaps";
 }
 #endif
 

@@ -113,16 +113,16 @@ TEST_F(CallbackFunctions, AHandleThatNamesNoCallbackOperatorGivesNeutralValues)
 
 TEST_F(CallbackFunctions, AHostErrorIDCarriesTheTextTheHostGaveIt)
 {
-    ASSERT_TRUE(qxDefineError('G', 10001, "the host's own failure: 100%s"));
+    ASSERT_TRUE(qxDefineError('G', 10501, "the host's own failure: 100%s"));
     CHostOperator fail("fail", "number x");
-    g_fnHost = [](QXHandle) { return 10001L; };
+    g_fnHost = [](QXHandle) { return 10501L; };
     EXPECT_EQ(qxEvalExpStrToNum("6 * 7"), 42.0);
     EXPECT_EQ(qxEvalExpStrToNum("fail 1"), 42.0) << "a failure leaves the last result";
-    EXPECT_EQ(qxGetLastErrorID(), 10001);
+    EXPECT_EQ(qxGetLastErrorID(), 10501);
     EXPECT_STREQ(qxGetLastErrorText(), "the host's own failure: 100%s");
-    g_fnHost = [](QXHandle) { return 10002L; };
+    g_fnHost = [](QXHandle) { return 10502L; };
     qxEvalExpStrToNum("fail 1");
-    EXPECT_EQ(qxGetLastErrorID(), 10002);
+    EXPECT_EQ(qxGetLastErrorID(), 10502);
     EXPECT_STREQ(qxGetLastErrorText(), "Unknown error");
 }
 
@@ -133,7 +133,7 @@ TEST_F(CallbackFunctions, TheErrorCallbackHearsOfEachFailedEvaluationOnce)
     g_vlNotified.clear();
     ASSERT_TRUE(qxSetErrorCallback([](long lError) { g_vlNotified.push_back(lError); }));
     CHostOperator fail("fail", "number x");
-    g_fnHost = [](QXHandle) { return 10001L; };
+    g_fnHost = [](QXHandle) { return 10501L; };
     qxEvalExpStrToNum("fail 1");
     qxEvalExpStrToNum("fail(");
     qxEvalExpStrToNum("1 + 1");
@@ -141,7 +141,7 @@ TEST_F(CallbackFunctions, TheErrorCallbackHearsOfEachFailedEvaluationOnce)
     qxEvalExpHndlToNum(ullParsed);
     qxEvalExpHndlToNum(ullParsed);
     qxDeleteExp(ullParsed);
-    EXPECT_EQ(g_vlNotified, (std::vector<long>{10001, kErrorMissingRightParen, 10001, 10001}));
+    EXPECT_EQ(g_vlNotified, (std::vector<long>{10501, kErrorMissingRightParen, 10501, 10501}));
     qxClearErrorCallback();
 }
 

@@ -1,6 +1,6 @@
 // Kept object blocks: one list per size class for each thread, bounded in bytes, and
-// one arena block, all freed when the thread ends. Under AddressSanitizer every block goes to the
-// allocator, so that a use after delete still shows.
+// one arena block, all freed when the thread ends. Under AddressSanitizer every
+// block goes to the allocator, so that a use after delete still shows.
 
 #include "QXObjectBlocks.h"
 

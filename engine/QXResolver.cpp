@@ -43,15 +43,24 @@ long FinishRun(long pc, unsigned long ulCount)
     return static_cast<unsigned long>(pc) == ulCount ? 0 : kErrorInvocationFailed;
 }
 
-// Every operator's real form; a non-zero status ends the run.
-long RunRealForms(const SQXRunProgram& tProgram, long& pc)
+// Every operator's real form; a non-zero status ends the run. With kStopsAtRepeat,
+// the run also stops after the first operator that does not move the counter on (a
+// loop, a jump back), with '*pbRepeats' set: the operators from there on may run
+// again.
+template <bool kStopsAtRepeat = false>
+long RunRealForms(const SQXRunProgram& tProgram, long& pc, bool* pbRepeats = nullptr)
 {
     CQXOperator* const* ppOperators = tProgram.ppOperators;
     const unsigned long ulCount = CountOf(tProgram);
     while (IsWithin(pc, ulCount)) {
+        const long lAt = pc;
         long lStatus = ppOperators[pc]->DoOperation(pc);
         if (lStatus != 0)
             return lStatus;
+        if (kStopsAtRepeat && pc <= lAt) {
+            *pbRepeats = true;
+            return 0;
+        }
     }
     return FinishRun(pc, ulCount);
 }
@@ -663,17 +672,9 @@ long CQXRealOptimizedResolver::ResolveNew(SQXRunProgram& tProgram, long& pc)
 {
     if (tProgram.bStepsBound)
         return Resolve(tProgram, pc);
-    CQXOperator* const* ppOperators = tProgram.ppOperators;
-    const unsigned long ulCount = CountOf(tProgram);
-    while (IsWithin(pc, ulCount)) {
-        const long lAt = pc;
-        long lStatus = ppOperators[pc]->DoOperation(pc);
-        if (lStatus != 0)
-            return lStatus;
-        if (pc <= lAt)
-            return RunSteps(tProgram, pc);
-    }
-    return FinishRun(pc, ulCount);
+    bool bRepeats = false;
+    long lStatus = RunRealForms<true>(tProgram, pc, &bRepeats);
+    return bRepeats ? RunSteps(tProgram, pc) : lStatus;
 }
 
 long CQXRealOptimizedResolver::RunSteps(SQXRunProgram& tProgram, long& pc) const

@@ -402,12 +402,17 @@ void BM_ThreadsIsolation(benchmark::State& state)
         return;
     }
     std::vector<double> vComplex, vReal, vRatios;
+    auto fnTimeBeside = [&](CNeighbour::EScript eScript) {
+        tNeighbour.Run(eScript);
+        (eScript == CNeighbour::eComplexScript ? vComplex : vReal).push_back(TimePhase(tPath, kPhase));
+    };
     for (auto _ : state) {
         for (int nRound = 0; nRound < kRounds; ++nRound) {
-            tNeighbour.Run(CNeighbour::eComplexScript);
-            vComplex.push_back(TimePhase(tPath, kPhase));
-            tNeighbour.Run(CNeighbour::eRealScript);
-            vReal.push_back(TimePhase(tPath, kPhase));
+            // Each script goes first in every other round, so that a machine whose
+            // speed drifts favours neither.
+            bool bComplexFirst = nRound % 2 == 0;
+            fnTimeBeside(bComplexFirst ? CNeighbour::eComplexScript : CNeighbour::eRealScript);
+            fnTimeBeside(bComplexFirst ? CNeighbour::eRealScript : CNeighbour::eComplexScript);
             vRatios.push_back(vComplex.back() / vReal.back());
         }
     }

@@ -1,6 +1,7 @@
 // The arithmetic and the functions the benchmarks evaluate over the two variables x
 // and y, the values x and y take in turn, so that no evaluation sees the same
-// operands as the one before, and rings of texts never seen before.
+// operands as the one before, the angle unit every engine measures in, and rings
+// of texts never seen before.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +18,7 @@ inline constexpr const char* kExpressions[] = {
     "1 - ((x * y) + (y / x)) - 3",
     "(5.5 + x) + (2 * x - 2 / 3 * y) * (x / 3 + y / 4) + (y + 7.7)",
     "1.1*x^1 + 2.2*y^2 - 3.3*x^3 + 4.4*y^15 - 5.5*x^23 + 6.6*y^55",
-    // Functions (Kovra's circular functions take degrees here, muparser's radians).
+    // Functions.
     "sin(2 * x) + cos(pi / y)",
     "sqrt(x * x + y * y)",
     "min(x, y) + max(x, y)",
@@ -26,12 +27,19 @@ inline constexpr const char* kExpressions[] = {
     "abs(sin(x) - cos(y)) + tan(x / y)",
     "sqrt(abs(sin(x * y))) / (1 + min(x, 2 * y))",
     "(x^2 / sin(2 * pi / y)) - x / 2",
+    "1 - sin(2 * x) + cos(pi / y)",
+    "x + (cos(y - sin(2 / x * pi)) - sin(x - cos(2 * y / pi))) - y",
+    // A variable alone: little beside the cost of entering an evaluation.
+    "x",
 };
 inline constexpr int kExpressionCount = static_cast<int>(sizeof(kExpressions) / sizeof(kExpressions[0]));
 
+// The angle unit of Kovra's contexts in the benchmarks: radians, which muparser's,
+// Lua's and C++'s circular functions take, so that each is given the same work.
+inline constexpr char kBenchAngleUnit = 'R';
+
 // What makes an expression of the list read as Lua: the functions and pi under
-// their names (Lua's circular functions take radians, as muparser's), as
-// assignments a chunk makes once.
+// their names, as assignments a chunk makes once.
 inline constexpr const char* kLuaNames =
     "sin, cos, tan, sqrt, abs, min, max, pi = "
     "math.sin, math.cos, math.tan, math.sqrt, math.abs, math.min, math.max, math.pi ";

@@ -21,7 +21,9 @@
 #include <lua.hpp>
 #endif
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -92,7 +94,7 @@ class CBenchContext {
 public:
     CBenchContext()
     {
-        m_context.SetAngleUnit('D');
+        m_context.SetAngleUnit(kBenchAngleUnit);
         m_context.Initialize();
         m_bLinked = m_context.LinkNumericVariable('G', "x", &m_dX) && m_context.LinkNumericVariable('G', "y", &m_dY);
     }
@@ -355,26 +357,38 @@ public:
         return true;
     }
 
+    // False, with the row's error set, when a peer's result for some of the values
+    // is not Kovra's, 'fnKovra'(i) with the i-th values: the row would time other
+    // work.
+    template <typename F>
+    bool AgreesWith(benchmark::State& state, F fnKovra)
+    {
+        for (int i = 0; i < kValueCount; ++i) {
+            [[maybe_unused]] double dKovra = fnKovra(i);
+#ifdef KOVRA_BENCH_MUPARSER
+            if (!IsSameResult(dKovra, EvaluateMuparser(i))) {
+                state.SkipWithError("muparser's result is not Kovra's");
+                return false;
+            }
+#endif
+#ifdef KOVRA_BENCH_LUA
+            if (!IsSameResult(dKovra, EvaluateLua(i))) {
+                state.SkipWithError("Lua's result is not Kovra's");
+                return false;
+            }
+#endif
+        }
+        return true;
+    }
+
     // A batch of each peer.
     void TimeBatches()
     {
 #ifdef KOVRA_BENCH_MUPARSER
-        m_muparser.dTime += TimeBatch(m_muparser.i, [&](int i) {
-            m_x = kXValues[i];
-            m_y = kYValues[i];
-            if (m_eMode != eParsed)
-                m_parser.SetExpr(m_pszText);
-            return m_parser.Eval();
-        });
+        m_muparser.dTime += TimeBatch(m_muparser.i, [&](int i) { return EvaluateMuparser(i); });
 #endif
 #ifdef KOVRA_BENCH_LUA
-        m_luaTime.dTime += TimeBatch(m_luaTime.i, [&](int i) {
-            if (m_eMode == eParsed)
-                return m_lua.Call(kXValues[i], kYValues[i]);
-            const std::string& strNext = m_vLuaTexts[m_nLuaText];
-            m_nLuaText = m_nLuaText + 1 == m_vLuaTexts.size() ? 0 : m_nLuaText + 1;
-            return m_lua.RunText(strNext, kXValues[i], kYValues[i]);
-        });
+        m_luaTime.dTime += TimeBatch(m_luaTime.i, [&](int i) { return EvaluateLua(i); });
 #endif
     }
 
@@ -389,6 +403,36 @@ public:
     }
 
 private:
+    // Whether two engines' results are the same number, but for rounding in the
+    // last bits, which the order of their operations may give.
+    static bool IsSameResult(double dFirst, double dSecond)
+    {
+        constexpr double kRelativeTolerance = 1e-12;
+        return std::fabs(dFirst - dSecond) <= kRelativeTolerance * std::max(std::fabs(dFirst), std::fabs(dSecond));
+    }
+
+    // Each peer's evaluation with the i-th values, in the row's mode.
+#ifdef KOVRA_BENCH_MUPARSER
+    double EvaluateMuparser(int i)
+    {
+        m_x = kXValues[i];
+        m_y = kYValues[i];
+        if (m_eMode != eParsed)
+            m_parser.SetExpr(m_pszText);
+        return m_parser.Eval();
+    }
+#endif
+#ifdef KOVRA_BENCH_LUA
+    double EvaluateLua(int i)
+    {
+        if (m_eMode == eParsed)
+            return m_lua.Call(kXValues[i], kYValues[i]);
+        const std::string& strNext = m_vLuaTexts[m_nLuaText];
+        m_nLuaText = m_nLuaText + 1 == m_vLuaTexts.size() ? 0 : m_nLuaText + 1;
+        return m_lua.RunText(strNext, kXValues[i], kYValues[i]);
+    }
+#endif
+
     static void ReportPeer(benchmark::State& state, const SContender& kovra, const SContender& peer,
                            const char* pszTime, const char* pszRatio)
     {
@@ -425,14 +469,15 @@ void BM_SideBySideParsed(benchmark::State& state)
         state.SkipWithError("the expression did not parse");
         return;
     }
-    if (!peers.SetUp(state, pszText, CPeers::eParsed))
+    auto fnKovra = [&](int i) {
+        tBench.SetValues(i);
+        return qxEvalExpHndlToNum(ullExpression);
+    };
+    if (!peers.SetUp(state, pszText, CPeers::eParsed) || !peers.AgreesWith(state, fnKovra))
         return;
     SContender kovra;
     for (auto _ : state) {
-        kovra.dTime += TimeBatch(kovra.i, [&](int i) {
-            tBench.SetValues(i);
-            return qxEvalExpHndlToNum(ullExpression);
-        });
+        kovra.dTime += TimeBatch(kovra.i, fnKovra);
         peers.TimeBatches();
     }
     if (tBench.Context().GetLastErrorID() != 0)
@@ -467,8 +512,9 @@ private:
     {
         qxInitialize(nullptr);
         m_bLinked = qxCreatePrivateContext(kName) != 0 && qxSetContext(kName, false) != 0;
-        qxSetAngleUnit('D');
-        m_bLinked = m_bLinked && qxLinkNumVar('G', "x", &m_dX) && qxLinkNumVar('G', "y", &m_dY);
+        qxSetAngleUnit(kBenchAngleUnit);
+        m_bLinked = m_bLinked && qxGetAngleUnit() == kBenchAngleUnit && qxLinkNumVar('G', "x", &m_dX) &&
+                    qxLinkNumVar('G', "y", &m_dY);
         qxSetContext("Kovra", false);
     }
 
@@ -488,25 +534,26 @@ void RunTextSideBySide(benchmark::State& state, CPeers::EMode eMode)
         state.SkipWithError("the benchmarks' context is not ready");
         return;
     }
-    if (!peers.SetUp(state, pszText, eMode))
-        return;
     const std::vector<std::string> vTexts =
         eMode == CPeers::eNewText ? MakeTextRing(pszText) : std::vector<std::string>{pszText};
     std::size_t nText = 0;
-    SContender kovra;
-    for (auto _ : state) {
-        kovra.dTime += TimeBatch(kovra.i, [&](int i) {
-            tBench.SetValues(i);
-            const char* pszNext = vTexts[nText].c_str();
-            nText = nText + 1 == vTexts.size() ? 0 : nText + 1;
-            return qxEvalExpStrToNum(pszNext);
-        });
-        peers.TimeBatches();
+    auto fnKovra = [&](int i) {
+        tBench.SetValues(i);
+        const char* pszNext = vTexts[nText].c_str();
+        nText = nText + 1 == vTexts.size() ? 0 : nText + 1;
+        return qxEvalExpStrToNum(pszNext);
+    };
+    if (peers.SetUp(state, pszText, eMode) && peers.AgreesWith(state, fnKovra)) {
+        SContender kovra;
+        for (auto _ : state) {
+            kovra.dTime += TimeBatch(kovra.i, fnKovra);
+            peers.TimeBatches();
+        }
+        if (tBench.HasFailed())
+            state.SkipWithError("the evaluation failed");
+        peers.Report(state, kovra);
     }
-    if (tBench.HasFailed())
-        state.SkipWithError("the evaluation failed");
-    qxSetContext("Kovra", false);
-    peers.Report(state, kovra);
+    qxSetContext("Kovra", false);  // whatever the row's outcome
 }
 
 void BM_SideBySideTextAgain(benchmark::State& state)

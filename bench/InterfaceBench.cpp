@@ -19,7 +19,7 @@
 namespace {
 
 // The library started once for the program, with the host's x and y linked in the
-// primary context.
+// primary context, which measures angles as the muparser rows do.
 class CInterfaceBench {
 public:
     static CInterfaceBench& Get()
@@ -43,7 +43,9 @@ private:
     {
         qxInitialize(nullptr);
         m_pContext = static_cast<CQXExecutor*>(CQXLinkedObject::GetObject(qxGetCurrentContextHandle()));
-        m_bLinked = qxLinkNumVar('G', "x", &m_dX) && qxLinkNumVar('G', "y", &m_dY);
+        qxSetAngleUnit(kBenchAngleUnit);
+        m_bLinked = qxGetAngleUnit() == kBenchAngleUnit && qxLinkNumVar('G', "x", &m_dX) &&
+                    qxLinkNumVar('G', "y", &m_dY);
     }
 
     CQXExecutor* m_pContext = nullptr;

@@ -1,8 +1,8 @@
-// A script's loop of 100,000 passes: the loop script parsed once and run by its
-// handle again and again, the same loop in Lua 5.4 where it is installed (a chunk
-// compiled once and called again and again, its variables local), and the loop in
-// C++. BM_SideBySideLoop times the three in alternating runs, so that their ratios
-// hold however busy the machine is.
+// A script's loop of 100,000 passes over doubles: the loop script parsed once and
+// run by its handle again and again, the same loop in Lua 5.4 where it is
+// installed (a chunk compiled once and called again and again, its variables
+// local), and the loop in C++. BM_SideBySideLoop times the three in alternating
+// runs, so that their ratios hold however busy the machine is.
 
 #include "QXExecutor.h"
 #include "QXExpression.h"
@@ -79,8 +79,10 @@ BENCHMARK(BM_LoopKovraParsed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoopNative)->Unit(benchmark::kMicrosecond);
 
 #ifdef KOVRA_BENCH_LUA
-// The numeric for loop, its variables local, as a chunk compiled once.
-constexpr const char* kLuaLoop = "local s = 0 for i = 1, 100000 do s = s + i * i end return s";
+// The numeric for loop, its variables local, as a chunk compiled once. Its numbers
+// are floats, as Kovra's and C++'s: from integer bounds Lua would count and sum in
+// integers, which is other work.
+constexpr const char* kLuaLoop = "local s = 0.0 for i = 1.0, 100000 do s = s + i * i end return s";
 
 class CLuaLoop {
 public:

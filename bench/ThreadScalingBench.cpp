@@ -14,6 +14,12 @@
 // compiled as C++ the same way: the ratio the machine itself gives for this work
 // (a processor that runs one busy core faster than eight keeps every ratio below
 // eight).
+//
+// BM_ThreadsIsolation times a parsed expression run by its handle in one private
+// context while another thread, in a context of its own, runs a script whose
+// values turn complex at every run (their storage moves), and while it runs a
+// script of the same shape that stays real and moves nothing, in alternating
+// phases: where contexts share nothing, the two times are the same.
 
 #include "BenchExpressions.h"
 #include "kovra.h"
@@ -41,15 +47,17 @@ const char* ScalingText(int nScaling)
     return kExpressions[kScalingExpressions[nScaling]];
 }
 
-// The calling thread's private context with x and y linked, made current; left
-// and destroyed at the end of the scope.
+// The calling thread's private context with x and y linked, in the angle unit of
+// the C++ forms, made current; left and destroyed at the end of the scope.
 class CPrivateContext {
 public:
     CPrivateContext()
     {
         qxInitialize(nullptr);
-        m_bReady = qxCreatePrivateContext(kName) != 0 && qxSetContext(kName, false) != 0 &&
-                   qxLinkNumVar('G', "x", &m_dX) && qxLinkNumVar('G', "y", &m_dY);
+        m_bReady = qxCreatePrivateContext(kName) != 0 && qxSetContext(kName, false) != 0;
+        qxSetAngleUnit(kBenchAngleUnit);
+        m_bReady = m_bReady && qxGetAngleUnit() == kBenchAngleUnit && qxLinkNumVar('G', "x", &m_dX) &&
+                   qxLinkNumVar('G', "y", &m_dY);
     }
     ~CPrivateContext()
     {
@@ -303,5 +311,119 @@ BENCHMARK(BM_Scaling<CTextAgain>)->Name("BM_ScalingText")->DenseRange(0, kScalin
 BENCHMARK(BM_Scaling<CNewText>)->Name("BM_ScalingNewText")->DenseRange(0, kScalingCount - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scaling<CParsed>)->Name("BM_ScalingParsed")->DenseRange(0, kScalingCount - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scaling<CNative>)->Name("BM_ScalingNative")->DenseRange(0, kScalingCount - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The other thread of the isolation rows: in a private context of its own that
+// allows complex results, it runs one of two scripts of the same shape again and
+// again, as told, until it is destroyed.
+class CNeighbour {
+public:
+    enum EScript { eComplexScript, eRealScript };
+
+    CNeighbour()
+        : m_thread([this] { Work(); })
+    {
+        while (!m_bStarted.load())  // the thread has made its context
+            std::this_thread::yield();
+    }
+    ~CNeighbour()
+    {
+        m_bQuit = true;
+        m_thread.join();
+    }
+    CNeighbour(const CNeighbour&) = delete;
+    CNeighbour& operator=(const CNeighbour&) = delete;
+
+    bool IsReady() const { return m_bReady.load(); }
+    void Run(EScript eScript) { m_eScript = eScript; }
+
+private:
+    // Each script's results, by EScript: square roots of negative numbers, which
+    // turn the results complex, and of positive ones.
+    static constexpr const char* kScripts[] = {
+        "sqrt(x - 3) + 1; sqrt(y - 5) * 2",
+        "sqrt(x + 3) + 1; sqrt(y + 5) * 2",
+    };
+
+    void Work()
+    {
+        CPrivateContext tContext;
+        qxSetAllowComplexResults(true);
+        bool bReady = tContext.IsReady() && qxEvalExpStr(kScripts[eComplexScript]) == 'C' &&
+                      qxEvalExpStr(kScripts[eRealScript]) == 'N';
+        m_bReady = bReady;
+        m_bStarted = true;
+        if (!bReady)
+            return;
+        int i = 0;
+        while (!m_bQuit.load(std::memory_order_relaxed)) {
+            tContext.SetValues(i);
+            benchmark::DoNotOptimize(qxEvalExpStrToNum(kScripts[m_eScript.load(std::memory_order_relaxed)]));
+            i = (i + 1) & (kValueCount - 1);
+        }
+    }
+
+    std::atomic<EScript> m_eScript{eRealScript};
+    std::atomic<bool> m_bStarted{false};
+    std::atomic<bool> m_bReady{false};
+    std::atomic<bool> m_bQuit{false};
+    std::thread m_thread;  // last: it starts once the flags above are made
+};
+
+// Nanoseconds of wall time per evaluation of 'tPath' over a phase of 'tLength'.
+double TimePhase(CParsed& tPath, std::chrono::milliseconds tLength)
+{
+    constexpr int kBatch = 256;  // evaluations between readings of the clock
+    long lCount = 0;
+    int i = 0;
+    auto tStart = std::chrono::steady_clock::now();
+    std::chrono::duration<double, std::nano> tElapsed{};
+    do {
+        for (int n = 0; n < kBatch; ++n) {
+            benchmark::DoNotOptimize(tPath.Evaluate(i));
+            i = (i + 1) & (kValueCount - 1);
+        }
+        lCount += kBatch;
+        tElapsed = std::chrono::steady_clock::now() - tStart;
+    } while (tElapsed < tLength);
+    return tElapsed.count() / static_cast<double>(lCount);
+}
+
+// Reports the median time per evaluation beside each script and the median ratio
+// of a round's two, the complex neighbour's over the real one's.
+void BM_ThreadsIsolation(benchmark::State& state)
+{
+    constexpr int kRounds = 15;
+    constexpr std::chrono::milliseconds kPhase{50};
+    const int nScaling = static_cast<int>(state.range(0));
+    CParsed tPath(nScaling);
+    CNeighbour tNeighbour;
+    if (!tPath.IsReady() || !tNeighbour.IsReady()) {
+        state.SkipWithError("the path or the neighbour is not ready");
+        return;
+    }
+    std::vector<double> vComplex, vReal, vRatios;
+    auto fnTimeBeside = [&](CNeighbour::EScript eScript) {
+        tNeighbour.Run(eScript);
+        (eScript == CNeighbour::eComplexScript ? vComplex : vReal).push_back(TimePhase(tPath, kPhase));
+    };
+    for (auto _ : state) {
+        for (int nRound = 0; nRound < kRounds; ++nRound) {
+            // Each script goes first in every other round, so that a machine whose
+            // speed drifts favours neither.
+            bool bComplexFirst = nRound % 2 == 0;
+            fnTimeBeside(bComplexFirst ? CNeighbour::eComplexScript : CNeighbour::eRealScript);
+            fnTimeBeside(bComplexFirst ? CNeighbour::eRealScript : CNeighbour::eComplexScript);
+            vRatios.push_back(vComplex.back() / vReal.back());
+        }
+    }
+    if (qxGetLastErrorID() != 0)
+        state.SkipWithError("the evaluation failed");
+    state.counters["beside_complex_ns"] = Median(vComplex);
+    state.counters["beside_real_ns"] = Median(vReal);
+    state.counters["complex_over_real"] = Median(vRatios);
+    state.SetLabel(ScalingText(nScaling));
+}
+
+BENCHMARK(BM_ThreadsIsolation)->DenseRange(0, kScalingCount - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

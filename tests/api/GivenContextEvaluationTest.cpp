@@ -7,6 +7,7 @@
 
 #include "QXErrorID.h"
 #include "QXExpression.h"
+#include "QXProcessBarrier.h"
 
 #include <cstring>
 #include <functional>
@@ -65,6 +66,8 @@ protected:
     void SetUp() override
     {
         ApiTest::SetUp();
+        if (!HasProcessBarrier())
+            GTEST_SKIP() << "without the process barrier no thread is given a context";
         ASSERT_TRUE(qxLinkNumVar('G', "x", &m_dX));
         ASSERT_TRUE(qxLinkNumVar('G', "y", &m_dY));
         ASSERT_TRUE(qxLinkNumVar('G', "d", &m_dZero));

@@ -1,11 +1,14 @@
 // Contexts destroyed, and the library reset, while other threads run the contexts'
 // parsed expressions by handle: every call gives the expression's outcome or, once
 // the context is going, the neutral value, and nothing is used after it was freed.
-// A thread the context was given to (it entered alone long enough) is waited for
-// like any other, also inside a host function.
+// A thread the context was given to (it entered alone long enough, where the
+// process barrier is to be had) is waited for like any other, also inside a host
+// function.
 
 #include "ThreadHarness.h"
 #include "api/ApiHarness.h"
+
+#include "QXProcessBarrier.h"
 
 #include <atomic>
 #include <thread>
@@ -186,6 +189,8 @@ TEST(ByHandleDestructionConcurrency, EvaluationsByHandleRacingEachDestructionGiv
 // instruction, and its destroyer must still see it inside, or see it find nothing.
 TEST(ByHandleDestructionConcurrency, AThreadGivenTheContextIsWaitedForByItsDestroyer)
 {
+    if (!HasProcessBarrier())
+        GTEST_SKIP() << "without the process barrier no thread is given a context";
     int nGiven = RaceDestructionsWithEvaluators(1);
     EXPECT_GT(nGiven, 0) << "the lone evaluator was never given the context";
 }

@@ -4,6 +4,7 @@
 // closed context is given to no thread.
 
 #include "QXContextOwner.h"
+#include "QXProcessBarrier.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@ namespace {
 
 // More entries in a row than a thread needs to be given the context.
 constexpr int kEntriesAlone = 2000;
+
+constexpr const char* kNoGifts = "without the process barrier no thread is given a context";
 
 // Enters 'owner' alone that many times; whether the context is then given to the
 // calling thread.
@@ -26,8 +29,9 @@ bool EnterAlone(CQXContextOwner& owner)
 TEST(ContextOwner, AThreadThatKeepsEnteringAloneIsGivenTheContextTillAnotherComes)
 {
     CQXContextOwner owner;
-    if (!EnterAlone(owner))
-        GTEST_SKIP() << "the process-wide barrier is not to be had here";
+    if (!HasProcessBarrier())
+        GTEST_SKIP() << kNoGifts;
+    ASSERT_TRUE(EnterAlone(owner));
     {
         CQXContextEntry tEntry(owner);
         EXPECT_TRUE(owner.IsHeldByCallingThread());
@@ -57,8 +61,9 @@ TEST(ContextOwner, AThreadThatKeepsEnteringAloneIsGivenTheContextTillAnotherCome
 TEST(ContextOwner, OnlyTheFirstThreadGivenAContextIsEverGivenItAgain)
 {
     CQXContextOwner owner;
-    if (!EnterAlone(owner))
-        GTEST_SKIP() << "the process-wide barrier is not to be had here";
+    if (!HasProcessBarrier())
+        GTEST_SKIP() << kNoGifts;
+    ASSERT_TRUE(EnterAlone(owner));
     std::thread([&] { EXPECT_FALSE(EnterAlone(owner)); }).join();
     EXPECT_TRUE(EnterAlone(owner));
 }
@@ -74,8 +79,9 @@ TEST(ContextOwner, TryEnterGivesUpRatherThanWait)
         std::thread([&] { EXPECT_EQ(owner.TryEnter(), CQXContextOwner::eNotEntered); }).join();
         EXPECT_EQ(owner.TryEnter(), CQXContextOwner::eEnteredAgain);
     }
-    if (!EnterAlone(owner))
-        GTEST_SKIP() << "the process-wide barrier is not to be had here";
+    if (!HasProcessBarrier())
+        GTEST_SKIP() << kNoGifts;
+    ASSERT_TRUE(EnterAlone(owner));
     std::thread([&] {
         EXPECT_EQ(owner.TryEnter(), CQXContextOwner::eNotEntered);
         EXPECT_FALSE(owner.IsHeldByCallingThread());

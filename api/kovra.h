@@ -323,8 +323,16 @@ QX_API bool qxIsArrayHandle(QXHandle handle);
  * context, so a recursion 1,001 deep fails; and re-entry of any kind (bodies that
  * call operators, host functions or error callbacks that evaluate text) stops
  * before the calling thread's stack runs out, with a margin of some tens of KiB,
- * sooner on a thread with a small stack. Either bound ends the evaluation with
- * 1020 ("The stack is full"). */
+ * sooner on a thread with a small stack. On a stack the host switched to (a
+ * coroutine's or a fiber's), whose bounds the library cannot know, re-entry may
+ * reach 64 KiB below the first user-operator call made there, and its path at most
+ * 32 KiB further, so the host gives such a stack 128 KiB free below its call into
+ * the library; deeper re-entry fails, and a call at the first level of an
+ * evaluation the host started there is never refused. A host that switches stacks
+ * while calls nest (inside a host function) starts that measure again on each
+ * stack it switches to. The same holds for a thread whose own stack bounds cannot
+ * be read (the main thread with an unlimited stack where /proc is not mounted).
+ * Either bound ends the evaluation with 1020 ("The stack is full"). */
 /* A null body declares the operator for a body given later by qxDefineExpOpStr;
  * such an operator compiles its body at each call, so it may call itself. */
 QX_API long qxDefineExpOp(char scope, const char* name, const char* fix, const char* returnType,

@@ -1,13 +1,21 @@
-// The calling thread's stack bounds, read from the C library on the thread's first
-// check.
+// The nesting check off its common path: the calling thread's own stack bounds, read
+// from the C library on the thread's first check, and the room on a stack of unknown
+// bounds.
 
 #include "QXThreadStackBounds.h"
 
 #include <pthread.h>
+#include <sys/auxv.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstring>
+
+// The stack pointer the program started with, kept by the C library's start code.
+extern "C" void* __libc_stack_end;
+
 thread_local constinit std::uintptr_t tStackLimit __attribute__((tls_model("initial-exec"))) = kUnreadStackLimit;
+thread_local constinit std::uintptr_t tStackRoom = 0;
 
 namespace {
 
@@ -15,41 +23,114 @@ namespace {
 // default stack_guard_gap, 256 pages).
 constexpr std::uintptr_t kKernelStackGuardGap = 1024 * 1024;
 
-// The main thread's stack grows on demand up to the stack rlimit, which the C library
-// reads for its bounds. Without a limit it reports the room down to the mapping below,
-// which the stack cannot grow into by the kernel's gap.
-bool IsMainThreadStackUnlimited()
+// The frame of the outermost check on the stack of unknown bounds the thread nested
+// on last; 0 before any.
+thread_local constinit std::uintptr_t tForeignStackBase = 0;
+
+bool IsMainThread()
 {
-    struct rlimit tLimit;
-    return gettid() == getpid() && getrlimit(RLIMIT_STACK, &tLimit) == 0 && tLimit.rlim_cur == RLIM_INFINITY;
+    return gettid() == getpid();
 }
 
-// The limit of the stack 'uFrame' lies on; 0, leaving nesting to the engine's level
-// count, when its bounds cannot be read or the frame lies outside them (a stack the
-// host switched to).
-std::uintptr_t ReadStackLimit(std::uintptr_t uFrame)
+// The soft stack size limit; RLIM_INFINITY also when it cannot be read.
+rlim_t GetStackSizeLimit()
+{
+    struct rlimit tLimit;
+    return getrlimit(RLIMIT_STACK, &tLimit) == 0 ? tLimit.rlim_cur : RLIM_INFINITY;
+}
+
+// The thread's stack as the C library gives it, which for the main thread it reads
+// from /proc. The main thread's stack grows on demand up to the stack limit; without
+// a limit the library reports the room down to the mapping below, which the stack
+// cannot grow into by the kernel's gap.
+bool ReadStackFromThreadAttributes(SQXStackBounds* pBounds)
 {
     pthread_attr_t tAttributes;
     if (pthread_getattr_np(pthread_self(), &tAttributes) != 0)
-        return 0;
+        return false;
     void* pLowEnd = nullptr;
     std::size_t cbStack = 0;
     int nError = pthread_attr_getstack(&tAttributes, &pLowEnd, &cbStack);
     pthread_attr_destroy(&tAttributes);
-    auto uLowEnd = reinterpret_cast<std::uintptr_t>(pLowEnd);
-    if (nError != 0 || uFrame < uLowEnd || uFrame - uLowEnd >= cbStack)
-        return 0;
-    if (IsMainThreadStackUnlimited())
-        uLowEnd += kKernelStackGuardGap;
-    return uLowEnd + kStackMargin;
+    if (nError != 0)
+        return false;
+    pBounds->uLowEnd = reinterpret_cast<std::uintptr_t>(pLowEnd);
+    pBounds->uHighEnd = pBounds->uLowEnd + cbStack;
+    if (IsMainThread() && GetStackSizeLimit() == RLIM_INFINITY)
+        pBounds->uLowEnd += kKernelStackGuardGap;
+    return true;
+}
+
+// Sets the thread's own range: from the low end raised by the margin, up to the top.
+// Without bounds, no frame lies in it, and every check is on a stack of unknown
+// bounds.
+void ReadThreadStackBounds()
+{
+    SQXStackBounds tBounds;
+    if (!ReadStackFromThreadAttributes(&tBounds) && !(IsMainThread() && ReadMainThreadStackFromLimit(&tBounds))) {
+        tStackLimit = 0;
+        tStackRoom = 0;
+        return;
+    }
+    tStackLimit = tBounds.uLowEnd + kStackMargin;
+    tStackRoom = tBounds.uHighEnd > tStackLimit ? tBounds.uHighEnd - tStackLimit : 0;
+}
+
+// On a stack of unknown bounds, nesting gets the budget below the outermost check.
+// A frame below the base by no more than a check can reach (the budget and the path
+// to the next check) goes on the base's nesting; any other frame, above the base or
+// far from it, and the thread's first nesting, make a new base: the stack is
+// another, or the nesting on it is new.
+bool HasForeignStackRoom(std::uintptr_t uFrame, bool bFirstNesting)
+{
+    std::uintptr_t cbBelowBase = tForeignStackBase - uFrame;  // wraps for a frame above the base
+    if (bFirstNesting || cbBelowBase > kForeignStackBudget + kStackMargin) {
+        tForeignStackBase = uFrame;
+        return true;
+    }
+    return cbBelowBase <= kForeignStackBudget;
+}
+
+std::uintptr_t RoundUpToPage(std::uintptr_t uAddress, std::uintptr_t cbPage)
+{
+    return (uAddress + cbPage - 1) & ~(cbPage - 1);
 }
 
 }  // namespace
 
-bool ReadStackLimitAndCheck(std::uintptr_t uFrame)
+bool HasStackRoomOffThreadRange(std::uintptr_t uFrame, bool bFirstNesting)
 {
-    if (tStackLimit != kUnreadStackLimit)
+    if (tStackLimit == kUnreadStackLimit) {
+        ReadThreadStackBounds();
+        if (uFrame - tStackLimit <= tStackRoom)
+            return true;
+    }
+    // Below the limit by no more than the margin, the frame is on the thread's own
+    // stack, whose room is used up.
+    if (uFrame < tStackLimit && tStackLimit - uFrame <= kStackMargin)
         return false;
-    tStackLimit = ReadStackLimit(uFrame);
-    return uFrame > tStackLimit;
+    return HasForeignStackRoom(uFrame, bFirstNesting);
+}
+
+// The kernel copies the program's path (AT_EXECFN) first, to the very top of the
+// stack it starts the program on, and lets that stack grow down from the page end by
+// the limit. Its top, as the C library reports it from /proc, is the page end of the
+// stack pointer the program started with.
+bool ReadMainThreadStackFromLimit(SQXStackBounds* pBounds)
+{
+    rlim_t cbLimit = GetStackSizeLimit();
+    auto pszPath = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    if (cbLimit == RLIM_INFINITY || !pszPath)
+        return false;
+    auto cbPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    auto uPathEnd = reinterpret_cast<std::uintptr_t>(pszPath) + std::strlen(pszPath) + 1;
+    std::uintptr_t uMappingEnd = RoundUpToPage(uPathEnd, cbPage);
+    std::uintptr_t uTop = RoundUpToPage(reinterpret_cast<std::uintptr_t>(__libc_stack_end) + 1, cbPage);
+    // The kernel grows the stack by whole pages.
+    std::uintptr_t cbGrowth = static_cast<std::uintptr_t>(cbLimit) & ~(cbPage - 1);
+    if (uTop > uMappingEnd || cbGrowth > uMappingEnd || uMappingEnd - cbGrowth >= uTop)
+        return false;  // the path is not on the stack the program started on
+    pBounds->uLowEnd = uMappingEnd - cbGrowth;
+    pBounds->uHighEnd = uTop;
+    return true;
 }

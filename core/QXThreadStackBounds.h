@@ -1,7 +1,8 @@
-// The calling thread's native stack bounds: its low end, read once per thread, raised
-// by the margin that the deepest path from one nesting check to the next needs. The
-// engine checks it wherever a call nests (a user operator, a host function), so that
-// nesting of any kind ends in "The stack is full" before the stack runs out.
+// The nesting check: whether the calling thread's stack has room for one more nested
+// call. The engine makes it wherever a call nests (a user operator, a host function),
+// so that nesting of any kind ends in "The stack is full" before a stack runs out.
+// The thread's own stack bounds are read once per thread; a frame outside them lies
+// on a stack the host switched to (a coroutine's), whose bounds are unknown.
 #pragma once
 
 #include <cstddef>
@@ -25,23 +26,51 @@ constexpr std::size_t kStackMargin = 64 * 1024;
 constexpr std::size_t kStackMargin = 32 * 1024;
 #endif
 
-// What the limit holds before the thread's first check: no frame lies above it, so
-// the first check goes on to read the bounds.
+// How far nesting may go on a stack of unknown bounds, below the frame of the
+// outermost check made on it; such a stack needs this and the margin below that
+// frame. Four times as much under AddressSanitizer, whose frames are larger.
+#if defined(KOVRA_STACK_SANITIZED)
+constexpr std::size_t kForeignStackBudget = 256 * 1024;
+#else
+constexpr std::size_t kForeignStackBudget = 64 * 1024;
+#endif
+
+// What the limit holds before the thread's first check, with no room above it: no
+// frame lies in that range, so the first check goes on to read the bounds.
 constexpr std::uintptr_t kUnreadStackLimit = UINTPTR_MAX;
 
-// The lowest frame address from which a call may nest further. Constant-initialised
-// and in the static TLS block, so that a check is one compare.
+// The lowest frame address on the thread's own stack from which a call may nest
+// further; 0 when the thread's bounds cannot be read. Constant-initialised and in
+// the static TLS block, so that a check is one compare.
 extern thread_local constinit std::uintptr_t tStackLimit __attribute__((tls_model("initial-exec")));
+// The bytes of the thread's own stack above tStackLimit; 0 until they are read, and
+// when they cannot be.
+extern thread_local constinit std::uintptr_t tStackRoom;
 
-// The first check of a thread: reads its bounds into tStackLimit, then whether
-// 'uFrame' lies above the limit. False on later calls, whose frame lay below it.
-bool ReadStackLimitAndCheck(std::uintptr_t uFrame);
+// The check of a frame outside the thread's own stack above its limit: the thread's
+// first check, which reads the bounds; a frame on its own stack below the limit; or a
+// frame on a stack of unknown bounds, where 'bFirstNesting' tells that no call nests
+// on the thread yet.
+bool HasStackRoomOffThreadRange(std::uintptr_t uFrame, bool bFirstNesting);
 
 // Whether the calling thread has stack for one more nested call below the frame of
 // the function this is inlined into. A frame address, not the address of a local:
-// AddressSanitizer may keep locals on a fake stack in the heap.
-[[gnu::always_inline]] inline bool HasStackRoom()
+// AddressSanitizer may keep locals on a fake stack in the heap. 'fnIsFirstNesting'
+// is asked only off the common path.
+template <typename FIsFirstNesting>
+[[gnu::always_inline]] inline bool HasStackRoom(FIsFirstNesting fnIsFirstNesting)
 {
     auto uFrame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    return uFrame > tStackLimit || ReadStackLimitAndCheck(uFrame);
+    // A frame below the limit, or above the stack, wraps past the room.
+    return uFrame - tStackLimit <= tStackRoom || HasStackRoomOffThreadRange(uFrame, fnIsFirstNesting());
 }
+
+// A thread's stack from its low end up to its top.
+struct SQXStackBounds {
+    std::uintptr_t uLowEnd;
+    std::uintptr_t uHighEnd;
+};
+
+// The main thread's stack as the stack size limit and the top of the stack give it,
+// with no need of /proc; false when the limit is unlimited or the top is not found.
+bool ReadMainThreadStackFromLimit(SQXStackBounds* pBounds);

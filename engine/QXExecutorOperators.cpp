@@ -6,6 +6,7 @@
 
 #include "QXExecutor.h"
 
+#include "QXCallingThread.h"
 #include "QXCosmicTables.h"
 #include "QXErrorID.h"
 #include "QXOpInfo.h"
@@ -534,7 +535,10 @@ void CQXExecutor::ReleaseUserOperator(CQXOpInfo* pOpInfo)
 
 long CQXExecutor::EnterUserOperator()
 {
-    if (m_lUserOperatorDepth >= kMaxUserOperatorDepth || !HasStackRoom())
+    // Nothing nests on the thread before a context's first call unless host code
+    // runs, through which alone a run leaves its context.
+    auto fnIsFirstNesting = [this] { return m_lUserOperatorDepth == 0 && !IsCallingThreadInHostCode(); };
+    if (m_lUserOperatorDepth >= kMaxUserOperatorDepth || !HasStackRoom(fnIsFirstNesting))
         return kErrorStackFull;
     ++m_lUserOperatorDepth;
     return 0;

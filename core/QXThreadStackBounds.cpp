@@ -32,6 +32,15 @@ bool IsMainThread()
     return gettid() == getpid();
 }
 
+// Whether 'tBounds' hold the stack the program started on. Not the same as being the
+// main thread: the child of a fork made on another thread is its process's main
+// thread, on that thread's stack.
+bool IsStartingStack(const SQXStackBounds& tBounds)
+{
+    auto uStart = reinterpret_cast<std::uintptr_t>(__libc_stack_end);
+    return uStart >= tBounds.uLowEnd && uStart < tBounds.uHighEnd;
+}
+
 // The soft stack size limit; RLIM_INFINITY also when it cannot be read.
 rlim_t GetStackSizeLimit()
 {
@@ -39,10 +48,10 @@ rlim_t GetStackSizeLimit()
     return getrlimit(RLIMIT_STACK, &tLimit) == 0 ? tLimit.rlim_cur : RLIM_INFINITY;
 }
 
-// The thread's stack as the C library gives it, which for the main thread it reads
-// from /proc. The main thread's stack grows on demand up to the stack limit; without
-// a limit the library reports the room down to the mapping below, which the stack
-// cannot grow into by the kernel's gap.
+// The thread's stack as the C library gives it, which for the stack the program
+// started on it reads from /proc. That stack grows on demand up to the stack limit;
+// without a limit the library reports the room down to the mapping below, which the
+// stack cannot grow into by the kernel's gap.
 bool ReadStackFromThreadAttributes(SQXStackBounds* pBounds)
 {
     pthread_attr_t tAttributes;
@@ -56,7 +65,7 @@ bool ReadStackFromThreadAttributes(SQXStackBounds* pBounds)
         return false;
     pBounds->uLowEnd = reinterpret_cast<std::uintptr_t>(pLowEnd);
     pBounds->uHighEnd = pBounds->uLowEnd + cbStack;
-    if (IsMainThread() && GetStackSizeLimit() == RLIM_INFINITY)
+    if (IsStartingStack(*pBounds) && GetStackSizeLimit() == RLIM_INFINITY)
         pBounds->uLowEnd += kKernelStackGuardGap;
     return true;
 }

@@ -218,6 +218,33 @@ TEST_F(ForeignStack, ARunawayOnASmallCoroutineEndsWithAFullStackAndKeepsTheThrea
     });
 }
 
+// The child of a fork made on a thread is its process's main thread, on that thread's
+// stack: with an unlimited stack size, the kernel's gap below the stack the program
+// started on, which may grow, takes nothing of that thread's stack.
+TEST_F(ForeignStack, AForkChildOfAThreadNestsDownToThatThreadsStackEnd)
+{
+    struct rlimit tLimit;
+    ASSERT_EQ(getrlimit(RLIMIT_STACK, &tLimit), 0);
+    if (tLimit.rlim_max != RLIM_INFINITY)
+        GTEST_SKIP() << "the stack size cannot be made unlimited here";
+    ExpectToEndNormallyInChild([&] {
+        tLimit.rlim_cur = RLIM_INFINITY;
+        ASSERT_EQ(setrlimit(RLIMIT_STACK, &tLimit), 0);
+        RunOnThreadOfSize(4 * 1024 * 1024, [] {
+            pid_t nChild = fork();
+            if (nChild == 0) {
+                qxSetContext(HopContextName(0).c_str(), false);
+                bool bNests = qxEvalExpStrToNum("inc(5)") == 6.0 && qxGetLastErrorID() == 0;
+                std::_Exit(bNests && tStackLimit == ReadThreadStack().uLowEnd + kStackMargin ? 0 : 1);
+            }
+            ASSERT_GT(nChild, 0);
+            int nStatus = 0;
+            ASSERT_EQ(waitpid(nChild, &nStatus, 0), nChild);
+            EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << "status " << nStatus;
+        });
+    });
+}
+
 // Puts the calling process, alone on its thread, into a user and a mount namespace
 // of its own with an empty file system over /proc; 0, or the errno of the step the
 // machine refused.

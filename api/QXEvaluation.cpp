@@ -43,62 +43,39 @@ private:
     CQXContextOwner& m_owner;
 };
 
-// The general way of qxEvalExpHndlToNum. It and the two ways on below stay out of
-// line, so that the fast way below reaches them by a jump and saves no register.
+// The general way of qxEvalExpHndlToNum; out of line, so that the given way below
+// reaches it by a jump and saves no register.
 [[gnu::noinline]] double EvaluateParsedToNumber(QXHandle ullHandle)
 {
     return UseParsedExpression(0.0, ullHandle, [](CQXExecutor& e, CQXExpression* p) { return e.EvaluateToNumber(p); });
 }
 
-// The ways on from the fast way, inside the context given to the thread: the
-// general evaluation, and the end of a plain run that stopped at 'pStopped' with
-// 'lStatus' or ended in no plain number.
-[[gnu::noinline]] double EvaluateInGivenContext(CQXExecutor& context, CQXExpression& expression)
-{
-    CQXGivenEntry tEntry(context.GetOwner());
-    return GuardCall(0.0, [&] { return context.EvaluateToNumber(&expression); });
-}
-
-[[gnu::noinline]] double FinishInGivenContext(CQXExecutor& context, CQXExpression& expression,
-                                              const SQXInlineStep* pStopped, long lStatus, double dNumber)
-{
-    CQXGivenEntry tEntry(context.GetOwner());
-    return GuardCall(0.0, [&] { return context.FinishPlainRun(expression, {pStopped, lStatus, dNumber}); });
-}
-
-// The end of a plain run by the given way that finished in the number 'dNumber': the
-// outcome stored and the context left.
-[[gnu::always_inline]] inline double LeaveWithNumber(CQXExecutor& context, double dNumber)
-{
-    context.StorePlainRunNumber(dNumber);
-    context.GetOwner().LeaveGiven();
-    return dNumber;
-}
-
-// The given way of a run whose steps are not all plain steps that call nothing: one
-// that calls kernels runs from the first step in the loop that calls them, out of
-// line, so that the loop that calls nothing saves no register for it. A kernel
-// throws nothing; the rest of a run that stopped goes inside the guard.
-[[gnu::noinline]] double RunCallingInGivenContext(CQXExecutor& context, CQXExpression& expression)
-{
-    if (!expression.HoldsPlainRun())
-        return EvaluateInGivenContext(context, expression);
-    SQXPlainRun tRun = expression.StartPlainRun<true>();
-    if (tRun.pStopped || !expression.EndsInPlainNumber()) [[unlikely]]
-        return FinishInGivenContext(context, expression, tRun.pStopped, tRun.lStatus, tRun.dNumber);
-    return LeaveWithNumber(context, tRun.dNumber);
-}
+// A run to a number by the given way (CQXExecutor::RunToNumber) leaves the context
+// as it ends. Its ways on are reached by a jump, so that the run that calls nothing
+// saves no register for them: the run of steps that call kernels, which throw
+// nothing, and the rest, which goes inside the guard, since an error callback may
+// throw, and leaves however that ends.
+struct SGivenCall {
+    static void End(CQXExecutor& context) { context.GetOwner().LeaveGiven(); }
+    [[gnu::noinline]] static double RunWithCalls(CQXExecutor& context, CQXExpression& expression)
+    {
+        return context.RunWithCalls<SGivenCall>(expression);
+    }
+    template <typename... TWhere>
+    [[gnu::noinline]] static double GoOn(CQXExecutor& context, CQXExpression& expression, TWhere... where)
+    {
+        CQXGivenEntry tEntry(context.GetOwner());
+        return GuardCall(0.0, [&] { return context.GoOnToNumber(expression, where...); });
+    }
+};
 
 // qxEvalExpHndlToNum for a host that evaluates a parsed expression again and again
-// on one thread: a kept lookup, a context given to the thread and a run of plain
-// steps that ends in a number call nothing but the kernels of function steps.
-// Every other case goes the general way. The run is
-// CQXExecutor::EvaluatePlainRunToNumber's, with its way on reached by a jump and
-// inside the guard, since an error callback may throw. The kept lookup is
-// read in the thread's lookup window, which the context's destroyer waits out once
-// it has emptied the expression's slot: the thread is marked inside the context
-// before the window closes, and the destroyer waits for it to leave, or it finds
-// the slot empty.
+// on one thread: a kept lookup and a context given to the thread take no locked
+// instruction on the way to the run (CQXExecutor::RunToNumber). Every other case
+// goes the general way. The kept lookup is read in the thread's lookup window,
+// which the context's destroyer waits out once it has emptied the expression's
+// slot: the thread is marked inside the context before the window closes, and the
+// destroyer waits for it to leave, or it finds the slot empty.
 double EvaluateByHandleToNumber(QXHandle ullHandle)
 {
     unsigned long ulWindow = OpenLookupWindow();
@@ -107,14 +84,7 @@ double EvaluateByHandleToNumber(QXHandle ullHandle)
     CloseLookupWindow(ulWindow);
     if (!bEntered)
         return EvaluateParsedToNumber(ullHandle);
-    CQXExecutor& context = *pKept->pContext;
-    CQXExpression& expression = *pKept->pExpression;
-    if (!expression.HoldsKernelFreeRun()) [[unlikely]]
-        return RunCallingInGivenContext(context, expression);
-    SQXPlainRun tRun = expression.StartPlainRun();
-    if (tRun.pStopped || !expression.EndsInPlainNumber()) [[unlikely]]
-        return FinishInGivenContext(context, expression, tRun.pStopped, tRun.lStatus, tRun.dNumber);
-    return LeaveWithNumber(context, tRun.dNumber);
+    return pKept->pContext->RunToNumber<SGivenCall>(*pKept->pExpression);
 }
 
 // The reverted form of text that converts, else the text of the conversion's error.

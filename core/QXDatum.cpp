@@ -13,8 +13,6 @@
 #include <cstring>
 #include <type_traits>
 
-std::atomic<unsigned long> CQXDatum::sm_ulStorageGeneration{0};
-
 namespace {
 
 // What SetDatumType gives a cell of each type.
@@ -289,6 +287,37 @@ CQXDatum::~CQXDatum()
     FreeStorage();
     if (m_plDimensions)
         std::free(m_plDimensions);
+    if (CQXStorageMoves* pWatch = m_pStorageWatch.load(std::memory_order_relaxed))
+        pWatch->Release();
+}
+
+bool CQXDatum::WatchStorage(CQXStorageMoves& moves)
+{
+    CQXStorageMoves* pWatch = m_pStorageWatch.load(std::memory_order_relaxed);
+    if (pWatch == &moves)
+        return true;
+    if (moves.IsShared()) {
+        ShareStorageWatch();
+        return true;
+    }
+    if (pWatch)
+        return false;
+    // Held before it is published: a thread that shares the watch at once gives
+    // back what this one took.
+    moves.Hold();
+    if (m_pStorageWatch.compare_exchange_strong(pWatch, &moves, std::memory_order_relaxed))
+        return true;
+    moves.Release();
+    return pWatch == &moves;
+}
+
+void CQXDatum::ShareStorageWatch()
+{
+    CQXStorageMoves* pOld = m_pStorageWatch.exchange(&CQXStorageMoves::Shared(), std::memory_order_relaxed);
+    if (pOld && !pOld->IsShared()) {
+        pOld->NoteMove();
+        pOld->Release();
+    }
 }
 
 void CQXDatum::SetDatumName(const char* pszName)
@@ -335,7 +364,7 @@ void CQXDatum::SetDatumAtomSize(long lSize)
     else if (lSize > 0 && pCell->m_lAtomSize == 0)
         pCell->m_lAtomSize = lSize;
     if (pCell->m_lAtomSize != lOldSize)
-        NoteStorageMoved();
+        pCell->NoteStorageMoved();
     pCell->UpdateProxyDatums();
 }
 

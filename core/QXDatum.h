@@ -23,6 +23,7 @@
 #include "QXDataType.h"
 #include "QXErrorID.h"
 #include "QXLinkedObject.h"
+#include "QXStorageMoves.h"
 
 #include <array>
 #include <atomic>
@@ -280,15 +281,28 @@ public:
         return static_cast<double*>(m_pValue);
     }
 
-    // Counts the moves of values of live cells: retyping, conversion to complex, new
-    // or linked storage, an element size set again, a cell made an array or a proxy.
-    // Whoever keeps the address of a value compares it with the count taken when it
-    // took the address; while both are equal the address holds. A destroyed cell is
-    // not counted: nothing keeps the address of a value whose cell it lets die.
-    static unsigned long GetStorageGeneration() { return sm_ulStorageGeneration.load(std::memory_order_relaxed); }
+    // The moves of the cell's storage: retyping, conversion to complex, new or linked
+    // storage, an element size set again, the cell made an array or a proxy. Whoever
+    // keeps the address of the value has them counted in a count it reads
+    // (CQXStorageMoves); while that count is what it was when the address was taken,
+    // the address holds. A destroyed cell is not counted: nothing keeps the address
+    // of a value whose cell it lets die.
+    // Has the moves counted in 'moves' (also when they were already); false, with
+    // nothing changed, when another count watches them: a holder of values that
+    // different counts watch reads the shared one (ShareStorageWatch).
+    bool WatchStorage(CQXStorageMoves& moves);
+    // Has them counted in the shared count from now on; a count that watched them
+    // before sees a move, so that its holders look again.
+    void ShareStorageWatch();
+    // The count that watches them; null while none does.
+    const CQXStorageMoves* GetStorageWatch() const { return m_pStorageWatch.load(std::memory_order_relaxed); }
 
 private:
-    static void NoteStorageMoved() { sm_ulStorageGeneration.fetch_add(1, std::memory_order_relaxed); }
+    void NoteStorageMoved()
+    {
+        if (CQXStorageMoves* pWatch = m_pStorageWatch.load(std::memory_order_relaxed))
+            pWatch->NoteMove();
+    }
     // The bytes of one value as the comparisons read them.
     struct SValueView {
         EQXDataType eType;
@@ -382,6 +396,6 @@ private:
     bool m_bInvertArrayIndices = false;
     long m_lCurrentElement = 0;
     double m_dZeroImaginary = 0.0;
-
-    static std::atomic<unsigned long> sm_ulStorageGeneration;
+    // Written by a holder of the cell's address, read by whoever moves its storage.
+    std::atomic<CQXStorageMoves*> m_pStorageWatch{nullptr};
 };

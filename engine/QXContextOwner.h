@@ -10,8 +10,9 @@
 // again: its mark of being inside has one writer, so no thread that was given the
 // context before can overwrite another's. Where the barrier is not to be had, every
 // entry takes the owner word by compare-and-swap. A context on its way to deletion
-// is closed by its destroyer from inside: it is given to no thread any more, and a
-// thread that takes the owner word after the destroyer finds it closed.
+// is closed by its destroyer from inside: it is given to no other thread any more (a
+// destroyer that was the giftee and entered by the gift still has it), and a thread
+// that takes the owner word after the destroyer finds it closed.
 #pragma once
 
 #include "QXCallingThread.h"
@@ -72,7 +73,9 @@ public:
     {
         return m_ullGivenTo.load(std::memory_order_relaxed) == tCallingThread.ullThreadNumber;
     }
-    // For the thread holding the owner word, which took any gift back on entering.
+    // For the thread inside: one holding the owner word, which took any gift back on
+    // entering, or the giftee inside by the gift, to which the context stays given.
+    // No other thread is given it from then on.
     void Close()
     {
         m_ullGiftee = kNoMoreGifts;

@@ -12,6 +12,7 @@
 #include "QXLinkedObject.h"
 #include "QXNumberBase.h"
 #include "QXOpInfo.h"
+#include "QXStorageMoves.h"
 #include "QXTextCache.h"
 
 #include <semaphore.h>
@@ -227,6 +228,9 @@ public:
     // Where the angle factors live, for a run loop that reads them at each use.
     const double* GetAngleToRadiansFactorAddress() const { return &m_dAngleToRadiansFactor; }
     const double* GetRadiansToAngleFactorAddress() const { return &m_dRadiansToAngleFactor; }
+    // The count of the moves of the values the context's bound steps keep the
+    // addresses of: their own, so that other contexts' moves leave the steps standing.
+    CQXStorageMoves& GetStorageMoves() const { return m_tStorageMoves.Get(); }
 
     // Forgets the compiled texts kept for evaluating the same text again, so that no
     // reference of theirs keeps a variable from being deleted.
@@ -251,34 +255,62 @@ public:
     // The same for a parsed expression; one the context does not keep fails with
     // kErrorObjectNotFound.
     char Evaluate(CQXExpression* pExpression);
-    // Inline for the host that evaluates a parsed expression again and again: a run
-    // that calls nothing and ends in a plain number goes straight through.
     double EvaluateToNumber(CQXExpression* pExpression)
     {
-        if (!pExpression || pExpression->GetParentObject() != this || !pExpression->HoldsPlainRun())
+        if (!pExpression || pExpression->GetParentObject() != this)
             return EvaluateToNumberWithCalls(pExpression);
-        return EvaluatePlainRunToNumber(*pExpression);
+        return RunToNumber(*pExpression);
     }
-    // EvaluateToNumber for an expression the context keeps whose run HoldsPlainRun.
-    // Always inlined, so that the library's calls run the copy the library compiled
-    // and not one a host's unit made of the header with flags of its own.
-    [[gnu::always_inline]] double EvaluatePlainRunToNumber(CQXExpression& expression)
+    // The run to a number of a parsed expression the context keeps, by the thread
+    // inside the context: what every evaluation of one to a number runs, for a host
+    // that evaluates it again and again. Its steps are tested to hold; a run of plain
+    // steps that calls nothing and ends in a plain number goes straight through, and
+    // every other goes on out of line, from where the steps stopped. The outcome is
+    // stored as the last error and result; a failure calls the error callback, which
+    // may throw.
+    // 'TCaller' is what the caller holds around the run, which tells how the run
+    // ends and goes on: End(context) ends a run that went straight through;
+    // RunWithCalls(context, expression) runs RunWithCalls<TCaller>(expression) out of
+    // line; GoOn(context, expression, where...) runs GoOnToNumber(expression,
+    // where...) out of line. The library's own calls hold nothing (SDirectCall).
+    struct SDirectCall;
+    template <typename TCaller = SDirectCall>
+    [[gnu::always_inline]] double RunToNumber(CQXExpression& expression)
     {
-        SQXPlainRun tRun = expression.StartPlainRun();
-        if (tRun.pStopped || !expression.EndsInPlainNumber()) [[unlikely]]
-            return FinishPlainRun(expression, tRun);
-        StorePlainRunNumber(tRun.dNumber);
-        return tRun.dNumber;
+        if (!expression.HoldsKernelFreeRun()) [[unlikely]]
+            return TCaller::RunWithCalls(*this, expression);
+        return RunPlainToNumber<false, TCaller>(expression);
     }
-    // The outcome of a plain run that finished in the number 'dNumber'.
-    void StorePlainRunNumber(double dNumber)
+    // RunToNumber's way for steps that call kernels, or that hold no plain run and go
+    // the general way.
+    template <typename TCaller>
+    [[gnu::always_inline]] double RunWithCalls(CQXExpression& expression)
     {
-        StoreLastError(0);
-        StoreNumberResult(dNumber);
+        if (!expression.HoldsPlainRun())
+            return TCaller::GoOn(*this, expression);
+        return RunPlainToNumber<true, TCaller>(expression);
     }
-    // The end of a plain run that stopped at a step or ended in no plain number: the
-    // steps that call kernels run on from there (CQXExpression::ResumePlainRun).
-    double FinishPlainRun(CQXExpression& expression, const SQXPlainRun& tStarted);
+    // The rest of a run to a number that did not go straight through: the general
+    // way; and the end of plain steps that stopped at 'pStopped' with 'lStatus' (a
+    // failure, an exit), or passed the last step (null) and ended in no plain number.
+    double GoOnToNumber(CQXExpression& expression) { return EvaluateToNumberWithCalls(&expression); }
+    [[gnu::noinline]] double GoOnToNumber(CQXExpression& expression, const SQXInlineStep* pStopped, long lStatus);
+    // RunWithCalls<SDirectCall> in the library's own code: a host's unit that
+    // includes this header makes no copy of it, with flags of its own, that the
+    // library's calls might run.
+    [[gnu::noinline]] double RunWithCallsToNumber(CQXExpression& expression);
+    struct SDirectCall {
+        static void End(CQXExecutor&) {}
+        static double RunWithCalls(CQXExecutor& context, CQXExpression& expression)
+        {
+            return context.RunWithCallsToNumber(expression);
+        }
+        template <typename... TWhere>
+        static double GoOn(CQXExecutor& context, CQXExpression& expression, TWhere... where)
+        {
+            return context.GoOnToNumber(expression, where...);
+        }
+    };
     double EvaluateToComplex(CQXExpression* pExpression, double* pdImaginary);
     bool EvaluateToBoolean(CQXExpression* pExpression);
     const char* EvaluateToString(CQXExpression* pExpression);
@@ -532,6 +564,20 @@ private:
     // EvaluateToNumber's other way: an expression that calls operators, or none of
     // the context's.
     double EvaluateToNumberWithCalls(CQXExpression* pExpression);
+    // The plain steps from the first, with or without the kernels' calls, for a run
+    // that holds them; the rest goes on out of line, so that the run that calls
+    // nothing saves no register for it.
+    template <bool kCallsKernels, typename TCaller>
+    [[gnu::always_inline]] double RunPlainToNumber(CQXExpression& expression)
+    {
+        SQXPlainRun tRun = expression.StartPlainRun<kCallsKernels>();
+        if (tRun.pStopped || !expression.EndsInPlainNumber()) [[unlikely]]
+            return TCaller::GoOn(*this, expression, tRun.pStopped, tRun.lStatus);
+        StoreLastError(0);
+        StoreNumberResult(tRun.dNumber);
+        TCaller::End(*this);
+        return tRun.dNumber;
+    }
     // The result of a finished run into the last-result fields of 'eForm'.
     void StoreResult(const CQXDatum* pValue, EResultForm eForm, double* pdImaginary);
     void StoreNumberResult(double dValue)
@@ -604,6 +650,9 @@ private:
     // resolver; no other slot is filled.
     static constexpr int kResolverSlotCount = 16;
     CQXResolver* m_apResolvers[kResolverSlotCount] = {};
+    // Watches the values that the bound steps of the context's expressions keep the
+    // addresses of.
+    CQXHeldStorageMoves m_tStorageMoves;
 
     // Written by the thread inside; read by a thread whose own last outcome lies in
     // another context.

@@ -487,15 +487,16 @@ double CQXExecutor::EvaluateToNumberWithCalls(CQXExpression* pExpression)
     return m_dLastRealResult;
 }
 
-double CQXExecutor::FinishPlainRun(CQXExpression& expression, const SQXPlainRun& tStarted)
+double CQXExecutor::RunWithCallsToNumber(CQXExpression& expression)
 {
-    SQXPlainRun tRun = expression.ResumePlainRun(tStarted);
-    if (!tRun.pStopped && expression.EndsInPlainNumber()) {
-        StorePlainRunNumber(tRun.dNumber);
-        return tRun.dNumber;
-    }
+    return RunWithCalls<SDirectCall>(expression);
+}
+
+double CQXExecutor::GoOnToNumber(CQXExpression& expression, const SQXInlineStep* pStopped, long lStatus)
+{
     double dNumber = 0.0;  // StoreRunWithoutCalls reads the result where it is
-    long lStatus = tRun.pStopped ? expression.FinishStoppedRun(tRun, &dNumber) : 0;
+    if (pStopped)
+        lStatus = expression.FinishStoppedRun(pStopped, lStatus, &dNumber);
     StoreRunWithoutCalls(expression, lStatus, eFormNumber, nullptr);
     return m_dLastRealResult;
 }

@@ -602,13 +602,11 @@ bool CQXExpression::GetResult(CQXDatum** ppResult) const
     return pResult != nullptr;
 }
 
-long CQXExpression::FinishStoppedRun(const SQXPlainRun& tRun, double* pdNumber)
+long CQXExpression::FinishStoppedRun(const SQXInlineStep* pStopped, long lStatus, double* pdNumber)
 {
-    m_lProgramCounter = tRun.pStopped - m_tProgram.pSteps;
     // Only the optimized resolver binds steps that hold a plain run.
-    long lStatus = tRun.lStatus;
-    if (lStatus == 0)
-        lStatus = static_cast<CQXRealOptimizedResolver*>(m_pResolver)->RunSteps(m_tProgram, m_lProgramCounter);
+    lStatus = static_cast<CQXRealOptimizedResolver*>(m_pResolver)->GoOnFrom(m_tProgram, pStopped, lStatus,
+                                                                             m_lProgramCounter);
     if (lStatus != 0)
         return FinishRun(lStatus);
     *pdNumber = QXS_ReadLastResult(m_tProgram);
@@ -628,7 +626,9 @@ long CQXExpression::FinishRun(long lStatus)
             return kErrorOutOfMemory;
         m_bComplex = true;
         m_pResolver = pComplex;
-        m_tProgram.ulPlainRunGeneration = kNoPlainRun;  // its steps are real ones
+        // Its steps are real ones.
+        m_tProgram.ulPlainRunGeneration = kNoPlainRun;
+        m_tProgram.ulKernelFreeRunGeneration = kNoPlainRun;
         lStatus = m_pResolver->Resolve(m_tProgram, m_lProgramCounter);
     }
     if (lStatus == kStatusErrorCodeSet && m_lErrorState != 0)

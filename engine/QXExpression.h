@@ -82,12 +82,18 @@ public:
     }
     // Whether a run from the first step calls no operator, with the steps bound and
     // holding, so that no host code can run inside it and the plain loop may start
-    // it (only a linked real expression's are ever bound so).
-    bool HoldsPlainRun() const { return m_tProgram.ulPlainRunGeneration == CQXDatum::GetStorageGeneration(); }
-    // With HoldsPlainRun: the plain steps from the first, inline, up to the first
-    // that calls out (a kernel, without kCallsKernels, or an operator). A run that
-    // passed the last step is finished: 0, and the number of the last operator's
-    // result when it is a plain number (EndsInPlainNumber).
+    // it (only a linked real expression's are ever bound so). A run that switched to
+    // complex mode or moved a value the steps bound ends it.
+    bool HoldsPlainRun() const { return m_tProgram.ulPlainRunGeneration == m_tProgram.pMoves->GetCount(); }
+    // HoldsPlainRun, and no step calls a kernel: StartPlainRun stops at no step.
+    bool HoldsKernelFreeRun() const
+    {
+        return m_tProgram.ulKernelFreeRunGeneration == m_tProgram.pMoves->GetCount();
+    }
+    // With HoldsPlainRun (HoldsKernelFreeRun without kCallsKernels): the plain steps
+    // from the first, inline, till the end step or a step that fails or ends the run.
+    // A run that passed the last step is finished: 0, and the number of the last
+    // operator's result when it is a plain number (EndsInPlainNumber).
     template <bool kCallsKernels = false>
     [[gnu::always_inline]] SQXPlainRun StartPlainRun()
     {
@@ -97,24 +103,11 @@ public:
         return tRun;
     }
     bool EndsInPlainNumber() const { return m_tProgram.pdLastResult != nullptr; }
-    // HoldsPlainRun, and no step calls a kernel: StartPlainRun stops at no step.
-    bool HoldsKernelFreeRun() const
-    {
-        return m_tProgram.ulKernelFreeRunGeneration == CQXDatum::GetStorageGeneration();
-    }
-    // A run that StartPlainRun stopped at a step that calls a kernel, run on from
-    // there, the kernels' calls and all, up to a step that runs an operator; any
-    // other outcome as it was.
-    [[gnu::always_inline]] SQXPlainRun ResumePlainRun(const SQXPlainRun& tRun)
-    {
-        if (!tRun.pStopped || tRun.lStatus != 0 || tRun.pStopped->eKind == eQXInlineCall)
-            return tRun;
-        return QXS_RunPlainSteps<true>(m_tProgram, tRun.pStopped);
-    }
-    // The rest of a run that StartPlainRun stopped at a step: 0 or the run's error
-    // ID, as Resolve gives them, and after a finished run the number of the last
-    // operator's result (0.0 when that is no plain number) in '*pdNumber'.
-    long FinishStoppedRun(const SQXPlainRun& tRun, double* pdNumber);
+    // The rest of a run that StartPlainRun stopped at 'pStopped' with 'lStatus': 0
+    // or the run's error ID, as Resolve gives them, and after a run that passed the
+    // last step the number of the last operator's result (0.0 when that is no plain
+    // number) in '*pdNumber'.
+    long FinishStoppedRun(const SQXInlineStep* pStopped, long lStatus, double* pdNumber);
     // A whole run when HoldsPlainRun, else false with nothing run: its status in
     // '*plStatus' and, when it is 0, the number GetBoundResultNumber points to in
     // '*pdNumber'.
@@ -122,15 +115,19 @@ public:
     {
         if (!HoldsPlainRun())
             return false;
-        SQXPlainRun tRun = ResumePlainRun(StartPlainRun());
-        *plStatus = tRun.pStopped ? FinishStoppedRun(tRun, pdNumber) : 0;
+        SQXPlainRun tRun = StartPlainRun<true>();
+        *plStatus = tRun.pStopped ? FinishStoppedRun(tRun.pStopped, tRun.lStatus, pdNumber) : 0;
         if (!tRun.pStopped)
             *pdNumber = tRun.dNumber;
         return true;
     }
     // After a run that passed the last operator, the number its result holds when
-    // the steps bound it as a plain number; else null, and GetResultValue tells.
-    const double* GetBoundResultNumber() const { return m_lResultIndex < 0 ? m_tProgram.pdLastResult : nullptr; }
+    // the steps bound it as a plain number and still hold; else null, and
+    // GetResultValue tells.
+    const double* GetBoundResultNumber() const
+    {
+        return m_lResultIndex < 0 && HoldsPlainRun() ? m_tProgram.pdLastResult : nullptr;
+    }
     // Resolve, then on success the result value (which may be null).
     long Resolve(CQXDatum** ppResult, bool bNewBuild = false);
     // Resolve, then the real part of the result; 0.0 on an error or without one.

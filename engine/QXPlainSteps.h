@@ -1,6 +1,7 @@
 // The steps of the optimized resolver that run no operator, run inline wherever a
-// loop needs them: the resolver's own loops and the call by handle, which runs a
-// parsed expression's plain steps without passing through the resolver.
+// loop needs them: the resolver's own loops and a parsed expression's run to a
+// number (CQXExecutor::RunToNumber), which runs its plain steps without passing
+// through the resolver.
 #pragma once
 
 #include "QXArithmeticKernels.h"

@@ -12,9 +12,68 @@
 #include "QXOperatorID.h"
 #include "QXPlainSteps.h"
 
+#include <iterator>
 #include <new>
 
 namespace {
+
+// Whether 'aeKinds' follow one another in the enumeration, first to last, so that
+// a range test finds them and an index into them tells the kind of the same place
+// in a list beside them.
+template <std::size_t N>
+constexpr bool LieTogether(const EQXInlineKind (&aeKinds)[N])
+{
+    for (std::size_t i = 1; i < N; ++i)
+        if (aeKinds[i] != aeKinds[0] + static_cast<long>(i))
+            return false;
+    return true;
+}
+
+// Whether 'eKind' is one of 'aeKinds', which lie together.
+template <std::size_t N>
+constexpr bool IsAmong(EQXInlineKind eKind, const EQXInlineKind (&aeKinds)[N])
+{
+    return eKind >= aeKinds[0] && eKind <= aeKinds[N - 1];
+}
+
+// Comparisons of two numbers; the same taking the branch after them; an assigned
+// sum taking that branch too. Each list in the same order.
+constexpr EQXInlineKind kComparisons[] = {
+    eQXInlineEqual,   eQXInlineNotEqual,    eQXInlineLess,
+    eQXInlineGreater, eQXInlineLessOrEqual, eQXInlineGreaterOrEqual,
+};
+static_assert(LieTogether(kComparisons));
+constexpr EQXInlineKind kComparisonsThenBranch[] = {
+    eQXInlineEqualThenBranch,   eQXInlineNotEqualThenBranch,    eQXInlineLessThenBranch,
+    eQXInlineGreaterThenBranch, eQXInlineLessOrEqualThenBranch, eQXInlineGreaterOrEqualThenBranch,
+};
+static_assert(LieTogether(kComparisonsThenBranch) && std::size(kComparisonsThenBranch) == std::size(kComparisons));
+constexpr EQXInlineKind kIncrementsThenBranch[] = {
+    eQXInlineAddThenAssignThenEqualBranch,       eQXInlineAddThenAssignThenNotEqualBranch,
+    eQXInlineAddThenAssignThenLessBranch,        eQXInlineAddThenAssignThenGreaterBranch,
+    eQXInlineAddThenAssignThenLessOrEqualBranch, eQXInlineAddThenAssignThenGreaterOrEqualBranch,
+};
+static_assert(LieTogether(kIncrementsThenBranch) && std::size(kIncrementsThenBranch) == std::size(kComparisons));
+
+// Logical operators over booleans.
+constexpr EQXInlineKind kLogicals[] = {eQXInlineAnd, eQXInlineOr, eQXInlineExOr, eQXInlineNot};
+static_assert(LieTogether(kLogicals));
+
+// The kinds QXS_RunPlainStep computes a number for and then moves on to the next step.
+constexpr EQXInlineKind kNumberKinds[] = {
+    eQXInlineAdd,           eQXInlineSubtract,           eQXInlineMultiply,          eQXInlineDivide,
+    eQXInlineRemainder,     eQXInlinePower,              eQXInlineNegate,            eQXInlineSine,
+    eQXInlineCosine,        eQXInlineTangent,            eQXInlineSquareRoot,        eQXInlineAbsoluteValue,
+    eQXInlineSquare,        eQXInlineCube,               eQXInlineMinimum,           eQXInlineMaximum,
+    eQXInlineFunction,      eQXInlineScaledFunction,     eQXInlineBitwiseAnd,        eQXInlineBitwiseOr,
+    eQXInlineBitwiseExOr,   eQXInlineBitwiseImplication, eQXInlineBitwiseEquivalence, eQXInlineOnesComplement,
+};
+static_assert(LieTogether(kNumberKinds));
+
+// GetResolver gives the complex baseline resolver for the classes from its own to
+// this one.
+constexpr int kLastComplexClass = 6;
+static_assert(kLastComplexClass == eQXComplexBaselineResolver + 2, "classes 4, 5 and 6");
 
 // The angle factor of a resolver without a context: operands count as radians.
 constexpr double kRadiansFactor = 1.0;
@@ -123,12 +182,12 @@ bool IsBinary(EQXInlineKind eKind)
 
 bool IsComparison(EQXInlineKind eKind)
 {
-    return eKind >= eQXInlineEqual && eKind <= eQXInlineGreaterOrEqual;
+    return IsAmong(eKind, kComparisons);
 }
 
 bool IsLogical(EQXInlineKind eKind)
 {
-    return eKind >= eQXInlineAnd && eKind <= eQXInlineNot;
+    return IsAmong(eKind, kLogicals);
 }
 
 // The kinds that take the context's angle factor as their second operand.
@@ -253,15 +312,15 @@ EQXInlineKind AssigningKindOf(EQXInlineKind eKind)
     }
 }
 
-// The comparison that also takes the branch after it.
+// The comparison 'eKind' that also takes the branch after it.
 EQXInlineKind BranchingKindOf(EQXInlineKind eKind)
 {
-    return static_cast<EQXInlineKind>(eQXInlineEqualThenBranch + (eKind - eQXInlineEqual));
+    return kComparisonsThenBranch[eKind - kComparisons[0]];
 }
 
 bool IsComparisonThenBranch(EQXInlineKind eKind)
 {
-    return eKind >= eQXInlineEqualThenBranch && eKind <= eQXInlineGreaterOrEqualThenBranch;
+    return IsAmong(eKind, kComparisonsThenBranch);
 }
 
 // Jumps that only lead to each other run for ever; past this many hops their own
@@ -409,18 +468,16 @@ void FuseTestAfterIncrement(SQXInlineStep& s)
     const SQXInlineStep& tTest = *s.pNext;
     if (s.eKind != eQXInlineAddThenAssign || !IsComparisonThenBranch(tTest.eKind))
         return;
-    s.eKind = static_cast<EQXInlineKind>(eQXInlineAddThenAssignThenEqualBranch +
-                                         (tTest.eKind - eQXInlineEqualThenBranch));
+    s.eKind = kIncrementsThenBranch[tTest.eKind - kComparisonsThenBranch[0]];
     s.pdOtherFirst = tTest.pdFirst;
     s.pdOtherSecond = tTest.pdSecond;
     s.pTaken = tTest.pTaken;
     s.pOther = tTest.pOther;
 }
 
-// The kinds QXS_RunPlainStep computes a number for and then moves on to the next step.
 bool MakesNumberAndFollows(EQXInlineKind eKind)
 {
-    return (eKind >= eQXInlineAdd && eKind <= eQXInlineOnesComplement);
+    return IsAmong(eKind, kNumberKinds);
 }
 
 // Whether the number step 's' computes last is the one at 'pdLastResult'.
@@ -437,6 +494,29 @@ bool CallsKernel(EQXInlineKind eKind)
 {
     return eKind == eQXInlinePower || eKind == eQXInlineSine || eKind == eQXInlineCosine ||
            eKind == eQXInlineTangent || eKind == eQXInlineFunction || eKind == eQXInlineScaledFunction;
+}
+
+// Runs 'fnVisit'(CQXDatum*) on each plain value that a bound step may read or write
+// (its operands and its result) and on the last operator's result when the steps
+// hand its number over.
+template <typename F>
+void ForEachBoundValue(const SQXRunProgram& tProgram, F fnVisit)
+{
+    auto VisitPlain = [&](CQXDatum* pValue) {
+        if (BindableNumber(pValue) || BindableBoolean(pValue))
+            fnVisit(pValue);
+    };
+    for (long i = 0; i < tProgram.lCount; ++i) {
+        if (tProgram.pSteps[i].eKind == eQXInlineCall)
+            continue;
+        CQXDatum* const* ppOperands = tProgram.pppOperandLists ? tProgram.pppOperandLists[i] : nullptr;
+        for (long j = 0; ppOperands && j < tProgram.ppOperators[i]->GetOperandCount(); ++j)
+            VisitPlain(ppOperands[j]);
+        if (tProgram.ppResults)
+            VisitPlain(tProgram.ppResults[i]);
+    }
+    if (tProgram.pdLastResult)
+        VisitPlain(tProgram.ppResults[tProgram.lCount - 1]);
 }
 
 // Whether step 's' may lead to 'pEnd'.
@@ -492,6 +572,7 @@ long CQXComplexBaselineResolver::Resolve(SQXRunProgram& tProgram, long& pc)
 CQXRealOptimizedResolver::CQXRealOptimizedResolver(const CQXExecutor* pContext)
     : m_pdAngleToRadiansFactor(pContext ? pContext->GetAngleToRadiansFactorAddress() : &kRadiansFactor)
     , m_pdRadiansToAngleFactor(pContext ? pContext->GetRadiansToAngleFactorAddress() : &kRadiansFactor)
+    , m_pStorageMoves(pContext ? &pContext->GetStorageMoves() : &CQXStorageMoves::Shared())
 {
     SetObjectTag("__OLORERO__");
 }
@@ -607,11 +688,27 @@ void CQXRealOptimizedResolver::BindStep(SQXRunProgram& tProgram, long i) const
         tStep = SQXInlineStep{};  // no half-bound call
 }
 
+// A value that the steps of two contexts bind is watched by the shared count; so
+// are all the values of steps that bind one of those, which then read that count.
+CQXStorageMoves& CQXRealOptimizedResolver::WatchBoundValues(const SQXRunProgram& tProgram) const
+{
+    CQXStorageMoves& own = *m_pStorageMoves;
+    bool bShared = own.IsShared();
+    ForEachBoundValue(tProgram, [&](CQXDatum* pValue) { bShared = bShared || !pValue->WatchStorage(own); });
+    if (!bShared)
+        return own;
+    ForEachBoundValue(tProgram, [](CQXDatum* pValue) { pValue->ShareStorageWatch(); });
+    return CQXStorageMoves::Shared();
+}
+
 void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram) const
 {
     if (!tProgram.pSteps)
         return;
-    tProgram.ulBoundGeneration = CQXDatum::GetStorageGeneration();
+    // Read before any address is taken: a move from here on changes the count the
+    // steps compare with.
+    const unsigned long ulOwnCount = m_pStorageMoves->GetCount();
+    const unsigned long ulSharedCount = CQXStorageMoves::Shared().GetCount();
     const long lCount = tProgram.lCount;
     SQXInlineStep* const pEnd = tProgram.pSteps + lCount;
     // Without a step that runs through DoOperation no operator code, and so no host
@@ -641,6 +738,9 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram) const
         if (LeadsTo(s, pEnd) && !s.bGivesLastResult)
             pEnd->bGivesLastResult = false;
     }
+    const CQXStorageMoves& moves = WatchBoundValues(tProgram);
+    tProgram.pMoves = &moves;
+    tProgram.ulBoundGeneration = moves.IsShared() ? ulSharedCount : ulOwnCount;
     tProgram.bStepsBound = true;
     tProgram.ulPlainRunGeneration = lCount > 0 && !bCallsOperators ? tProgram.ulBoundGeneration : kNoPlainRun;
     tProgram.ulKernelFreeRunGeneration = bCallsKernels ? kNoPlainRun : tProgram.ulPlainRunGeneration;
@@ -654,16 +754,21 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram) const
 // did.
 long CQXRealOptimizedResolver::Resolve(SQXRunProgram& tProgram, long& pc)
 {
-    if (!tProgram.pSteps || !tProgram.bStepsBound || tProgram.ulBoundGeneration != CQXDatum::GetStorageGeneration() ||
-        !IsWithin(pc, CountOf(tProgram)))
+    if (!tProgram.pSteps || !tProgram.HoldsSteps() || !IsWithin(pc, CountOf(tProgram)))
         return RunSteps(tProgram, pc);
     SQXPlainRun tRun = QXS_RunPlainSteps<true>(tProgram, tProgram.pSteps + pc);
     if (!tRun.pStopped) {
         pc = tProgram.lCount;
         return 0;
     }
-    pc = tRun.pStopped - tProgram.pSteps;  // a failed inline operator leaves the counter on itself
-    return tRun.lStatus != 0 ? tRun.lStatus : RunSteps(tProgram, pc);
+    return GoOnFrom(tProgram, tRun.pStopped, tRun.lStatus, pc);
+}
+
+long CQXRealOptimizedResolver::GoOnFrom(SQXRunProgram& tProgram, const SQXInlineStep* pStopped, long lStatus,
+                                        long& pc) const
+{
+    pc = pStopped - tProgram.pSteps;  // a failed inline operator leaves the counter on itself
+    return lStatus != 0 ? lStatus : RunSteps(tProgram, pc);
 }
 
 // Binding a step costs more than running its operator once, so a run in which no
@@ -681,7 +786,7 @@ long CQXRealOptimizedResolver::RunSteps(SQXRunProgram& tProgram, long& pc) const
 {
     if (!HasStepRoom(tProgram))
         return RunRealForms(tProgram, pc);
-    if (!tProgram.bStepsBound || tProgram.ulBoundGeneration != CQXDatum::GetStorageGeneration())
+    if (!tProgram.HoldsSteps())
         BindSteps(tProgram);
     const unsigned long ulCount = CountOf(tProgram);
     if (!IsWithin(pc, ulCount))
@@ -706,7 +811,7 @@ long CQXRealOptimizedResolver::RunSteps(SQXRunProgram& tProgram, long& pc) const
         lStatus = tProgram.ppOperators[pc]->DoOperation(pc);
         if (lStatus != 0)
             return lStatus;
-        if (tProgram.ulBoundGeneration != CQXDatum::GetStorageGeneration())
+        if (!tProgram.HoldsSteps())
             BindSteps(tProgram);
         if (!IsWithin(pc, ulCount))
             return FinishRun(pc, ulCount);
@@ -719,8 +824,8 @@ CQXResolver* CQXExecutor::GetResolver(EQXResolverClass eClass)
     int nSlot = kOptimizedSlot;
     if (eClass == eQXRealBaselineResolver)
         nSlot = kBaselineSlot;
-    else if (eClass >= eQXComplexBaselineResolver && eClass <= eQXComplexBaselineResolver + 2)
-        nSlot = kComplexSlot;  // 4, 5 and 6
+    else if (eClass >= eQXComplexBaselineResolver && eClass <= kLastComplexClass)
+        nSlot = kComplexSlot;
     CQXResolver*& pResolver = m_apResolvers[nSlot];
     if (!pResolver) {
         if (nSlot == kBaselineSlot)

@@ -7,6 +7,7 @@
 
 #include "QXLinkedObject.h"
 #include "QXOperator.h"
+#include "QXStorageMoves.h"
 
 class CQXArena;
 class CQXDatum;
@@ -179,7 +180,7 @@ struct SQXInlineStep {
     bool bEntered = false;
 };
 
-// No storage generation: the generation counts up from 0 and never gets there.
+// No count of storage moves: a count goes up from 0 and never gets there.
 constexpr unsigned long kNoPlainRun = ~0UL;
 
 // What a resolver runs: the arrays of a finalized expression, indexed by the program
@@ -198,20 +199,24 @@ struct SQXRunProgram {
     // Per operator, the operator that reads its result, 0 for none; without them
     // every result an assignment gives is taken to be read.
     const long* plResultReaders = nullptr;
-    // The steps hold while the value storage has not moved since they were bound
-    // (CQXDatum::GetStorageGeneration).
+    // The steps hold while the values they bound have not moved: while the count
+    // that watches those values (its context's, or the shared one when some of them
+    // are watched by another) is what it was when they were bound.
     bool bStepsBound = false;
+    const CQXStorageMoves* pMoves = &CQXStorageMoves::Shared();
     unsigned long ulBoundGeneration = 0;
     // The last operator's result as bound, when it is a plain number: what a run
     // that passes the last operator gives.
     const double* pdLastResult = nullptr;
-    // The generation the steps were bound in when a run of them calls no operator,
-    // else kNoPlainRun: one test tells whether such a
-    // run from the first step may start (CQXExpression::HoldsPlainRun).
+    // The count the steps were bound at when a run of them calls no operator, else
+    // kNoPlainRun: one test tells whether such a run from the first step may start
+    // (CQXExpression::HoldsPlainRun).
     unsigned long ulPlainRunGeneration = kNoPlainRun;
-    // The same generation when, besides, no step calls a kernel out of line
+    // The same count when, besides, no step calls a kernel out of line
     // (QXS_RunKernel): a plain run that the loop calling nothing runs to its end.
     unsigned long ulKernelFreeRunGeneration = kNoPlainRun;
+
+    bool HoldsSteps() const { return bStepsBound && ulBoundGeneration == pMoves->GetCount(); }
 };
 
 class CQXResolver : public CQXLinkedObject {
@@ -248,7 +253,8 @@ public:
 // keyword that changes the unit acts at once.
 class CQXRealOptimizedResolver : public CQXResolver {
 public:
-    // 'pContext' supplies the angle factors; without one they are 1.
+    // 'pContext' supplies the angle factors and the count that watches the values
+    // the steps bind; without one the factors are 1 and the count the shared one.
     explicit CQXRealOptimizedResolver(const CQXExecutor* pContext);
     long Resolve(SQXRunProgram& tProgram, long& pc) override;
     // Steps that are not bound yet stay so while every operator runs once: the
@@ -267,8 +273,12 @@ public:
     void BindSteps(SQXRunProgram& tProgram) const;
 
     // Every kind from the step at 'pc' on, binding the steps first when they do not
-    // hold: where a run of plain steps goes on from the step it stopped at.
+    // hold.
     long RunSteps(SQXRunProgram& tProgram, long& pc) const;
+    // Where a run of plain steps that stopped at 'pStopped' with 'lStatus' goes on:
+    // the counter on that step, and its status, or RunSteps from there when it
+    // runs an operator.
+    long GoOnFrom(SQXRunProgram& tProgram, const SQXInlineStep* pStopped, long lStatus, long& pc) const;
 
 private:
     // Binds the step of operator 'i'; it stays a call when a value is not plain or a
@@ -276,7 +286,12 @@ private:
     void BindStep(SQXRunProgram& tProgram, long i) const;
     // The context's factor that a kernel takes, where it lies.
     const double* FactorAddressOf(EQXKernelFactor eFactor) const;
+    // Has the moves of every value the bound steps read or write counted in one
+    // count, the context's where no other watches one of them, else the shared one;
+    // returns that count.
+    CQXStorageMoves& WatchBoundValues(const SQXRunProgram& tProgram) const;
 
     const double* m_pdAngleToRadiansFactor;
     const double* m_pdRadiansToAngleFactor;
+    CQXStorageMoves* m_pStorageMoves;
 };

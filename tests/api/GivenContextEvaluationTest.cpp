@@ -144,6 +144,35 @@ TEST_F(GivenContextEvaluation, EveryOutcomeIsTheGeneralWays)
     qxDeleteOp('G', "twice");
 }
 
+// A bound run that asks for complex mode fails while complex results are not
+// allowed; once they are, it goes on in complex mode, and its result is read as the
+// complex value it is, not through the real steps' bindings, on that run as on every
+// later one. The given way, the general way of a thread that never looked the handle
+// up, and the text agree.
+TEST_F(GivenContextEvaluation, ARunThatTurnsComplexReportsItsComplexResult)
+{
+    const char* pszText = "sqrt(y) * 2 + x";
+    QXHandle ullParsed = qxParseExp(pszText);
+    ASSERT_NE(ullParsed, 0u);
+    for (int nRun = 0; nRun < 5; ++nRun) {
+        SCOPED_TRACE(nRun);
+        const bool bAllowed = nRun >= 2;
+        qxSetAllowComplexResults(bAllowed);
+        SOutcome tGiven = OutcomeOf([&] { return qxEvalExpHndlToNum(ullParsed); });
+        SOutcome tGeneral = OutcomeOf([&] { return qxEvalExpStrToNum(pszText); });
+        ExpectSameOutcome(tGiven, tGeneral);
+        EXPECT_EQ(tGiven.lErrorID, bAllowed ? 0 : kErrorResultIsComplex);
+        if (bAllowed) {
+            EXPECT_EQ(tGiven.cResultType, 'C');
+        }
+    }
+    double dOtherThread = 0.0;
+    RunOnNewThread([&] { dOtherThread = qxEvalExpHndlToNum(ullParsed); });
+    EXPECT_EQ(dOtherThread, 1.5);
+    EXPECT_EQ(qxGetLastResultType(), 'C');
+    qxDeleteExp(ullParsed);
+}
+
 // A host function inside a run by the given way that evaluates by handle in the
 // same context enters it again, and the outer run goes on.
 TEST_F(GivenContextEvaluation, AHostFunctionEvaluatingByHandleInsideEntersAgain)

@@ -88,6 +88,15 @@ unsigned long CountOf(const SQXRunProgram& tProgram)
     return tProgram.lCount > 0 ? static_cast<unsigned long>(tProgram.lCount) : 0;
 }
 
+// The value a run that passes the last operator gives: that operator's result, or
+// without operators the lone operand.
+CQXDatum* FinalValueOf(const SQXRunProgram& tProgram)
+{
+    if (tProgram.lCount <= 0)
+        return tProgram.pLoneOperand;
+    return tProgram.ppResults ? tProgram.ppResults[tProgram.lCount - 1] : nullptr;
+}
+
 // The counter as an index of the program: one unsigned test covers both ends, a
 // negative counter being a very large one.
 bool IsWithin(long pc, unsigned long ulCount)
@@ -497,8 +506,8 @@ bool CallsKernel(EQXInlineKind eKind)
 }
 
 // Runs 'fnVisit'(CQXDatum*) on each plain value that a bound step may read or write
-// (its operands and its result) and on the last operator's result when the steps
-// hand its number over.
+// (its operands and its result) and on the value a run past the end gives when the
+// steps hand its number over.
 template <typename F>
 void ForEachBoundValue(const SQXRunProgram& tProgram, F fnVisit)
 {
@@ -516,7 +525,7 @@ void ForEachBoundValue(const SQXRunProgram& tProgram, F fnVisit)
             VisitPlain(tProgram.ppResults[i]);
     }
     if (tProgram.pdLastResult)
-        VisitPlain(tProgram.ppResults[tProgram.lCount - 1]);
+        VisitPlain(FinalValueOf(tProgram));
 }
 
 // Whether step 's' may lead to 'pEnd'.
@@ -715,7 +724,7 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram) const
     // code, runs inside a real run.
     bool bCallsOperators = false;
     bool bCallsKernels = false;
-    tProgram.pdLastResult = lCount > 0 && tProgram.ppResults ? BindableNumber(tProgram.ppResults[lCount - 1]) : nullptr;
+    tProgram.pdLastResult = BindableNumber(FinalValueOf(tProgram));
     for (long i = 0; i < lCount; ++i) {
         BindStep(tProgram, i);
         if (tProgram.pSteps[i].eKind == eQXInlineCall)
@@ -731,7 +740,8 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram) const
         ChainStep(tProgram, i);
     for (long i = 0; i < lCount; ++i)
         FuseTestAfterIncrement(tProgram.pSteps[i]);
-    pEnd->bGivesLastResult = tProgram.pdLastResult != nullptr;
+    // Without steps the run starts at the end, with no number at hand.
+    pEnd->bGivesLastResult = tProgram.pdLastResult != nullptr && lCount > 0;
     for (long i = 0; i < lCount; ++i) {
         SQXInlineStep& s = tProgram.pSteps[i];
         s.bGivesLastResult = tProgram.pdLastResult && GivesLastResult(s, tProgram.pdLastResult);
@@ -742,7 +752,7 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram) const
     tProgram.pMoves = &moves;
     tProgram.ulBoundGeneration = moves.IsShared() ? ulSharedCount : ulOwnCount;
     tProgram.bStepsBound = true;
-    tProgram.ulPlainRunGeneration = lCount > 0 && !bCallsOperators ? tProgram.ulBoundGeneration : kNoPlainRun;
+    tProgram.ulPlainRunGeneration = !bCallsOperators ? tProgram.ulBoundGeneration : kNoPlainRun;
     tProgram.ulKernelFreeRunGeneration = bCallsKernels ? kNoPlainRun : tProgram.ulPlainRunGeneration;
 }
 

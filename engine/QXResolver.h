@@ -199,14 +199,17 @@ struct SQXRunProgram {
     // Per operator, the operator that reads its result, 0 for none; without them
     // every result an assignment gives is taken to be read.
     const long* plResultReaders = nullptr;
+    // The result of a program without operators, which is its last operand, when the
+    // program was linked; with operators the last operator's result is.
+    CQXDatum* pLoneOperand = nullptr;
     // The steps hold while the values they bound have not moved: while the count
     // that watches those values (its context's, or the shared one when some of them
     // are watched by another) is what it was when they were bound.
     bool bStepsBound = false;
     const CQXStorageMoves* pMoves = &CQXStorageMoves::Shared();
     unsigned long ulBoundGeneration = 0;
-    // The last operator's result as bound, when it is a plain number: what a run
-    // that passes the last operator gives.
+    // The last operator's result (or the lone operand) as bound, when it is a plain
+    // number: what a run that passes the last operator gives.
     const double* pdLastResult = nullptr;
     // The count the steps were bound at when a run of them calls no operator, else
     // kNoPlainRun: one test tells whether such a run from the first step may start

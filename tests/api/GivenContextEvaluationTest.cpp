@@ -107,6 +107,7 @@ TEST_F(GivenContextEvaluation, EveryOutcomeIsTheGeneralWays)
         bool bHoldsPlainRun;
     };
     const Case kCases[] = {
+        {"x", true},                      // an operand alone: no step
         {"y + x", true},
         {"(2 * y + 2 * x)", true},
         {"x / ((x + y) + (x - y)) / y", true},

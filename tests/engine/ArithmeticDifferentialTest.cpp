@@ -130,7 +130,9 @@ TEST(ArithmeticDifferential, TextParsedAndBaselineRunsAgree)
         {"171!", kErrorOverflow, 0.0},
         {"(-1)!", kErrorResultNotDefined, 0.0},
         {"(1E300*1E300)!", kErrorResultNotDefined, 0.0},
-        // Constants.
+        // An operand alone, and constants.
+        {"x", 0, -1.5},
+        {"2.5", 0, 2.5},
         {"pi", 0, std::numbers::pi},
         {"2*phi - 1", 0, 2 * 1.618033988749895 - 1},
         {"euler", 0, 0.5772156649015329},

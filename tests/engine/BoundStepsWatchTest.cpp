@@ -87,6 +87,25 @@ TEST(BoundStepsWatch, AValueBoundInTwoContextsMovesForBoth)
     EXPECT_EQ(second->EvaluateToNumber(pSecond), 21.0);
 }
 
+// An expression that is one variable runs no step and hands over the variable's
+// number where it was bound: a move of the variable has it read where it went.
+TEST(BoundStepsWatch, ALoneOperandIsReadWhereItsStorageMoved)
+{
+    CTestContext context;
+    CQXDatum* pValue = context.AddNumber("x", 1.5);
+    ASSERT_NE(pValue, nullptr);
+    CQXExpression* pParsed = ParseAndBind(context, "x");
+    ASSERT_NE(pParsed, nullptr);
+    ASSERT_TRUE(pParsed->HoldsKernelFreeRun());
+    double dHost = 8.0;
+    pValue->SetOwnsValue(false);
+    pValue->SetValuePointer(&dHost);
+    EXPECT_EQ(context->EvaluateToNumber(pParsed), 8.0);
+    dHost = -3.0;
+    EXPECT_EQ(context->EvaluateToNumber(pParsed), -3.0);
+    EXPECT_TRUE(pParsed->HoldsKernelFreeRun()) << "bound again where the value went";
+}
+
 // The count that watched a value goes with the last of the context and the values
 // it watched, in either order: a value that outlives the context still tells its
 // moves.

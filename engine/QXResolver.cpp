@@ -61,22 +61,43 @@ static_assert(LieTogether(kLogicals));
 
 // The kinds QXS_RunPlainStep computes a number for and then moves on to the next step.
 constexpr EQXInlineKind kNumberKinds[] = {
-    eQXInlineAdd,           eQXInlineSubtract,           eQXInlineMultiply,          eQXInlineDivide,
-    eQXInlineRemainder,     eQXInlinePower,              eQXInlineNegate,            eQXInlineSine,
-    eQXInlineCosine,        eQXInlineTangent,            eQXInlineSquareRoot,        eQXInlineAbsoluteValue,
-    eQXInlineSquare,        eQXInlineCube,               eQXInlineMinimum,           eQXInlineMaximum,
-    eQXInlineFunction,      eQXInlineScaledFunction,     eQXInlineBitwiseAnd,        eQXInlineBitwiseOr,
-    eQXInlineBitwiseExOr,   eQXInlineBitwiseImplication, eQXInlineBitwiseEquivalence, eQXInlineOnesComplement,
+    eQXInlineAdd,           eQXInlineSubtract,        eQXInlineMultiply,           eQXInlineDivide,
+    eQXInlineRemainder,     eQXInlinePower,           eQXInlineNegate,             eQXInlineSine,
+    eQXInlineCosine,        eQXInlineTangent,         eQXInlineSineOfRadians,      eQXInlineCosineOfRadians,
+    eQXInlineTangentOfRadians, eQXInlineSquareRoot,   eQXInlineAbsoluteValue,      eQXInlineSquare,
+    eQXInlineCube,          eQXInlineMinimum,         eQXInlineMaximum,            eQXInlineFunction,
+    eQXInlineScaledFunction, eQXInlineBitwiseAnd,     eQXInlineBitwiseOr,          eQXInlineBitwiseExOr,
+    eQXInlineBitwiseImplication, eQXInlineBitwiseEquivalence, eQXInlineOnesComplement,
 };
 static_assert(LieTogether(kNumberKinds));
+
+// The circular functions with the angle factor; the same in radians, without it.
+constexpr EQXInlineKind kCircularKinds[] = {eQXInlineSine, eQXInlineCosine, eQXInlineTangent};
+static_assert(LieTogether(kCircularKinds));
+constexpr EQXInlineKind kRadiansCircularKinds[] = {
+    eQXInlineSineOfRadians,
+    eQXInlineCosineOfRadians,
+    eQXInlineTangentOfRadians,
+};
+static_assert(LieTogether(kRadiansCircularKinds) && std::size(kRadiansCircularKinds) == std::size(kCircularKinds));
+
+// The arithmetic a circular function in radians is fused with, and the fused kinds,
+// by arithmetic and then by function in the orders of the two lists.
+constexpr EQXInlineKind kArithmeticKinds[] = {eQXInlineAdd, eQXInlineSubtract, eQXInlineMultiply, eQXInlineDivide};
+static_assert(LieTogether(kArithmeticKinds));
+constexpr EQXInlineKind kArithmeticThenCircularKinds[] = {
+    eQXInlineAddThenSine,      eQXInlineAddThenCosine,      eQXInlineAddThenTangent,
+    eQXInlineSubtractThenSine, eQXInlineSubtractThenCosine, eQXInlineSubtractThenTangent,
+    eQXInlineMultiplyThenSine, eQXInlineMultiplyThenCosine, eQXInlineMultiplyThenTangent,
+    eQXInlineDivideThenSine,   eQXInlineDivideThenCosine,   eQXInlineDivideThenTangent,
+};
+static_assert(LieTogether(kArithmeticThenCircularKinds) &&
+              std::size(kArithmeticThenCircularKinds) == std::size(kArithmeticKinds) * std::size(kCircularKinds));
 
 // GetResolver gives the complex baseline resolver for the classes from its own to
 // this one.
 constexpr int kLastComplexClass = 6;
 static_assert(kLastComplexClass == eQXComplexBaselineResolver + 2, "classes 4, 5 and 6");
-
-// The angle factor of a resolver without a context: operands count as radians.
-constexpr double kRadiansFactor = 1.0;
 
 // The slots of the context's resolvers; no other slot is filled.
 constexpr int kOptimizedSlot = 0;
@@ -202,8 +223,13 @@ bool IsLogical(EQXInlineKind eKind)
 // The kinds that take the context's angle factor as their second operand.
 bool TakesFactor(EQXInlineKind eKind)
 {
-    return eKind == eQXInlineSine || eKind == eQXInlineCosine || eKind == eQXInlineTangent ||
-           eKind == eQXInlineScaledFunction;
+    return IsAmong(eKind, kCircularKinds) || eKind == eQXInlineScaledFunction;
+}
+
+// The kind of circular function 'eKind' with its operand in radians.
+EQXInlineKind InRadians(EQXInlineKind eKind)
+{
+    return kRadiansCircularKinds[eKind - kCircularKinds[0]];
 }
 
 // Whether an operator with 'lCount' operands fits the inline kind: min and max take
@@ -332,6 +358,14 @@ bool IsComparisonThenBranch(EQXInlineKind eKind)
     return IsAmong(eKind, kComparisonsThenBranch);
 }
 
+// The arithmetic 'eArithmetic' that also computes the circular function in radians
+// 'eFunction' of its number.
+EQXInlineKind ThenCircularKindOf(EQXInlineKind eArithmetic, EQXInlineKind eFunction)
+{
+    return kArithmeticThenCircularKinds[(eArithmetic - kArithmeticKinds[0]) * std::size(kRadiansCircularKinds) +
+                                        (eFunction - kRadiansCircularKinds[0])];
+}
+
 // Jumps that only lead to each other run for ever; past this many hops their own
 // steps do so.
 constexpr int kMaxJumpHops = 8;
@@ -456,6 +490,11 @@ void ChainStep(SQXRunProgram& tProgram, long i)
             lNext = i + 3;
         }
         lNext = FollowJumps(pSteps, lNext, lCount);
+    } else if (IsAmong(s.eKind, kArithmeticKinds) && pFollower && IsAmong(pFollower->eKind, kRadiansCircularKinds) &&
+               pFollower->pdFirst == s.pdResult) {
+        s.eKind = ThenCircularKindOf(s.eKind, pFollower->eKind);
+        s.pdResult = pFollower->pdResult;
+        lNext = FollowJumps(pSteps, i + 2, lCount);
     } else if (AssigningKindOf(s.eKind) != eQXInlineCall && pFollower && pFollower->eKind == eQXInlineAssign &&
                pFollower->pdSecond == s.pdResult && !IsReadBeyond(tProgram, i + 1, -1)) {
         s.eKind = AssigningKindOf(s.eKind);
@@ -495,14 +534,16 @@ bool GivesLastResult(const SQXInlineStep& s, const double* pdLastResult)
     if (s.eKind == eQXInlineMultiplyThenAdd || s.eKind == eQXInlineMultiplyThenSubtract ||
         s.eKind == eQXInlineSumOfProducts || s.eKind == eQXInlineDifferenceOfProducts)
         return s.pdSumResult == pdLastResult;
-    return MakesNumberAndFollows(s.eKind) && s.pdResult == pdLastResult;
+    return (MakesNumberAndFollows(s.eKind) || IsAmong(s.eKind, kArithmeticThenCircularKinds)) &&
+           s.pdResult == pdLastResult;
 }
 
-// The kinds QXS_RunPlainStep runs through QXS_RunKernel.
+// The kinds QXS_RunPlainStep runs only with kCallsKernels.
 bool CallsKernel(EQXInlineKind eKind)
 {
-    return eKind == eQXInlinePower || eKind == eQXInlineSine || eKind == eQXInlineCosine ||
-           eKind == eQXInlineTangent || eKind == eQXInlineFunction || eKind == eQXInlineScaledFunction;
+    return eKind == eQXInlinePower || IsAmong(eKind, kCircularKinds) || IsAmong(eKind, kRadiansCircularKinds) ||
+           eKind == eQXInlineFunction || eKind == eQXInlineScaledFunction ||
+           IsAmong(eKind, kArithmeticThenCircularKinds);
 }
 
 // Runs 'fnVisit'(CQXDatum*) on each plain value that a bound step may read or write
@@ -579,6 +620,7 @@ long CQXComplexBaselineResolver::Resolve(SQXRunProgram& tProgram, long& pc)
 }
 
 CQXRealOptimizedResolver::CQXRealOptimizedResolver(const CQXExecutor* pContext)
+    // Without a context, operands count as radians.
     : m_pdAngleToRadiansFactor(pContext ? pContext->GetAngleToRadiansFactorAddress() : &kRadiansFactor)
     , m_pdRadiansToAngleFactor(pContext ? pContext->GetRadiansToAngleFactorAddress() : &kRadiansFactor)
     , m_pStorageMoves(pContext ? &pContext->GetStorageMoves() : &CQXStorageMoves::Shared())
@@ -674,6 +716,10 @@ void CQXRealOptimizedResolver::BindStep(SQXRunProgram& tProgram, long i) const
         if (eKind == eQXInlineFunction ? !tStep.pfnFunction : !tStep.pfnScaledFunction)
             eKind = eQXInlineCall;
     }
+    // Radians as the context measures angles now: a change to or from them has the
+    // steps bound again (CQXExecutor::SetAngleUnit).
+    if (IsAmong(eKind, kCircularKinds) && *m_pdAngleToRadiansFactor == kRadiansFactor)
+        eKind = InRadians(eKind);
     CQXDatum** ppOperands = tProgram.pppOperandLists ? tProgram.pppOperandLists[i] : nullptr;
     if (eKind == eQXInlineCall || !FitsOperandCount(eKind, pOperator->GetOperandCount()))
         return;

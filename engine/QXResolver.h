@@ -35,6 +35,11 @@ enum EQXInlineKind : long {
     eQXInlineSine,
     eQXInlineCosine,
     eQXInlineTangent,
+    // Never the kind of an ID: the circular functions as bound while the context
+    // measures angles in radians, with no factor.
+    eQXInlineSineOfRadians,
+    eQXInlineCosineOfRadians,
+    eQXInlineTangentOfRadians,
     eQXInlineSquareRoot,
     eQXInlineAbsoluteValue,
     eQXInlineSquare,
@@ -94,6 +99,21 @@ enum EQXInlineKind : long {
     // Nor these: a product, the product after it, and their sum or difference.
     eQXInlineSumOfProducts,
     eQXInlineDifferenceOfProducts,
+    // Nor these: a sum, difference, product or quotient whose result only the
+    // circular function in radians right after it reads, which it then computes as
+    // well; by arithmetic, then by function, in the orders of the kinds above.
+    eQXInlineAddThenSine,
+    eQXInlineAddThenCosine,
+    eQXInlineAddThenTangent,
+    eQXInlineSubtractThenSine,
+    eQXInlineSubtractThenCosine,
+    eQXInlineSubtractThenTangent,
+    eQXInlineMultiplyThenSine,
+    eQXInlineMultiplyThenCosine,
+    eQXInlineMultiplyThenTangent,
+    eQXInlineDivideThenSine,
+    eQXInlineDivideThenCosine,
+    eQXInlineDivideThenTangent,
     // Nor these: a comparison whose result only the branch after it reads, which it
     // takes.
     eQXInlineEqualThenBranch,
@@ -123,12 +143,12 @@ constexpr unsigned char kMaxStepSpan = 3;
 // A step may also do the work of the steps right after it, which stay bound for a
 // run that enters them directly: jumps, branches and assignments move past the
 // jumps that follow them; an arithmetic step whose result the next step assigns
-// makes that assignment too, and a product that the next step adds or subtracts
-// that sum (and the assignment of the sum after it); a boolean step whose result
-// the next step branches on takes that branch; an assigned sum whose next step
+// makes that assignment too, one whose result a circular function in radians takes
+// computes that function, and a product that the next step adds or subtracts that
+// sum (and the assignment of the sum after it); a boolean step whose result the
+// next step branches on takes that branch; an assigned sum whose next step
 // compares and branches does that too. A result that only the step it is fused
-// with reads is not stored. Every other step goes on to the one right after
-// it.
+// with reads is not stored. Every other step goes on to the one right after it.
 struct SQXInlineStep {
     EQXInlineKind eKind = eQXInlineCall;
     // The step to run next, in the program's steps or the end step after them, and
@@ -252,8 +272,9 @@ public:
 };
 
 // The inline kinds through bound values, every other operator through DoOperation.
-// The circular functions read the context's angle factor at each use, so a mode
-// keyword that changes the unit acts at once.
+// The circular functions read the context's angle factor at each use, or in radians
+// none, the steps being bound again when the unit goes to or from radians; either
+// way a mode keyword that changes the unit acts at once.
 class CQXRealOptimizedResolver : public CQXResolver {
 public:
     // 'pContext' supplies the angle factors and the count that watches the values

@@ -174,6 +174,26 @@ TEST_F(GivenContextEvaluation, ARunThatTurnsComplexReportsItsComplexResult)
     qxDeleteExp(ullParsed);
 }
 
+// Steps bound in radians take no angle factor: after the host changes the unit, the
+// given way computes in the new unit, as the text does, whichever unit it was
+// bound in.
+TEST_F(GivenContextEvaluation, AChangeOfTheAngleUnitReachesTheBoundSteps)
+{
+    const char* pszText = "sin(x * 2) + cos(y) - tan(x)";
+    QXHandle ullParsed = qxParseExp(pszText);
+    ASSERT_NE(ullParsed, 0u);
+    for (char cUnit : {'R', 'D', 'R', 'G', 'M', 'R'}) {
+        SCOPED_TRACE(cUnit);
+        qxSetAngleUnit(cUnit);
+        SOutcome tGiven = OutcomeOf([&] { return qxEvalExpHndlToNum(ullParsed); });
+        SOutcome tGeneral = OutcomeOf([&] { return qxEvalExpStrToNum(pszText); });
+        ExpectSameOutcome(tGiven, tGeneral);
+        EXPECT_TRUE(IsGiven());
+    }
+    qxSetAngleUnit('D');
+    qxDeleteExp(ullParsed);
+}
+
 // A host function inside a run by the given way that evaluates by handle in the
 // same context enters it again, and the outer run goes on.
 TEST_F(GivenContextEvaluation, AHostFunctionEvaluatingByHandleInsideEntersAgain)

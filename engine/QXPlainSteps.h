@@ -230,6 +230,7 @@ template <bool kCallsKernels>
     case eQXInlineMinimum: return FinishNumber(QXK_Minimum(*a, *b, &dResult));
     case eQXInlineMaximum: return FinishNumber(QXK_Maximum(*a, *b, &dResult));
     case eQXInlinePower: return RunKernel([&](double* r) { return QXK_Power(*a, *b, r); });
+    case eQXInlineFirstPower: return RunKernel([&](double* r) { return QXK_FirstPower(*a, r); });
     case eQXInlineSine: return RunKernel([&](double* r) { return QXK_Sine(*a, *b, r); });
     case eQXInlineCosine: return RunKernel([&](double* r) { return QXK_Cosine(*a, *b, r); });
     case eQXInlineTangent: return RunKernel([&](double* r) { return QXK_Tangent(*a, *b, r); });

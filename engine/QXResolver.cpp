@@ -62,12 +62,12 @@ static_assert(LieTogether(kLogicals));
 // The kinds QXS_RunPlainStep computes a number for and then moves on to the next step.
 constexpr EQXInlineKind kNumberKinds[] = {
     eQXInlineAdd,           eQXInlineSubtract,        eQXInlineMultiply,           eQXInlineDivide,
-    eQXInlineRemainder,     eQXInlinePower,           eQXInlineNegate,             eQXInlineSine,
-    eQXInlineCosine,        eQXInlineTangent,         eQXInlineSineOfRadians,      eQXInlineCosineOfRadians,
-    eQXInlineTangentOfRadians, eQXInlineSquareRoot,   eQXInlineAbsoluteValue,      eQXInlineSquare,
-    eQXInlineCube,          eQXInlineMinimum,         eQXInlineMaximum,            eQXInlineFunction,
-    eQXInlineScaledFunction, eQXInlineBitwiseAnd,     eQXInlineBitwiseOr,          eQXInlineBitwiseExOr,
-    eQXInlineBitwiseImplication, eQXInlineBitwiseEquivalence, eQXInlineOnesComplement,
+    eQXInlineRemainder,     eQXInlinePower,           eQXInlineFirstPower,         eQXInlineNegate,
+    eQXInlineSine,          eQXInlineCosine,          eQXInlineTangent,            eQXInlineSineOfRadians,
+    eQXInlineCosineOfRadians, eQXInlineTangentOfRadians, eQXInlineSquareRoot,      eQXInlineAbsoluteValue,
+    eQXInlineSquare,        eQXInlineCube,            eQXInlineMinimum,            eQXInlineMaximum,
+    eQXInlineFunction,      eQXInlineScaledFunction,  eQXInlineBitwiseAnd,         eQXInlineBitwiseOr,
+    eQXInlineBitwiseExOr,   eQXInlineBitwiseImplication, eQXInlineBitwiseEquivalence, eQXInlineOnesComplement,
 };
 static_assert(LieTogether(kNumberKinds));
 
@@ -224,6 +224,13 @@ bool IsLogical(EQXInlineKind eKind)
 bool TakesFactor(EQXInlineKind eKind)
 {
     return IsAmong(eKind, kCircularKinds) || eKind == eQXInlineScaledFunction;
+}
+
+// Whether 'ppOperands', 'lCount' of them, are a base and the constant exponent 1.
+bool AreBaseAndConstantOne(CQXDatum* const* ppOperands, long lCount)
+{
+    const double* pdExponent = ppOperands && lCount == 2 ? BindableNumber(ppOperands[1]) : nullptr;
+    return pdExponent && ppOperands[1]->IsConstant() && *pdExponent == 1.0;
 }
 
 // The kind of circular function 'eKind' with its operand in radians.
@@ -541,9 +548,9 @@ bool GivesLastResult(const SQXInlineStep& s, const double* pdLastResult)
 // The kinds QXS_RunPlainStep runs only with kCallsKernels.
 bool CallsKernel(EQXInlineKind eKind)
 {
-    return eKind == eQXInlinePower || IsAmong(eKind, kCircularKinds) || IsAmong(eKind, kRadiansCircularKinds) ||
-           eKind == eQXInlineFunction || eKind == eQXInlineScaledFunction ||
-           IsAmong(eKind, kArithmeticThenCircularKinds);
+    return eKind == eQXInlinePower || eKind == eQXInlineFirstPower || eKind == eQXInlineFunction ||
+           eKind == eQXInlineScaledFunction || IsAmong(eKind, kCircularKinds) ||
+           IsAmong(eKind, kRadiansCircularKinds) || IsAmong(eKind, kArithmeticThenCircularKinds);
 }
 
 // Runs 'fnVisit'(CQXDatum*) on each plain value that a bound step may read or write
@@ -721,6 +728,9 @@ void CQXRealOptimizedResolver::BindStep(SQXRunProgram& tProgram, long i) const
     if (IsAmong(eKind, kCircularKinds) && *m_pdAngleToRadiansFactor == kRadiansFactor)
         eKind = InRadians(eKind);
     CQXDatum** ppOperands = tProgram.pppOperandLists ? tProgram.pppOperandLists[i] : nullptr;
+    // A constant's value stays what the binding reads.
+    if (eKind == eQXInlinePower && AreBaseAndConstantOne(ppOperands, pOperator->GetOperandCount()))
+        eKind = eQXInlineFirstPower;
     if (eKind == eQXInlineCall || !FitsOperandCount(eKind, pOperator->GetOperandCount()))
         return;
     const CQXDatum* pResult = tProgram.ppResults ? tProgram.ppResults[i] : nullptr;

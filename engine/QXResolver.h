@@ -30,6 +30,9 @@ enum EQXInlineKind : long {
     eQXInlineDivide,
     eQXInlineRemainder,
     eQXInlinePower,
+    // Never the kind of an ID: a power whose exponent is the constant 1, which calls
+    // pow for a NaN base alone.
+    eQXInlineFirstPower,
     eQXInlineNegate,
     // The circular functions, their second operand the context's angle factor.
     eQXInlineSine,

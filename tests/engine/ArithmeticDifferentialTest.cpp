@@ -122,6 +122,14 @@ TEST(ArithmeticDifferential, TextParsedAndBaselineRunsAgree)
         {"x^0", 0, 1.0},
         {"x^(1+1)", 0, 2.25},
         {"x^2.5", kErrorResultIsComplex, 0.0},
+        // The first power, a number as it is.
+        {"x^1", 0, -1.5},
+        {"x^1.0", 0, -1.5},
+        {"x^(2-1)", 0, -1.5},
+        {"(x*0)^1", 0, -0.0},
+        {"(1E300*1E300)^1", 0, kInf},
+        {"(1E300*1E300 - 1E300*1E300)^1", 0, kNaN},
+        {"1E-310^1 * 2 + x^1", 0, 2E-310 - 1.5},
         // Factorials.
         {"0!", 0, 1.0},
         {"1!", 0, 1.0},

@@ -254,6 +254,34 @@ TEST_F(Resolver, ArithmeticFeedingACircularFunctionInRadiansIsOneStep)
     }
 }
 
+// A power whose exponent is the constant 1 runs as its base, with pow's bits; an
+// exponent of 1 that may change, or another constant, leaves the power.
+TEST_F(Resolver, APowerOfTheConstantOneRunsAsItsBase)
+{
+    struct Case {
+        double dExponent;
+        bool bConstant;
+        EQXInlineKind eKind;
+    };
+    const Case kCases[] = {
+        {1.0, true, eQXInlineFirstPower},
+        {1.0, false, eQXInlinePower},
+        {2.0, true, eQXInlinePower},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.dExponent + c.bConstant);
+        CHandProgram program(*m_context);
+        CQXDatum* pExponent = program.Number(c.dExponent);
+        pExponent->SetConstant(c.bConstant);
+        CQXDatum* pPower = program.Add(MustNotRun(), kOpExponent, {program.Number(-2.5), pExponent});
+        CRunArrays arrays = program.Arrays();
+        long pc = 0;
+        EXPECT_EQ(arrays.Run(Optimized(), pc), 0);
+        EXPECT_EQ(arrays.StepKind(0), c.eKind);
+        EXPECT_EQ(NumberOf(pPower), std::pow(-2.5, c.dExponent));
+    }
+}
+
 // min and max are inlined with two operands only; with one or three the operator
 // runs.
 TEST_F(Resolver, InlineMinimumAndMaximumTakeExactlyTwoOperands)

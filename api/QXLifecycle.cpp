@@ -1,6 +1,7 @@
 // The lifecycle functions of the exported interface and the state they own: the
 // initialised and unloaded flags, the primary object, the primary and default
-// contexts, and the thread records with their mutex and their thread-exit hook.
+// contexts, and the thread records with their mutex; the interface's step of the
+// thread-exit hook, and the library's end.
 
 #include "kovra.h"
 
@@ -8,7 +9,9 @@
 #include "QXExecutor.h"
 #include "QXInterface.h"
 #include "QXInterfaceGuard.h"
+#include "QXObjectBlocks.h"
 #include "QXObjectChain.h"
+#include "QXThreadEnd.h"
 #include "QXThreadInfo.h"
 #include "QXVersion.h"
 
@@ -36,17 +39,20 @@ CQXThreadInfo* pThreadListTail = nullptr;
 // nThreadListMutex.
 CQXThreadInfo* pRetiredListHead = nullptr;
 CQXThreadInfo* pRetiredListTail = nullptr;
-// A thread's record goes when the thread ends: thread ids are reused, and a new
-// thread must not inherit a dead one's context or a lock it never took.
-pthread_key_t tThreadExitKey;
-bool bThreadExitKeyReady = false;
 
 pthread_mutex_t nThreadListMutex = PTHREAD_MUTEX_INITIALIZER;
 
-void DropThreadInfoAtExit(void*)
+// The interface's step of the thread-exit hook. A thread's record goes when the
+// thread ends: thread ids are reused, and a new thread must not inherit a dead
+// one's context or a lock it never took.
+void EndThreadInInterface()
 {
-    if (!uIsLibraryUnloaded())
-        uDropThreadInfo();
+    GuardCall([] { uDropThreadInfo(); });
+}
+
+[[gnu::constructor]] void SupplyThreadEndStep()
+{
+    SetThreadEndStep(EQXThreadEndLayer::Interface, EndThreadInInterface);
 }
 
 // The thread-list mutex is held by the helpers below.
@@ -56,17 +62,6 @@ CQXThreadInfo* FindThreadInfo(pthread_t tThreadID)
         if (pInfo->IsThread(tThreadID))
             return pInfo;
     return nullptr;
-}
-
-// Arms the calling thread's exit hook; a thread without it keeps its record until
-// the next reset, as it would without the hook.
-void WatchThreadExit()
-{
-    if (!bThreadExitKeyReady)
-        bThreadExitKeyReady = pthread_key_create(&tThreadExitKey, DropThreadInfoAtExit) == 0;
-    // Any value but null makes the hook run.
-    if (bThreadExitKeyReady)
-        pthread_setspecific(tThreadExitKey, &tThreadExitKey);
 }
 
 // Moves the records retired from thread 'tThreadID' to a chain of their own and
@@ -96,7 +91,8 @@ CQXThreadInfo* AddThreadInfo(pthread_t tThreadID)
     if (!pInfo)
         return nullptr;
     AppendToChain(pThreadListHead, pThreadListTail, pInfo);
-    WatchThreadExit();
+    // A thread whose end cannot be watched keeps its record until the next reset.
+    WatchThreadEnd();
     RememberOwnThreadInfo(pInfo);
     return pInfo;
 }
@@ -177,20 +173,18 @@ bool ResetInterface()
     return true;
 }
 
-// The body of qxUnloadKovra. Nothing of the library's state is used afterwards.
-bool uCleanUp()
+// Gives back all the library holds: every record and context, the primary object,
+// the thread-exit hook, and the blocks every thread keeps. No other thread is inside
+// the library; nothing of its state is used afterwards.
+void EndLibrary()
 {
-    if (RefusesInHostCode())
-        return false;
     bLibraryUnloaded.store(true, std::memory_order_release);
-    ResetInterface();
+    DeleteThreadInfos();
+    uDeleteExecutors();
     CQXThreadInfo* pRetired = nullptr;
     {
         CQXListHold tHold(&nThreadListMutex);
         pRetired = DetachChain(pRetiredListHead, pRetiredListTail);
-        if (bThreadExitKeyReady)
-            pthread_key_delete(tThreadExitKey);
-        bThreadExitKeyReady = false;
         pDefaultExecutor = nullptr;
     }
     DeleteThreadInfoChain(pRetired);
@@ -201,7 +195,25 @@ bool uCleanUp()
     pKovraPrimaryObject = nullptr;
     pthread_mutex_destroy(&nThreadListMutex);
     uDestroyExecutorListMutex();
+    // Threads that end afterwards run nothing of the library, which may be gone.
+    CloseThreadEndHook();
+    FreeEveryThreadsBlocks();
+}
+
+// The body of qxUnloadKovra.
+bool uCleanUp()
+{
+    if (RefusesInHostCode())
+        return false;
+    EndLibrary();
     return true;
+}
+
+// At dlclose and at the process's exit: a host that never unloaded the library gets
+// back all it holds, and no thread's end runs code of a library that is gone.
+[[gnu::destructor]] void EndWithTheLibrary()
+{
+    GuardCall(EndLibrary);
 }
 
 bool InitializeLibrary()

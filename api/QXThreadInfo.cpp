@@ -14,15 +14,15 @@
 
 namespace {
 
-// What a thread remembers of its own record. Constant-initialised and in the static
-// TLS block, so reaching it costs no call.
+// What a thread remembers of its own record. Constant-initialised, so that reaching
+// it takes no test of a guard.
 struct SOwnRecord {
     CQXThreadInfo* pInfo = nullptr;
     unsigned long ulGeneration = 0;
     // The current context when it is one of the record's private contexts.
     CQXExecutor* pPrivateCurrent = nullptr;
 };
-thread_local constinit SOwnRecord tOwnRecord __attribute__((tls_model("initial-exec")));
+thread_local constinit SOwnRecord tOwnRecord;
 
 // Starts at 1, so that a thread that remembers nothing never matches it.
 std::atomic<unsigned long> ulRecordGeneration{1};

@@ -9,6 +9,8 @@
 
 #include <pthread.h>
 
+#include <cstddef>
+
 // The twelve settings a thread record mirrors, with the defaults of a new context.
 struct SQXSettingsMirror {
     bool bAllowImpliedMult = true;
@@ -24,6 +26,11 @@ struct SQXSettingsMirror {
     char cDefaultVariableScope = 'L';
     int nFormattedResultPrecisionLimit = CQXExecutor::kDefaultPrecisionLimit;
 };
+
+// The texts the two context-name functions hand to the host, a buffer each in the
+// record: at most 127 characters and a terminator.
+enum class EQXNameText { CurrentContext, Context, Count };
+constexpr std::size_t kContextNameCapacity = 128;
 
 // Which settings a new context takes from its creator.
 enum class EQXContextKind {
@@ -120,6 +127,10 @@ public:
     // it (a host callback of its evaluation), the last error being 3440 then.
     bool DropExecutor(const char* pszName);
 
+    // The buffer of 'eText', which the next call of the same function on the thread
+    // overwrites.
+    char* GetNameText(EQXNameText eText) { return m_aszNameTexts[static_cast<int>(eText)]; }
+
     // For the holder of the thread-list mutex.
     CQXExecutor* GetExecutorLocked() const { return m_pExecutor; }
     const SQXSettingsMirror& GetMirrorLocked() const { return m_tMirror; }
@@ -159,6 +170,7 @@ private:
     // The record's thread alone.
     CQXExecutor* m_pFirstExecutor = nullptr;
     CQXExecutor* m_pLastExecutor = nullptr;
+    char m_aszNameTexts[static_cast<int>(EQXNameText::Count)][kContextNameCapacity] = {};
 };
 
 // The calling thread's own record, remembered in the thread so that finding it

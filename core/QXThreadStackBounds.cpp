@@ -7,7 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-thread_local constinit std::uintptr_t tStackLimit __attribute__((tls_model("initial-exec"))) = kUnreadStackLimit;
+thread_local constinit std::uintptr_t tStackLimit = kUnreadStackLimit;
 
 namespace {
 

@@ -31,7 +31,7 @@ constexpr std::uintptr_t kUnreadStackLimit = UINTPTR_MAX;
 
 // The lowest frame address from which a call may nest further. Constant-initialised
 // and in the static TLS block, so that a check is one compare.
-extern thread_local constinit std::uintptr_t tStackLimit __attribute__((tls_model("initial-exec")));
+extern thread_local constinit std::uintptr_t tStackLimit;
 
 // The first check of a thread: reads its bounds into tStackLimit, then whether
 // 'uFrame' lies above the limit. False on later calls, whose frame lay below it.

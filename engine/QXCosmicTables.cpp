@@ -8,7 +8,7 @@ namespace {
 
 // How deep the calling thread reads: a thread that reads already counts in its
 // stripe, and must not wait for a writer that waits for it.
-thread_local int t_nReadDepth __attribute__((tls_model("initial-exec"))) = 0;
+thread_local int t_nReadDepth = 0;
 
 }  // namespace
 

@@ -18,10 +18,16 @@ namespace {
 constinit std::mutex tRegistryMutex;
 SQXCallingThread* pFirstRegistered = nullptr;
 
-// Puts the calling thread on the registry, which its end takes it off again.
-void JoinRegistry()
+// What OpenRegisteredLookupWindow gives for a window that holds the registry: an
+// open window is odd.
+constexpr unsigned long kRegistryHeld = 0;
+
+// Puts the calling thread on the registry, which its end takes it off again; false,
+// with nothing done, when that end cannot be counted on.
+bool JoinRegistry()
 {
-    WatchThreadEnd();
+    if (tCallingThread.bLeftRegistry || !WatchThreadEnd())
+        return false;
     std::lock_guard<std::mutex> tHold(tRegistryMutex);
     tCallingThread.pPreviousRegistered = nullptr;
     tCallingThread.pNextRegistered = pFirstRegistered;
@@ -29,11 +35,14 @@ void JoinRegistry()
         pFirstRegistered->pPreviousRegistered = &tCallingThread;
     pFirstRegistered = &tCallingThread;
     tCallingThread.bRegistered = true;
+    return true;
 }
 
 // The engine's step of the thread-exit hook.
 void LeaveRegistry()
 {
+    tCallingThread.bLeftRegistry = true;
+    tCallingThread.tKeptLookups = SQXKeptLookups{};
     if (!tCallingThread.bRegistered)
         return;
     std::lock_guard<std::mutex> tHold(tRegistryMutex);
@@ -54,11 +63,21 @@ void LeaveRegistry()
 
 unsigned long OpenRegisteredLookupWindow()
 {
-    if (!tCallingThread.bRegistered)
-        JoinRegistry();
+    if (!tCallingThread.bRegistered && !JoinRegistry()) [[unlikely]] {
+        tRegistryMutex.lock();
+        return kRegistryHeld;
+    }
     if (HasProcessBarrier())
         return OpenLookupWindow();
     return tCallingThread.ulLookupWindow.fetch_add(1, std::memory_order_acq_rel) + 1;
+}
+
+void CloseRegisteredLookupWindow(unsigned long ulOpen)
+{
+    if (ulOpen == kRegistryHeld)
+        tRegistryMutex.unlock();
+    else
+        CloseLookupWindow(ulOpen);
 }
 
 // Each window is read by a read-modify-write, which reads the last value written:

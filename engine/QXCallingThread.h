@@ -78,13 +78,14 @@ struct SQXCallingThread {
     bool bErrorCallbackRunning = false;
     CQXExecutor* pHostCodeCaller = nullptr;
     // The registry of threads whose lookup windows destroyers wait out, which the
-    // thread joins on its first window and leaves when it ends.
+    // thread joins on its first window and leaves when it ends, for good.
     bool bRegistered = false;
+    bool bLeftRegistry = false;
     SQXCallingThread* pPreviousRegistered = nullptr;
     SQXCallingThread* pNextRegistered = nullptr;
-    // Kept only while the thread is registered: they are read in windows that only
-    // the registry makes known to destroyers. Here, beside the window, so that the
-    // calls by handle reach both from one address.
+    // Kept only while the thread is registered, and forgotten as it leaves: they are
+    // read in windows that only the registry makes known to destroyers. Here, beside
+    // the window, so that the calls by handle reach both from one address.
     SQXKeptLookups tKeptLookups;
 };
 
@@ -175,8 +176,12 @@ inline unsigned long OpenLookupWindow()
     return ulOpen;
 }
 
-// The same for any thread: registers it on its first window, and opens it by a
-// read-modify-write where there is no process barrier.
+// The same for any thread, closed by CloseRegisteredLookupWindow: registers it on
+// its first window, and opens it by a read-modify-write where there is no process
+// barrier. A thread that cannot be registered (its end cannot be watched, or has
+// begun: what would take it off the registry again might never run) holds the
+// registry itself for the window, which keeps destroyers from waiting out windows
+// meanwhile.
 unsigned long OpenRegisteredLookupWindow();
 
 // What the thread found inside the window 'ulOpen' is held now, or left alone.
@@ -184,6 +189,8 @@ inline void CloseLookupWindow(unsigned long ulOpen)
 {
     tCallingThread.ulLookupWindow.store(ulOpen + 1, std::memory_order_release);
 }
+
+void CloseRegisteredLookupWindow(unsigned long ulOpen);
 
 // For a destroyer that has made what it will free unreachable: returns once every
 // lookup window open at the call has closed.

@@ -21,6 +21,13 @@
 namespace {
 
 constexpr char kSharedLibrary[] = KOVRA_SHARED_LIBRARY;
+// AddressSanitizer holds what is freed in its quarantine, and keeps its own records
+// of each library loaded.
+#if defined(KOVRA_ASAN)
+constexpr bool kMeasuresResidentMemory = false;
+#else
+constexpr bool kMeasuresResidentMemory = true;
+#endif
 // Plugins of 512 bytes of initial-exec thread-local data each: after all three,
 // the static TLS block has no room left for a library that asks for some.
 const char* const kStaticTlsPlugins[] = {KOVRA_STATIC_TLS_PLUGINS};
@@ -146,10 +153,10 @@ TEST(LibraryLoading, CyclesOfLoadingGiveBackTheirMemoryAndThreadKeys)
     pthread_key_t tHostKey;
     ASSERT_EQ(pthread_key_create(&tHostKey, nullptr), 0) << "the cycles used up the process's thread keys";
     pthread_key_delete(tHostKey);
-#if !defined(KOVRA_ASAN)
     // Some 800 KB a cycle when nothing is given back.
-    EXPECT_LT(ResidentBytes() - lResidentAfterWarmUp, 4L << 20);
-#endif
+    if (kMeasuresResidentMemory) {
+        EXPECT_LT(ResidentBytes() - lResidentAfterWarmUp, 4L << 20);
+    }
 }
 
 }  // namespace

@@ -245,6 +245,17 @@ void uDestroyExecutorListMutex()
     pthread_mutex_destroy(&nExecutorListMutex);
 }
 
+pthread_mutex_t* uGetExecutorListMutex()
+{
+    return &nExecutorListMutex;
+}
+
+void uForgetOtherThreadsInPublicExecutors()
+{
+    for (CQXExecutor* pExecutor = pExecutorListHead; pExecutor; pExecutor = NextInChain(pExecutor))
+        ForgetOtherThreadsIn(*pExecutor);
+}
+
 QXHandle qxCreatePublicContext(const char* name)
 {
     return GuardCall(0ULL, [=] { return CreatePublicContext(name); });

@@ -5,6 +5,7 @@
 
 #include "kovra.h"
 
+#include "QXCosmicTables.h"
 #include "QXErrorID.h"
 #include "QXExecutor.h"
 #include "QXInterface.h"
@@ -50,20 +51,8 @@ void EndThreadInInterface()
     GuardCall([] { uDropThreadInfo(); });
 }
 
-[[gnu::constructor]] void SupplyThreadEndStep()
-{
-    SetThreadEndStep(EQXThreadEndLayer::Interface, EndThreadInInterface);
-}
-
 // The thread-list mutex is held by the helpers below.
-CQXThreadInfo* FindThreadInfo(pthread_t tThreadID)
-{
-    for (CQXThreadInfo* pInfo = pThreadListHead; pInfo; pInfo = NextInChain(pInfo))
-        if (pInfo->IsThread(tThreadID))
-            return pInfo;
-    return nullptr;
-}
-
+//
 // Moves the records retired from thread 'tThreadID' to a chain of their own and
 // returns its first; the mutex is held.
 CQXThreadInfo* TakeRetiredThreadInfos(pthread_t tThreadID)
@@ -95,6 +84,94 @@ CQXThreadInfo* AddThreadInfo(pthread_t tThreadID)
     WatchThreadEnd();
     RememberOwnThreadInfo(pInfo);
     return pInfo;
+}
+
+// Around a fork, the forking thread holds the library's lists, so that the child
+// finds them whole: the thread records, the public contexts, the handle list, the
+// threads that keep blocks and the registry of lookup windows; it never waits for a
+// context or its lock. The child has the forking thread alone: what every other
+// thread held, was given, waited for or kept is let go, and their records go with
+// their private contexts. Whether the lists are held is the forking thread's.
+bool bListsHeldForFork = false;
+CQXHandleList* pHandleListHeldForFork = nullptr;
+
+void HoldListsForFork()
+{
+    bListsHeldForFork = !uIsLibraryUnloaded();
+    if (!bListsHeldForFork)
+        return;
+    pthread_mutex_lock(&nThreadListMutex);
+    pthread_mutex_lock(uGetExecutorListMutex());
+    // The primary object keeps the handle list while the library is started.
+    pHandleListHeldForFork = pKovraPrimaryObject ? CQXLinkedObject::GetHandleList() : nullptr;
+    if (pHandleListHeldForFork)
+        pHandleListHeldForFork->AcquireHandleList();
+    HoldThreadBlocksForFork();
+    HoldLookupRegistryForFork();
+}
+
+void ReleaseListsAfterFork(bool bInChild)
+{
+    ReleaseLookupRegistryAfterFork(bInChild);
+    ReleaseThreadBlocksAfterFork(bInChild);
+    if (pHandleListHeldForFork)
+        pHandleListHeldForFork->ReleaseHandleList();
+    pthread_mutex_unlock(uGetExecutorListMutex());
+    pthread_mutex_unlock(&nThreadListMutex);
+}
+
+void ResumeParentAfterFork()
+{
+    if (bListsHeldForFork)
+        ReleaseListsAfterFork(false);
+}
+
+// Takes every other thread's record off the lists, cleared and its lock released,
+// and returns their chain; every record's private contexts forget the other
+// threads. The lists are held.
+CQXThreadInfo* TakeOtherThreadInfos()
+{
+    CQXThreadInfo* pOwn = FindOwnThreadInfo();
+    pthread_t tSelf = pthread_self();
+    CQXThreadInfo* pTakenHead = nullptr;
+    CQXThreadInfo* pTakenTail = nullptr;
+    ForEachInChain(pThreadListHead, [&](CQXThreadInfo* pInfo) {
+        pInfo->ForgetOtherThreadsInExecutors();
+        if (pInfo == pOwn)
+            return;
+        UnlinkFromChain(pThreadListHead, pThreadListTail, pInfo);
+        pInfo->ClearExecutorLocked();
+        AppendToChain(pTakenHead, pTakenTail, pInfo);
+    });
+    ForEachInChain(pRetiredListHead, [&](CQXThreadInfo* pInfo) {
+        pInfo->ForgetOtherThreadsInExecutors();
+        if (pInfo->IsThread(tSelf))
+            return;
+        UnlinkFromChain(pRetiredListHead, pRetiredListTail, pInfo);
+        AppendToChain(pTakenHead, pTakenTail, pInfo);
+    });
+    return pTakenHead;
+}
+
+void StartChildAfterFork()
+{
+    if (!bListsHeldForFork)
+        return;
+    KeepOnlyCallingThreadsStripe();
+    CosmicTablesLock().ForgetOtherThreads();
+    ForgetOtherThreadsPins();
+    if (CQXExecutor* pPrimary = pPrimaryExecutor.load(std::memory_order_relaxed))
+        ForgetOtherThreadsIn(*pPrimary);
+    uForgetOtherThreadsInPublicExecutors();
+    CQXThreadInfo* pOthers = TakeOtherThreadInfos();
+    ReleaseListsAfterFork(true);
+    GuardCall([=] { DeleteThreadInfoChain(pOthers); });
+}
+
+[[gnu::constructor]] void SetUpLibrary()
+{
+    SetThreadEndStep(EQXThreadEndLayer::Interface, EndThreadInInterface);
+    pthread_atfork(HoldListsForFork, ResumeParentAfterFork, StartChildAfterFork);
 }
 
 // The default context, pinned; the first attachment in the process makes the
@@ -251,17 +328,14 @@ CQXThreadInfo* uGetThreadInfo(bool bAttach, CQXContextPin* pCurrent)
     bool bDone = false;
     {
         CQXListHold tHold(&nThreadListMutex);
-        pthread_t tSelf = pthread_self();
+        // A listed record is always remembered by its thread: one found by its
+        // thread id could only be an ended thread's, whose id the C library reuses.
         pInfo = FindOwnThreadInfo();
         if (!pInfo) {
-            pInfo = FindThreadInfo(tSelf);
-            if (pInfo) {
-                RememberOwnThreadInfo(pInfo);
-            } else {
-                pInfo = AddThreadInfo(tSelf);
-                if (!IsCallingThreadInHostCode())
-                    pRetired = TakeRetiredThreadInfos(tSelf);
-            }
+            pthread_t tSelf = pthread_self();
+            pInfo = AddThreadInfo(tSelf);
+            if (!IsCallingThreadInHostCode())
+                pRetired = TakeRetiredThreadInfos(tSelf);
         }
         CQXExecutor* pExecutor = pInfo ? pInfo->GetExecutorLocked() : nullptr;
         if (pExecutor && pCurrent)
@@ -295,7 +369,7 @@ bool uDropThreadInfo()
     {
         CQXListHold tHold(&nThreadListMutex);
         pRetired = TakeRetiredThreadInfos(pthread_self());
-        pInfo = FindThreadInfo(pthread_self());
+        pInfo = FindOwnThreadInfo();
         if (pInfo) {
             UnlinkFromChain(pThreadListHead, pThreadListTail, pInfo);
             pInfo->ClearExecutorLocked();

@@ -137,6 +137,12 @@ void DeleteExecutor(CQXExecutor* pExecutor)
     delete pExecutor;
 }
 
+void ForgetOtherThreadsIn(CQXExecutor& context)
+{
+    context.GetOwner().ForgetOtherThreads();
+    context.GetUsers().ForgetUsers();
+}
+
 CQXThreadInfo* FindOwnThreadInfo()
 {
     if (!tOwnRecord.pInfo || tOwnRecord.ulGeneration != ulRecordGeneration.load(std::memory_order_acquire))
@@ -173,6 +179,12 @@ void ForgetAllThreadInfos()
         while (tMark.lCount.load(std::memory_order_seq_cst) != 0)
             ;  // a pin is a few instructions away
     tOwnRecord = SOwnRecord{};
+}
+
+void ForgetOtherThreadsPins()
+{
+    for (SQXStripeCounter& tMark : aLookupMarks)
+        tMark.lCount.store(0, std::memory_order_relaxed);
 }
 
 void CQXThreadInfo::RememberCurrent(CQXExecutor* pExecutor) const
@@ -435,6 +447,12 @@ void CQXThreadInfo::ReleaseHeldLock()
         return;
     m_pExecutor->ReleaseExecutor();
     m_bLocked = false;
+}
+
+void CQXThreadInfo::ForgetOtherThreadsInExecutors()
+{
+    for (CQXExecutor* pExecutor = m_pFirstExecutor; pExecutor; pExecutor = NextInChain(pExecutor))
+        ForgetOtherThreadsIn(*pExecutor);
 }
 
 CQXExecutor* CQXThreadInfo::FindExecutor(const char* pszName) const

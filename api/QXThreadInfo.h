@@ -45,6 +45,9 @@ CQXExecutor* CreateExecutor(const char* pszName, const SQXSettingsMirror& tSetti
 // Deletes a context that no list holds any more, once the calls that hold it are
 // done and a thread that reached it by a handle has left it.
 void DeleteExecutor(CQXExecutor* pExecutor);
+// In the child of a fork made outside any call, where only the forking thread
+// lives: the context is held, given and used by no other thread.
+void ForgetOtherThreadsIn(CQXExecutor& context);
 
 // The record's own thread calls its operations. The current context, the lock flag
 // and the mirror are also cleared by a thread that destroys the current context, so
@@ -131,6 +134,9 @@ public:
     // overwrites.
     char* GetNameText(EQXNameText eText) { return m_aszNameTexts[static_cast<int>(eText)]; }
 
+    // ForgetOtherThreadsIn each private context, for the child of a fork.
+    void ForgetOtherThreadsInExecutors();
+
     // For the holder of the thread-list mutex.
     CQXExecutor* GetExecutorLocked() const { return m_pExecutor; }
     const SQXSettingsMirror& GetMirrorLocked() const { return m_tMirror; }
@@ -189,3 +195,5 @@ CQXContextPin PinOwnPrivateContext();
 // a private context through one: the records are about to be deleted. Called with
 // the thread-list mutex held, after the records left the list.
 void ForgetAllThreadInfos();
+// In the child of a fork: the pins in progress were other threads'.
+void ForgetOtherThreadsPins();

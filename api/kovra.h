@@ -51,7 +51,15 @@
  * - Host callbacks that wait: one that waits for a context's lock, or two threads
  *   whose callbacks each call into the context the other runs in, wait for ever.
  *   A callback cannot destroy the context it runs in, nor reset the library: those
- *   calls give false. */
+ *   calls give false.
+ *
+ * Fork. The child of a fork made outside the library's calls keeps the forking
+ * thread's state alone: its record, current context, lock and private contexts.
+ * Every other thread's record goes with its private contexts, and what the other
+ * threads held (context locks, contexts they were in, calls in flight) is let go,
+ * so that the child works as a new process with the same contexts and variables.
+ * What another thread was changing at the fork (a context it was evaluating in, a
+ * variable it was writing) stays as far as it got. */
 #ifndef KOVRA_H
 #define KOVRA_H
 

@@ -207,3 +207,21 @@ void FreeEveryThreadsBlocks() noexcept
     // A thread that never kept any keeps none from here on either.
     t_tBlocks.eState = eEnded;
 }
+
+void HoldThreadBlocksForFork() noexcept
+{
+    tKeepersMutex.lock();
+}
+
+void ReleaseThreadBlocksAfterFork(bool bInChild) noexcept
+{
+    if (bInChild) {
+        for (SThreadBlocks* pBlocks = pFirstKeeper; pBlocks; pBlocks = pBlocks->pNextKeeper)
+            if (pBlocks != &t_tBlocks)
+                FreeKeptBlocks(*pBlocks);
+        pFirstKeeper = nullptr;
+        if (t_tBlocks.eState == eKeeping)
+            JoinKeepers(t_tBlocks);
+    }
+    tKeepersMutex.unlock();
+}

@@ -29,3 +29,9 @@ void EndThreadBlocks() noexcept;
 // At the library's end, once no other thread is inside the library: frees the kept
 // blocks of every thread, which keep none afterwards.
 void FreeEveryThreadsBlocks() noexcept;
+
+// Around a fork: the list of threads that keep blocks is held across it, so that
+// the child finds it whole. In the child, where only the forking thread lives, the
+// blocks every other thread kept are freed.
+void HoldThreadBlocksForFork() noexcept;
+void ReleaseThreadBlocksAfterFork(bool bInChild) noexcept;

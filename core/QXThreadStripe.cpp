@@ -61,3 +61,8 @@ void GiveBackThreadStripe()
     g_ullHeldStripes.fetch_and(~(std::uint64_t{1} << t_nStripe), std::memory_order_release);
     t_bHoldsStripe = false;
 }
+
+void KeepOnlyCallingThreadsStripe()
+{
+    g_ullHeldStripes.store(t_bHoldsStripe ? std::uint64_t{1} << t_nStripe : 0, std::memory_order_release);
+}

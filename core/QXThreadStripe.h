@@ -16,6 +16,9 @@ int ThreadStripe();
 // The thread keeps using it in what runs of its exit afterwards, and may share it
 // then, which is slower, never wrong.
 void GiveBackThreadStripe();
+// In the child of a fork, where only the calling thread lives: every other stripe
+// is free.
+void KeepOnlyCallingThreadsStripe();
 
 // One stripe's counter, alone on its cache line.
 struct alignas(kCacheLineSize) SQXStripeCounter {

@@ -96,3 +96,18 @@ void WaitOutLookupWindows()
             tBackoff.Pause();
     }
 }
+
+void HoldLookupRegistryForFork()
+{
+    tRegistryMutex.lock();
+}
+
+void ReleaseLookupRegistryAfterFork(bool bInChild)
+{
+    if (bInChild) {
+        pFirstRegistered = tCallingThread.bRegistered ? &tCallingThread : nullptr;
+        tCallingThread.pPreviousRegistered = nullptr;
+        tCallingThread.pNextRegistered = nullptr;
+    }
+    tRegistryMutex.unlock();
+}

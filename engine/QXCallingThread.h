@@ -195,3 +195,8 @@ void CloseRegisteredLookupWindow(unsigned long ulOpen);
 // For a destroyer that has made what it will free unreachable: returns once every
 // lookup window open at the call has closed.
 void WaitOutLookupWindows();
+
+// Around a fork: the registry is held across it, so that the child finds it whole.
+// In the child, where only the forking thread lives, it alone stays registered.
+void HoldLookupRegistryForFork();
+void ReleaseLookupRegistryAfterFork(bool bInChild);

@@ -4,6 +4,8 @@
 
 #include "QXBackoff.h"
 
+#include <new>
+
 namespace {
 
 // How deep the calling thread reads: a thread that reads already counts in its
@@ -50,6 +52,16 @@ void CQXCosmicTablesLock::unlock()
 {
     m_bWriting.store(false, std::memory_order_seq_cst);
     m_tWriterMutex.unlock();
+}
+
+void CQXCosmicTablesLock::ForgetOtherThreads()
+{
+    for (SQXStripeCounter& tReaders : m_aReaders)
+        tReaders.lCount.store(0, std::memory_order_relaxed);
+    if (t_nReadDepth > 0)
+        m_aReaders[ThreadStripe()].lCount.store(1, std::memory_order_relaxed);
+    m_bWriting.store(false, std::memory_order_relaxed);
+    new (&m_tWriterMutex) std::mutex;
 }
 
 CQXCosmicTablesLock& CosmicTablesLock()

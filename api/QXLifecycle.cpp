@@ -51,8 +51,6 @@ void EndThreadInInterface()
     GuardCall([] { uDropThreadInfo(); });
 }
 
-// The thread-list mutex is held by the helpers below.
-//
 // Moves the records retired from thread 'tThreadID' to a chain of their own and
 // returns its first; the mutex is held.
 CQXThreadInfo* TakeRetiredThreadInfos(pthread_t tThreadID)

@@ -93,6 +93,16 @@ struct SQXCallingThread {
 // path of every evaluation.
 extern thread_local constinit SQXCallingThread tCallingThread;
 
+// The calling thread's record for a function that uses it several times. In a shared
+// library each reach of a thread-local is a call, which the compiler makes again at
+// each use rather than keep the address: the empty asm hands it a value to keep.
+[[gnu::always_inline]] inline SQXCallingThread& ReachCallingThread()
+{
+    SQXCallingThread* pThread = &tCallingThread;
+    asm("" : "+r"(pThread));
+    return *pThread;
+}
+
 // Whether the library is running host code on the calling thread, which is then
 // inside the context that called it.
 inline bool IsCallingThreadInHostCode()

@@ -226,6 +226,12 @@ private:
     // undefined and the new operator owns it; optimization keeps the value and the
     // old operator's ownership. 0, kErrorUnimplementedOperator or kErrorOutOfMemory.
     long Substitute(long lIndex, long lSubstituteID, bool bFromVerify);
+    // Optimizes operator 'lIndex' and each substitute that takes its place: 0,
+    // kOptimizeAgain or the error ID. 'bResultWritten' when a later operator writes
+    // the step's result, which then stays computed at each run.
+    long OptimizeStep(long lIndex, bool bMayFold, bool bResultWritten);
+    // Whether a run may jump past the last operator to the end.
+    bool MayJumpPastLastStep() const;
     // Runs operator 'lIndex' once when it is pure and all its operands are constant;
     // true when its result is then a number or boolean a constant step can stand for.
     bool FoldConstantStep(long lIndex);

@@ -137,6 +137,10 @@ const SScript kScripts[] = {
       Do([](CQXExecutor& e) { e.SetNumericVariable('G', "w", 9.0); }), Text("sqrt(w) + 1")}},
     {"failures of conversion, of the build and of the run",
      {Text("(1 +"), Text("1 + )"), Text("nothing + 1"), Text("1 / 0"), Text("\"a\" * 2"), Text("2 * 21")}},
+    // The first run takes the branch, the later ones skip its last statement.
+    {"a last statement that a later run skips",
+     {Do([](CQXExecutor& e) { e.CrtNumericVariable('G', "x", 3.0); }), Text("if (x == 3) then x - 1"),
+      Do([](CQXExecutor& e) { e.SetNumericVariable('G', "x", 2.0); }), Text("if (x == 3) then x - 1")}},
     // The cosmic table is shared: the first context makes and deletes it for both.
     {"a cosmic variable deleted",
      {Do([](CQXExecutor& e) { e.CrtNumericVariable('C', "cosmo", 3.0); }), Text("cosmo * 2"),
@@ -169,6 +173,24 @@ TEST(TextCache, KeptTextReportsWhatFreshConversionReports)
                 }
             }
         }
+    }
+}
+
+// A run that dimensions or writes a value of the build's own, no variable (the
+// result of a keyword or an operator, a literal), changes the build: from the same
+// state, every run gives what the first gives.
+TEST(TextCache, EveryRunOfATextThatChangesNoVariableGivesWhatItsFirstRunGives)
+{
+    constexpr int kRuns = 6;
+    for (const char* pszText :
+         {"local v[3]; 7 * 1", "local a[2]", "global g[2]; 1", "(2+3)[2]; 1", "5[2]", "++precision 2"}) {
+        SCOPED_TRACE(pszText);
+        CTestContext tContext;
+        ASSERT_TRUE(tContext.IsReady());
+        const SOutcome tFirst = Evaluate(*tContext, kForms[0], pszText);
+        EXPECT_EQ(tFirst.lErrorID, 0);
+        for (int nRun = 1; nRun < kRuns; ++nRun)
+            EXPECT_EQ(Evaluate(*tContext, kForms[0], pszText), tFirst) << "run " << nRun;
     }
 }
 

@@ -310,14 +310,9 @@ bool KeepsStateOfItsRuns(const CQXExpression& expression)
                 (lOperatorID == kOpArrayIndex || !pOperand || !pOperand->IsProxy()))
                 return true;
         }
-        bool bKeyword = lOperatorID >= kOpIf && lOperatorID <= kOpContinue;
-        if (bKeyword && i + 1 < lCount &&
-            (pOperator->GetSkipLink() == lCount || pOperator->GetTrueLink() == lCount ||
-             pOperator->GetFalseLink() == lCount) &&
-            expression.GetOperatorByIndex(lCount - 1)->GetResultOperand())
-            return true;
     }
-    return false;
+    return lCount > 0 && expression.GetOperatorByIndex(lCount - 1)->GetResultOperand() &&
+           expression.MayJumpPastLastStep();
 }
 
 }  // namespace

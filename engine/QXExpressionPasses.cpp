@@ -187,9 +187,8 @@ long CQXExpression::Optimize()
             if (!OnlyReads(pOperator->GetOperatorID(), k))
                 setWritten.insert(pOperator->GetOperandByIndex(k));
     }
-    // A run that jumps past the last step leaves its result as the build made it,
-    // and that is the expression's result: a step the run may skip computes nothing
-    // here.
+    // A run that jumps past the last step to the end gives that step's result as
+    // the build made it: a step a run may skip is not computed here.
     const long lSkippableLast = MayJumpPastLastStep() ? m_lOperatorCount - 1 : -1;
     // A pass runs while the counter is 0 or more: at most count + 1 passes.
     for (long lPass = m_lOperatorCount; lPass >= 0; --lPass) {
@@ -244,18 +243,6 @@ long CQXExpression::OptimizeStep(long lIndex, bool bMayFold, bool bResultWritten
         if (lStatus != 0)
             return lStatus;
     }
-}
-
-// Whether a jump may take the run past the last step to the end: any control-flow
-// keyword before it may (an if without end, a clause that does not apply, a break).
-bool CQXExpression::MayJumpPastLastStep() const
-{
-    for (long i = 0; i + 1 < m_lOperatorCount; ++i) {
-        long lOperatorID = m_ppOperators[i] ? m_ppOperators[i]->GetOperatorID() : 0;
-        if (lOperatorID >= kOpIf && lOperatorID <= kOpContinue)
-            return true;
-    }
-    return false;
 }
 
 // The step runs here, by the very real form a run would use, so the constant holds

@@ -194,6 +194,35 @@ TEST(TextCache, EveryRunOfATextThatChangesNoVariableGivesWhatItsFirstRunGives)
     }
 }
 
+// A script is kept unless a run may jump past the step that gives its result, which
+// would then give what an earlier run left there; the kept text holds references
+// on the variable it reads.
+TEST(TextCache, AScriptIsKeptUnlessARunMayJumpPastTheStepThatGivesItsResult)
+{
+    struct Case {
+        const char* pszText;
+        bool bKept;
+    };
+    const Case kCases[] = {
+        {"if (w > 0) then w = 4; end; w * 2", true},
+        {"while (w < 0) do w = 4; next; w * 2", true},
+        {"select w; case 1; w = 4; end; w * 2", true},
+        {"if (w > 0) then w * 2", false},
+        {"if (w > 0) then 1; else w * 2", false},
+        {"select w; case 1; w * 2", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszText);
+        CTestContext tContext;
+        CQXDatum* pVariable = tContext.AddNumber("w", 4.0);
+        ASSERT_NE(pVariable, nullptr);
+        for (int nRun = 0; nRun < 2; ++nRun)
+            tContext->EvaluateToNumber(c.pszText);
+        EXPECT_EQ(tContext->GetLastErrorID(), 0);
+        EXPECT_EQ(pVariable->GetRefCount() > 0, c.bKept);
+    }
+}
+
 // The kept text holds a reference on the variable it reads, which a deletion gives
 // back first: the deletion succeeds, and the same text then finds no variable.
 TEST(TextCache, AVariableOnlyKeptTextUsesCanBeDeleted)

@@ -122,6 +122,13 @@ TEST(ArithmeticDifferential, TextParsedAndBaselineRunsAgree)
         {"x^0", 0, 1.0},
         {"x^(1+1)", 0, 2.25},
         {"x^2.5", kErrorResultIsComplex, 0.0},
+        // A literal's power by 2 or 3 alone: a substitute, then a fold of it.
+        {"2^2", 0, 4.0},
+        {"2^3", 0, 8.0},
+        {"(2)^2", 0, 4.0},
+        {"11^2", 0, 121.0},
+        {"2**2", 0, 4.0},
+        {"2^2;1", 0, 4.0},
         // Factorials.
         {"0!", 0, 1.0},
         {"1!", 0, 1.0},

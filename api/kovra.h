@@ -370,9 +370,8 @@ QX_API long qxReadExpOpStr(char scope, const char* name, const char* path);
  * fails the evaluation with 3130, as an error it returned would. It must return
  * (or throw): a longjmp out of it leaves the evaluation unfinished and the context
  * held by its thread, so that other threads' calls there and the context's
- * destruction wait for ever. It runs within
- * the stack margin of the nesting bound, so its own frames stay well below 20 KiB,
- * or its thread gets a larger stack. */
+ * destruction wait for ever. It runs within the stack margin of the nesting bound,
+ * so its own frames stay well below 20 KiB, or its thread gets a larger stack. */
 typedef long (*QXCallbackFunction)(QXHandle handle);
 /* parameters may instead be an operand count ("2") or range ("1 3"), optionally
  * after a type word ("number 3"); the operands are of any type without one. At

@@ -67,14 +67,14 @@ inline CQXParsedExpressionEntry::CQXParsedExpressionEntry(unsigned long long ull
     unsigned long ulWindow = OpenRegisteredLookupWindow();
     SQXParsedExpression tFound = uFindParsedExpression(ullHandle);
     if (!tFound.pExpression) {
-        CloseLookupWindow(ulWindow);
+        CloseRegisteredLookupWindow(ulWindow);
         return;
     }
     CQXContextOwner& owner = tFound.pContext->GetOwner();
     m_eEntry = owner.TryEnter();
     if (m_eEntry == CQXContextOwner::eNotEntered || m_eEntry == CQXContextOwner::eEnteredOwned)
         m_tPin = CQXContextPin(tFound.pContext);
-    CloseLookupWindow(ulWindow);
+    CloseRegisteredLookupWindow(ulWindow);
     if (m_eEntry == CQXContextOwner::eNotEntered)
         m_eEntry = owner.Enter();
     m_pContext = tFound.pContext;

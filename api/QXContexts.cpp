@@ -15,19 +15,15 @@
 
 namespace {
 
-// A context name handed to the host: at most 127 characters and a terminator.
-constexpr std::size_t kContextNameCapacity = 128;
-
 // Guarded by nExecutorListMutex.
 CQXExecutor* pExecutorListHead = nullptr;
 CQXExecutor* pExecutorListTail = nullptr;
 
 pthread_mutex_t nExecutorListMutex = PTHREAD_MUTEX_INITIALIZER;
 
-// Each thread has its own, so that callers on other threads cannot overwrite the
-// text; the next call of the same function on this thread does.
-thread_local char szCurrentContextName[kContextNameCapacity];
-thread_local char szContextName[kContextNameCapacity];
+// The name the context-name functions give a thread without a record: empty, and
+// never written.
+char szNoContextName[1] = "";
 
 // The mutex is held.
 CQXExecutor* FindPublicExecutor(const char* pszName)
@@ -149,10 +145,12 @@ bool ReleaseContext()
 char* GetCurrentContextName()
 {
     CQXContextPin tContext;
-    uGetThreadInfo(false, &tContext);
-    if (tContext)
-        CopyTextBounded(szCurrentContextName, kContextNameCapacity, tContext->GetObjectName());
-    return szCurrentContextName;
+    CQXThreadInfo* pInfo = uGetThreadInfo(false, &tContext);
+    if (!pInfo)
+        return szNoContextName;
+    char* pszName = pInfo->GetNameText(EQXNameText::CurrentContext);
+    CopyTextBounded(pszName, kContextNameCapacity, tContext ? tContext->GetObjectName() : "");
+    return pszName;
 }
 
 unsigned long long GetCurrentContextHandle()
@@ -168,16 +166,20 @@ unsigned long long GetCurrentContextHandle()
 char* GetContextName(unsigned long long ullHandle)
 {
     CQXThreadInfo* pInfo = uGetThreadInfo(false);
+    if (!pInfo)
+        return szNoContextName;
+    char* pszName = pInfo->GetNameText(EQXNameText::Context);
+    pszName[0] = '\0';
     CQXLinkedObject* pObject = CQXLinkedObject::GetObject(ullHandle);
-    if (!pInfo || !pObject)
-        return szContextName;
+    if (!pObject)
+        return pszName;
     if (pObject == uGetPrimaryExecutor())
-        CopyTextBounded(szContextName, kContextNameCapacity, kPrimaryContextName);
+        CopyTextBounded(pszName, kContextNameCapacity, kPrimaryContextName);
     else if (pInfo->IsExecutor(pObject))
-        CopyTextBounded(szContextName, kContextNameCapacity, pObject->GetObjectName());
+        CopyTextBounded(pszName, kContextNameCapacity, pObject->GetObjectName());
     else
-        uCopyExecutorName(pObject, szContextName, kContextNameCapacity);
-    return szContextName;
+        uCopyExecutorName(pObject, pszName, kContextNameCapacity);
+    return pszName;
 }
 
 }  // namespace
@@ -243,6 +245,17 @@ void uDestroyExecutorListMutex()
     pthread_mutex_destroy(&nExecutorListMutex);
 }
 
+pthread_mutex_t* uGetExecutorListMutex()
+{
+    return &nExecutorListMutex;
+}
+
+void uForgetOtherThreadsInPublicExecutors()
+{
+    for (CQXExecutor* pExecutor = pExecutorListHead; pExecutor; pExecutor = NextInChain(pExecutor))
+        ForgetOtherThreadsIn(*pExecutor);
+}
+
 QXHandle qxCreatePublicContext(const char* name)
 {
     return GuardCall(0ULL, [=] { return CreatePublicContext(name); });
@@ -295,8 +308,7 @@ bool qxReleaseContext(void)
 
 char* qxGetCurrentContextName(void)
 {
-    szCurrentContextName[0] = '\0';
-    return GuardCall(szCurrentContextName, GetCurrentContextName);
+    return GuardCall(szNoContextName, GetCurrentContextName);
 }
 
 QXHandle qxGetCurrentContextHandle(void)
@@ -306,6 +318,5 @@ QXHandle qxGetCurrentContextHandle(void)
 
 char* qxGetContextName(QXHandle handle)
 {
-    szContextName[0] = '\0';
-    return GuardCall(szContextName, [=] { return GetContextName(handle); });
+    return GuardCall(szNoContextName, [=] { return GetContextName(handle); });
 }

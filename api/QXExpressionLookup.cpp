@@ -6,8 +6,6 @@
 #include "QXExpression.h"
 #include "QXProcessBarrier.h"
 
-thread_local constinit SQXKeptLookups tKeptLookups __attribute__((tls_model("initial-exec")));
-
 SQXParsedExpression uLookUpParsedExpression(unsigned long long ullHandle)
 {
     const unsigned long ulEpoch = CQXHandleList::GetListEpoch();
@@ -26,9 +24,10 @@ SQXParsedExpression uLookUpParsedExpression(unsigned long long ullHandle)
         return tFound;
     // Read before the list was: a list made meanwhile changes it, and the lookup is
     // not taken again.
-    if (tKeptLookups.ulListEpoch != ulEpoch) {
-        tKeptLookups = SQXKeptLookups{};
-        tKeptLookups.ulListEpoch = ulEpoch;
+    SQXKeptLookups& tKept = tCallingThread.tKeptLookups;
+    if (tKept.ulListEpoch != ulEpoch) {
+        tKept = SQXKeptLookups{};
+        tKept.ulListEpoch = ulEpoch;
     }
     uKeptLookupOf(ullHandle) = {ullHandle, pSlot, tFound};
     return tFound;

@@ -10,58 +10,23 @@
 // not freed under it.
 #pragma once
 
+#include "QXCallingThread.h"
 #include "QXExpression.h"
 #include "QXLinkedObject.h"
 
-#include <array>
-
-class CQXExecutor;
-
-struct SQXParsedExpression {
-    CQXExpression* pExpression = nullptr;  // null when the handle names none
-    CQXExecutor* pContext = nullptr;       // the context that keeps it
-};
-
-// Two lookups fit in the static TLS block beside the thread's other state, which a
-// host that loads the library at run time must find room for.
-constexpr int kKeptLookups = 2;
-static_assert(kKeptLookups >= 2, "an empty place stands for a handle of another place");
-
-struct SQXKeptLookup {
-    unsigned long long ullHandle;
-    const CQXHandleList::Slot* pSlot = nullptr;
-    SQXParsedExpression tFound;
-};
-
-// An empty place stands for a handle that it never serves, so no handle matches it,
-// 0 included (what a failed parse returns), and finding one costs no test of its
-// own: place n holds the handle n + 1, of slot 0, which falls to the next place.
-constexpr std::array<SQXKeptLookup, kKeptLookups> uEmptyKeptLookups()
-{
-    std::array<SQXKeptLookup, kKeptLookups> aEmpty{};
-    for (int nPlace = 0; nPlace < kKeptLookups; ++nPlace)
-        aEmpty[nPlace].ullHandle = static_cast<unsigned long long>((nPlace + 1) % kKeptLookups);
-    return aEmpty;
-}
-
-struct SQXKeptLookups {
-    unsigned long ulListEpoch = 0;  // the handle lists' epoch they were made in
-    std::array<SQXKeptLookup, kKeptLookups> aLookups = uEmptyKeptLookups();
-};
-
-extern thread_local constinit SQXKeptLookups tKeptLookups __attribute__((tls_model("initial-exec")));
-
 // The lookup through the handle list, with the object's kind and its parent's
-// checked; one that finds a parsed expression is kept where the process barrier is
-// to be had, by a thread registered for its lookup windows: the kept lookup is read
-// in a window opened without a locked instruction or a registration.
+// checked; one that finds a parsed expression is kept (in the thread's record of
+// the engine) where the process barrier is to be had, by a thread registered for
+// its lookup windows: the kept lookup is read in a window opened without a locked
+// instruction or a registration, and the thread forgets it when it leaves the
+// registry.
 SQXParsedExpression uLookUpParsedExpression(unsigned long long ullHandle);
 
-// Keep the place in step with uEmptyKeptLookups.
+// Keep the place in step with EmptyKeptLookups (QXCallingThread.h).
 inline SQXKeptLookup& uKeptLookupOf(unsigned long long ullHandle)
 {
     unsigned int uMix = CQXHandleList::DecodeLeft(ullHandle) ^ CQXHandleList::DecodeRight(ullHandle);
-    return tKeptLookups.aLookups[uMix % kKeptLookups];
+    return tCallingThread.tKeptLookups.aLookups[uMix % kKeptLookups];
 }
 
 // The kept lookup of 'ullHandle' while it holds, else null.
@@ -69,7 +34,7 @@ inline const SQXParsedExpression* uFindKeptParsedExpression(unsigned long long u
 {
     const SQXKeptLookup& tKept = uKeptLookupOf(ullHandle);
     if (tKept.ullHandle == ullHandle &&
-        CQXHandleList::StillHolds(tKept.pSlot, tKept.tFound.pExpression, tKeptLookups.ulListEpoch))
+        CQXHandleList::StillHolds(tKept.pSlot, tKept.tFound.pExpression, tCallingThread.tKeptLookups.ulListEpoch))
         return &tKept.tFound;
     return nullptr;
 }

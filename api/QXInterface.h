@@ -79,3 +79,7 @@ bool uDropExecutor(const char* pszName);
 void uDeleteExecutors();
 // At unload: nothing uses the public-context mutex afterwards.
 void uDestroyExecutorListMutex();
+// Held across a fork, with the thread-list mutex.
+pthread_mutex_t* uGetExecutorListMutex();
+// In the child of a fork, the mutex held: ForgetOtherThreadsIn every public context.
+void uForgetOtherThreadsInPublicExecutors();

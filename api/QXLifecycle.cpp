@@ -1,14 +1,18 @@
 // The lifecycle functions of the exported interface and the state they own: the
 // initialised and unloaded flags, the primary object, the primary and default
-// contexts, and the thread records with their mutex and their thread-exit hook.
+// contexts, and the thread records with their mutex; the interface's step of the
+// thread-exit hook, and the library's end.
 
 #include "kovra.h"
 
+#include "QXCosmicTables.h"
 #include "QXErrorID.h"
 #include "QXExecutor.h"
 #include "QXInterface.h"
 #include "QXInterfaceGuard.h"
+#include "QXObjectBlocks.h"
 #include "QXObjectChain.h"
+#include "QXThreadEnd.h"
 #include "QXThreadInfo.h"
 #include "QXVersion.h"
 
@@ -36,37 +40,15 @@ CQXThreadInfo* pThreadListTail = nullptr;
 // nThreadListMutex.
 CQXThreadInfo* pRetiredListHead = nullptr;
 CQXThreadInfo* pRetiredListTail = nullptr;
-// A thread's record goes when the thread ends: thread ids are reused, and a new
-// thread must not inherit a dead one's context or a lock it never took.
-pthread_key_t tThreadExitKey;
-bool bThreadExitKeyReady = false;
 
 pthread_mutex_t nThreadListMutex = PTHREAD_MUTEX_INITIALIZER;
 
-void DropThreadInfoAtExit(void*)
+// The interface's step of the thread-exit hook. A thread's record goes when the
+// thread ends: thread ids are reused, and a new thread must not inherit a dead
+// one's context or a lock it never took.
+void EndThreadInInterface()
 {
-    if (!uIsLibraryUnloaded())
-        uDropThreadInfo();
-}
-
-// The thread-list mutex is held by the helpers below.
-CQXThreadInfo* FindThreadInfo(pthread_t tThreadID)
-{
-    for (CQXThreadInfo* pInfo = pThreadListHead; pInfo; pInfo = NextInChain(pInfo))
-        if (pInfo->IsThread(tThreadID))
-            return pInfo;
-    return nullptr;
-}
-
-// Arms the calling thread's exit hook; a thread without it keeps its record until
-// the next reset, as it would without the hook.
-void WatchThreadExit()
-{
-    if (!bThreadExitKeyReady)
-        bThreadExitKeyReady = pthread_key_create(&tThreadExitKey, DropThreadInfoAtExit) == 0;
-    // Any value but null makes the hook run.
-    if (bThreadExitKeyReady)
-        pthread_setspecific(tThreadExitKey, &tThreadExitKey);
+    GuardCall([] { uDropThreadInfo(); });
 }
 
 // Moves the records retired from thread 'tThreadID' to a chain of their own and
@@ -96,9 +78,98 @@ CQXThreadInfo* AddThreadInfo(pthread_t tThreadID)
     if (!pInfo)
         return nullptr;
     AppendToChain(pThreadListHead, pThreadListTail, pInfo);
-    WatchThreadExit();
+    // A thread whose end cannot be watched keeps its record until the next reset.
+    WatchThreadEnd();
     RememberOwnThreadInfo(pInfo);
     return pInfo;
+}
+
+// Around a fork, the forking thread holds the library's lists, so that the child
+// finds them whole: the thread records, the public contexts, the handle list, the
+// threads that keep blocks and the registry of lookup windows; it never waits for a
+// context or its lock. The child has the forking thread alone: what every other
+// thread held, was given, waited for or kept is let go, and their records go with
+// their private contexts. Whether the lists are held is the forking thread's.
+bool bListsHeldForFork = false;
+CQXHandleList* pHandleListHeldForFork = nullptr;
+
+void HoldListsForFork()
+{
+    bListsHeldForFork = !uIsLibraryUnloaded();
+    if (!bListsHeldForFork)
+        return;
+    pthread_mutex_lock(&nThreadListMutex);
+    pthread_mutex_lock(uGetExecutorListMutex());
+    // The primary object keeps the handle list while the library is started.
+    pHandleListHeldForFork = pKovraPrimaryObject ? CQXLinkedObject::GetHandleList() : nullptr;
+    if (pHandleListHeldForFork)
+        pHandleListHeldForFork->AcquireHandleList();
+    HoldThreadBlocksForFork();
+    HoldLookupRegistryForFork();
+}
+
+void ReleaseListsAfterFork(bool bInChild)
+{
+    ReleaseLookupRegistryAfterFork(bInChild);
+    ReleaseThreadBlocksAfterFork(bInChild);
+    if (pHandleListHeldForFork)
+        pHandleListHeldForFork->ReleaseHandleList();
+    pthread_mutex_unlock(uGetExecutorListMutex());
+    pthread_mutex_unlock(&nThreadListMutex);
+}
+
+void ResumeParentAfterFork()
+{
+    if (bListsHeldForFork)
+        ReleaseListsAfterFork(false);
+}
+
+// Takes every other thread's record off the lists, cleared and its lock released,
+// and returns their chain; every record's private contexts forget the other
+// threads. The lists are held.
+CQXThreadInfo* TakeOtherThreadInfos()
+{
+    CQXThreadInfo* pOwn = FindOwnThreadInfo();
+    pthread_t tSelf = pthread_self();
+    CQXThreadInfo* pTakenHead = nullptr;
+    CQXThreadInfo* pTakenTail = nullptr;
+    ForEachInChain(pThreadListHead, [&](CQXThreadInfo* pInfo) {
+        pInfo->ForgetOtherThreadsInExecutors();
+        if (pInfo == pOwn)
+            return;
+        UnlinkFromChain(pThreadListHead, pThreadListTail, pInfo);
+        pInfo->ClearExecutorLocked();
+        AppendToChain(pTakenHead, pTakenTail, pInfo);
+    });
+    ForEachInChain(pRetiredListHead, [&](CQXThreadInfo* pInfo) {
+        pInfo->ForgetOtherThreadsInExecutors();
+        if (pInfo->IsThread(tSelf))
+            return;
+        UnlinkFromChain(pRetiredListHead, pRetiredListTail, pInfo);
+        AppendToChain(pTakenHead, pTakenTail, pInfo);
+    });
+    return pTakenHead;
+}
+
+void StartChildAfterFork()
+{
+    if (!bListsHeldForFork)
+        return;
+    KeepOnlyCallingThreadsStripe();
+    CosmicTablesLock().ForgetOtherThreads();
+    ForgetOtherThreadsPins();
+    if (CQXExecutor* pPrimary = pPrimaryExecutor.load(std::memory_order_relaxed))
+        ForgetOtherThreadsIn(*pPrimary);
+    uForgetOtherThreadsInPublicExecutors();
+    CQXThreadInfo* pOthers = TakeOtherThreadInfos();
+    ReleaseListsAfterFork(true);
+    GuardCall([=] { DeleteThreadInfoChain(pOthers); });
+}
+
+[[gnu::constructor]] void SetUpLibrary()
+{
+    SetThreadEndStep(EQXThreadEndLayer::Interface, EndThreadInInterface);
+    pthread_atfork(HoldListsForFork, ResumeParentAfterFork, StartChildAfterFork);
 }
 
 // The default context, pinned; the first attachment in the process makes the
@@ -177,20 +248,18 @@ bool ResetInterface()
     return true;
 }
 
-// The body of qxUnloadKovra. Nothing of the library's state is used afterwards.
-bool uCleanUp()
+// Gives back all the library holds: every record and context, the primary object,
+// the thread-exit hook, and the blocks every thread keeps. No other thread is inside
+// the library; nothing of its state is used afterwards.
+void EndLibrary()
 {
-    if (RefusesInHostCode())
-        return false;
     bLibraryUnloaded.store(true, std::memory_order_release);
-    ResetInterface();
+    DeleteThreadInfos();
+    uDeleteExecutors();
     CQXThreadInfo* pRetired = nullptr;
     {
         CQXListHold tHold(&nThreadListMutex);
         pRetired = DetachChain(pRetiredListHead, pRetiredListTail);
-        if (bThreadExitKeyReady)
-            pthread_key_delete(tThreadExitKey);
-        bThreadExitKeyReady = false;
         pDefaultExecutor = nullptr;
     }
     DeleteThreadInfoChain(pRetired);
@@ -201,7 +270,25 @@ bool uCleanUp()
     pKovraPrimaryObject = nullptr;
     pthread_mutex_destroy(&nThreadListMutex);
     uDestroyExecutorListMutex();
+    // Threads that end afterwards run nothing of the library, which may be gone.
+    CloseThreadEndHook();
+    FreeEveryThreadsBlocks();
+}
+
+// The body of qxUnloadKovra.
+bool uCleanUp()
+{
+    if (RefusesInHostCode())
+        return false;
+    EndLibrary();
     return true;
+}
+
+// At dlclose and at the process's exit: a host that never unloaded the library gets
+// back all it holds, and no thread's end runs code of a library that is gone.
+[[gnu::destructor]] void EndWithTheLibrary()
+{
+    GuardCall(EndLibrary);
 }
 
 bool InitializeLibrary()
@@ -239,17 +326,14 @@ CQXThreadInfo* uGetThreadInfo(bool bAttach, CQXContextPin* pCurrent)
     bool bDone = false;
     {
         CQXListHold tHold(&nThreadListMutex);
-        pthread_t tSelf = pthread_self();
+        // A listed record is always remembered by its thread: one found by its
+        // thread id could only be an ended thread's, whose id the C library reuses.
         pInfo = FindOwnThreadInfo();
         if (!pInfo) {
-            pInfo = FindThreadInfo(tSelf);
-            if (pInfo) {
-                RememberOwnThreadInfo(pInfo);
-            } else {
-                pInfo = AddThreadInfo(tSelf);
-                if (!IsCallingThreadInHostCode())
-                    pRetired = TakeRetiredThreadInfos(tSelf);
-            }
+            pthread_t tSelf = pthread_self();
+            pInfo = AddThreadInfo(tSelf);
+            if (!IsCallingThreadInHostCode())
+                pRetired = TakeRetiredThreadInfos(tSelf);
         }
         CQXExecutor* pExecutor = pInfo ? pInfo->GetExecutorLocked() : nullptr;
         if (pExecutor && pCurrent)
@@ -283,7 +367,7 @@ bool uDropThreadInfo()
     {
         CQXListHold tHold(&nThreadListMutex);
         pRetired = TakeRetiredThreadInfos(pthread_self());
-        pInfo = FindThreadInfo(pthread_self());
+        pInfo = FindOwnThreadInfo();
         if (pInfo) {
             UnlinkFromChain(pThreadListHead, pThreadListTail, pInfo);
             pInfo->ClearExecutorLocked();

@@ -14,15 +14,15 @@
 
 namespace {
 
-// What a thread remembers of its own record. Constant-initialised and in the static
-// TLS block, so reaching it costs no call.
+// What a thread remembers of its own record. Constant-initialised, so that reaching
+// it takes no test of a guard.
 struct SOwnRecord {
     CQXThreadInfo* pInfo = nullptr;
     unsigned long ulGeneration = 0;
     // The current context when it is one of the record's private contexts.
     CQXExecutor* pPrivateCurrent = nullptr;
 };
-thread_local constinit SOwnRecord tOwnRecord __attribute__((tls_model("initial-exec")));
+thread_local constinit SOwnRecord tOwnRecord;
 
 // Starts at 1, so that a thread that remembers nothing never matches it.
 std::atomic<unsigned long> ulRecordGeneration{1};
@@ -137,6 +137,12 @@ void DeleteExecutor(CQXExecutor* pExecutor)
     delete pExecutor;
 }
 
+void ForgetOtherThreadsIn(CQXExecutor& context)
+{
+    context.GetOwner().ForgetOtherThreads();
+    context.GetUsers().ForgetUsers();
+}
+
 CQXThreadInfo* FindOwnThreadInfo()
 {
     if (!tOwnRecord.pInfo || tOwnRecord.ulGeneration != ulRecordGeneration.load(std::memory_order_acquire))
@@ -173,6 +179,12 @@ void ForgetAllThreadInfos()
         while (tMark.lCount.load(std::memory_order_seq_cst) != 0)
             ;  // a pin is a few instructions away
     tOwnRecord = SOwnRecord{};
+}
+
+void ForgetOtherThreadsPins()
+{
+    for (SQXStripeCounter& tMark : aLookupMarks)
+        tMark.lCount.store(0, std::memory_order_relaxed);
 }
 
 void CQXThreadInfo::RememberCurrent(CQXExecutor* pExecutor) const
@@ -435,6 +447,12 @@ void CQXThreadInfo::ReleaseHeldLock()
         return;
     m_pExecutor->ReleaseExecutor();
     m_bLocked = false;
+}
+
+void CQXThreadInfo::ForgetOtherThreadsInExecutors()
+{
+    for (CQXExecutor* pExecutor = m_pFirstExecutor; pExecutor; pExecutor = NextInChain(pExecutor))
+        ForgetOtherThreadsIn(*pExecutor);
 }
 
 CQXExecutor* CQXThreadInfo::FindExecutor(const char* pszName) const

@@ -9,6 +9,8 @@
 
 #include <pthread.h>
 
+#include <cstddef>
+
 // The twelve settings a thread record mirrors, with the defaults of a new context.
 struct SQXSettingsMirror {
     bool bAllowImpliedMult = true;
@@ -25,6 +27,11 @@ struct SQXSettingsMirror {
     int nFormattedResultPrecisionLimit = CQXExecutor::kDefaultPrecisionLimit;
 };
 
+// The texts the two context-name functions hand to the host, a buffer each in the
+// record: at most 127 characters and a terminator.
+enum class EQXNameText { CurrentContext, Context, Count };
+constexpr std::size_t kContextNameCapacity = 128;
+
 // Which settings a new context takes from its creator.
 enum class EQXContextKind {
     Primary,  // all but force complex results and the precision limit
@@ -38,6 +45,9 @@ CQXExecutor* CreateExecutor(const char* pszName, const SQXSettingsMirror& tSetti
 // Deletes a context that no list holds any more, once the calls that hold it are
 // done and a thread that reached it by a handle has left it.
 void DeleteExecutor(CQXExecutor* pExecutor);
+// In the child of a fork made outside any call, where only the forking thread
+// lives: the context is held, given and used by no other thread.
+void ForgetOtherThreadsIn(CQXExecutor& context);
 
 // The record's own thread calls its operations. The current context, the lock flag
 // and the mirror are also cleared by a thread that destroys the current context, so
@@ -120,6 +130,13 @@ public:
     // it (a host callback of its evaluation), the last error being 3440 then.
     bool DropExecutor(const char* pszName);
 
+    // The buffer of 'eText', which the next call of the same function on the thread
+    // overwrites.
+    char* GetNameText(EQXNameText eText) { return m_aszNameTexts[static_cast<int>(eText)]; }
+
+    // ForgetOtherThreadsIn each private context, for the child of a fork.
+    void ForgetOtherThreadsInExecutors();
+
     // For the holder of the thread-list mutex.
     CQXExecutor* GetExecutorLocked() const { return m_pExecutor; }
     const SQXSettingsMirror& GetMirrorLocked() const { return m_tMirror; }
@@ -159,6 +176,7 @@ private:
     // The record's thread alone.
     CQXExecutor* m_pFirstExecutor = nullptr;
     CQXExecutor* m_pLastExecutor = nullptr;
+    char m_aszNameTexts[static_cast<int>(EQXNameText::Count)][kContextNameCapacity] = {};
 };
 
 // The calling thread's own record, remembered in the thread so that finding it
@@ -177,3 +195,5 @@ CQXContextPin PinOwnPrivateContext();
 // a private context through one: the records are about to be deleted. Called with
 // the thread-list mutex held, after the records left the list.
 void ForgetAllThreadInfos();
+// In the child of a fork: the pins in progress were other threads'.
+void ForgetOtherThreadsPins();

@@ -44,13 +44,22 @@
  *   value half written. A string read returns the variable's storage, which the
  *   next write changes and its deletion frees.
  * - Deleting a parsed expression while another thread uses it by handle.
- * - qxUnloadKovra while other threads are inside the library.
+ * - qxUnloadKovra, a dlclose that unloads the library, and the process's exit
+ *   while other threads are inside the library.
  * - The callback functions on any thread but the one running the host function
  *   that was given the handle.
  * - Host callbacks that wait: one that waits for a context's lock, or two threads
  *   whose callbacks each call into the context the other runs in, wait for ever.
  *   A callback cannot destroy the context it runs in, nor reset the library: those
- *   calls give false. */
+ *   calls give false.
+ *
+ * Fork. The child of a fork made outside the library's calls keeps the forking
+ * thread's state alone: its record, current context, lock and private contexts.
+ * Every other thread's record goes with its private contexts, and what the other
+ * threads held (context locks, contexts they were in, calls in flight) is let go,
+ * so that the child works as a new process with the same contexts and variables.
+ * What another thread was changing at the fork (a context it was evaluating in, a
+ * variable it was writing) stays as far as it got. */
 #ifndef KOVRA_H
 #define KOVRA_H
 
@@ -85,9 +94,13 @@ QX_API bool qxInitialize(const char* text);
  * then). qxRelease does the same. */
 QX_API bool qxReset(void);
 QX_API bool qxRelease(void);
-/* qxReset's work, then the primary context and everything else. Final for the
- * process: the library cannot be started again. False from a host callback, as
- * qxReset. */
+/* qxReset's work, then the primary context and everything else: every thread's
+ * record, the blocks of memory threads keep, and the library's thread key. Final
+ * for the process: the library cannot be started again. False from a host
+ * callback, as qxReset. A host that loads the library with dlopen may leave this
+ * call out: the library's end (at the dlclose that unloads it, or at the process's
+ * exit) does the same when it was not called, and threads that live on end without
+ * running any of the library's code. */
 QX_API bool qxUnloadKovra(void);
 /* Makes "Kovra" the default context. */
 QX_API bool qxResetDefaultContext(void);
@@ -167,9 +180,10 @@ QX_API bool qxReleaseContext(void);
 /* The name of the current context, or of the context with that handle when it is
  * "Kovra", one of the caller's private contexts or a public one; otherwise an empty
  * text. Never null: at most 127 characters in a 128-byte buffer of the calling
- * thread, one for each of the two functions, which only the next call of the same
- * function on the same thread overwrites (other threads and contexts leave it as it
- * is); it lives as long as the thread. */
+ * thread's record, one for each of the two functions, which only the next call of
+ * the same function on the same thread overwrites (other threads and contexts leave
+ * it as it is); it lives as long as the record: until the thread ends, or a reset
+ * or qxUnloadKovra deletes the record (see qxReset). */
 QX_API char* qxGetCurrentContextName(void);
 QX_API QXHandle qxGetCurrentContextHandle(void);
 QX_API char* qxGetContextName(QXHandle handle);
@@ -204,7 +218,10 @@ QX_API QXHandle qxCreateStrArray(char scope, const char* name, long length, long
 /* The variable reads and writes the host's memory in place, which must outlive it:
  * a double, two doubles (real part first), a bool, a buffer of length (at least 1)
  * characters; an array's elements one after the other, the last index varying
- * fastest (the first, when the context was created with array-index inversion). */
+ * fastest (the first, when the context was created with array-index inversion).
+ * A linked number that is assigned a complex value becomes a complex variable in
+ * the library's own storage: from then on it neither reads nor writes the host's
+ * memory. */
 QX_API bool qxLinkNumVar(char scope, const char* name, double* value);
 QX_API bool qxLinkComplexVar(char scope, const char* name, double* value);
 QX_API bool qxLinkBoolVar(char scope, const char* name, bool* value);
@@ -350,9 +367,11 @@ QX_API long qxReadExpOpStr(char scope, const char* name, const char* path);
  * below). It returns 0, or an error ID that stops the evaluation (an ID above 9999
  * takes its text from qxDefineError); 200 asks for the run to go on in complex
  * mode, 1000 ends it with this operator's result. A C++ exception that leaves it
- * fails the evaluation with 3130, as an error it returned would. It runs within
- * the stack margin of the nesting bound, so its own frames stay well below 20 KiB,
- * or its thread gets a larger stack. */
+ * fails the evaluation with 3130, as an error it returned would. It must return
+ * (or throw): a longjmp out of it leaves the evaluation unfinished and the context
+ * held by its thread, so that other threads' calls there and the context's
+ * destruction wait for ever. It runs within the stack margin of the nesting bound,
+ * so its own frames stay well below 20 KiB, or its thread gets a larger stack. */
 typedef long (*QXCallbackFunction)(QXHandle handle);
 /* parameters may instead be an operand count ("2") or range ("1 3"), optionally
  * after a type word ("number 3"); the operands are of any type without one. At
@@ -474,7 +493,7 @@ QX_API long qxGetLastParseIndex(void);
 /* Called with the error ID whenever an evaluation or a parse in the context ends in
  * error, on the thread that ran it; not for failures while an error callback runs
  * on that thread (of what the callback evaluates itself), which leave the error it
- * was called with as the last error. */
+ * was called with as the last error. It must return, as a host function must. */
 typedef void (*QXErrorCallback)(long id);
 /* Copies the text as the message of a host error ID: scope 'C' for every context,
  * any other letter for the current context alone. False for an ID from 0 to 9999

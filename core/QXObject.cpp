@@ -22,7 +22,7 @@ struct SQXSerialBlock {
     long lNext = 0;
     long lEnd = 0;
 };
-thread_local SQXSerialBlock t_tSerials __attribute__((tls_model("initial-exec")));
+thread_local SQXSerialBlock t_tSerials;
 
 long TakeSerialNumber(std::atomic<long>& lNextBlock)
 {

@@ -1,10 +1,14 @@
 // Kept object blocks: one list per size class for each thread, bounded in bytes, and
-// one arena block, all freed when the thread ends. Under AddressSanitizer every
-// block goes to the allocator, so that a use after delete still shows.
+// one arena block, all freed when the thread ends or the library does. Under
+// AddressSanitizer every block goes to the allocator, so that a use after delete
+// still shows.
 
 #include "QXObjectBlocks.h"
 
+#include "QXThreadEnd.h"
+
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -36,7 +40,8 @@ struct SKeptBlock {
 };
 
 // How far the thread's lists are: none kept yet, kept and to be freed at the
-// thread's end, or freed already (the thread is ending, and keeps nothing more).
+// thread's end, or freed already (the thread or the library is ending, and keeps
+// nothing more).
 enum EListState : unsigned char { eNoneKept, eKeeping, eEnded };
 
 // Trivial, so that it is ready on any thread at any time, thread exit included.
@@ -45,8 +50,15 @@ struct SThreadBlocks {
     std::size_t cbKept;
     void* pArenaBlock;
     EListState eState;
+    // The threads that keep blocks, for the library's end to reach them.
+    SThreadBlocks* pPreviousKeeper;
+    SThreadBlocks* pNextKeeper;
 };
-thread_local SThreadBlocks t_tBlocks __attribute__((tls_model("initial-exec")));
+thread_local SThreadBlocks t_tBlocks;
+
+// Guards the keepers' links, and a keeper's state while it ends.
+constinit std::mutex tKeepersMutex;
+SThreadBlocks* pFirstKeeper = nullptr;
 
 // 1 to kLargestKeptSize bytes, in one unsigned compare.
 bool IsKeptSize(std::size_t cbSize)
@@ -64,36 +76,53 @@ std::size_t ClassBytes(std::size_t nClass)
     return (nClass + 1) * kClassStep;
 }
 
-void FreeKeptBlocks()
+// Frees what 'blocks' keeps; it keeps nothing more.
+void FreeKeptBlocks(SThreadBlocks& blocks)
 {
-    for (std::size_t nClass = 0; nClass < kClassCount; ++nClass) {
-        for (SKeptBlock* pBlock = t_tBlocks.apHeads[nClass]; pBlock;) {
+    for (SKeptBlock*& pHead : blocks.apHeads) {
+        for (SKeptBlock* pBlock = pHead; pBlock;) {
             SKeptBlock* pNext = pBlock->pNext;
             ::operator delete(pBlock);
             pBlock = pNext;
         }
-        t_tBlocks.apHeads[nClass] = nullptr;
+        pHead = nullptr;
     }
-    t_tBlocks.cbKept = 0;
-    std::free(t_tBlocks.pArenaBlock);
-    t_tBlocks.pArenaBlock = nullptr;
-    t_tBlocks.eState = eEnded;
+    blocks.cbKept = 0;
+    std::free(blocks.pArenaBlock);
+    blocks.pArenaBlock = nullptr;
+    blocks.eState = eEnded;
 }
 
-// Frees the thread's kept blocks when the thread ends; made by the thread's first
-// keep, so that a thread that keeps nothing registers nothing.
-struct SThreadEnd {
-    ~SThreadEnd() { FreeKeptBlocks(); }
-};
+// The keepers' mutex is held.
+void JoinKeepers(SThreadBlocks& blocks)
+{
+    blocks.pPreviousKeeper = nullptr;
+    blocks.pNextKeeper = pFirstKeeper;
+    if (pFirstKeeper)
+        pFirstKeeper->pPreviousKeeper = &blocks;
+    pFirstKeeper = &blocks;
+}
 
-// A thread's first keep; false once the thread is ending. Out of line, so that the
-// keeps after it save no registers for it.
+void LeaveKeepers(SThreadBlocks& blocks)
+{
+    (blocks.pPreviousKeeper ? blocks.pPreviousKeeper->pNextKeeper : pFirstKeeper) = blocks.pNextKeeper;
+    if (blocks.pNextKeeper)
+        blocks.pNextKeeper->pPreviousKeeper = blocks.pPreviousKeeper;
+}
+
+// A thread's first keep; false once the thread is ending, or when its end could not
+// give the blocks back. Out of line, so that the keeps after it save no registers
+// for it.
 [[gnu::noinline]] bool StartKeeping()
 {
     if (t_tBlocks.eState == eEnded)
         return false;
-    static thread_local SThreadEnd t_tEnd;
-    (void)t_tEnd;
+    if (!WatchThreadEnd()) {
+        t_tBlocks.eState = eEnded;
+        return false;
+    }
+    std::lock_guard<std::mutex> tHold(tKeepersMutex);
+    JoinKeepers(t_tBlocks);
     t_tBlocks.eState = eKeeping;
     return true;
 }
@@ -156,4 +185,43 @@ void GiveBackArenaBlock(void* pBlock) noexcept
         return;
     }
     std::free(pBlock);
+}
+
+void EndThreadBlocks() noexcept
+{
+    std::lock_guard<std::mutex> tHold(tKeepersMutex);
+    // The library's end may have freed them already.
+    if (t_tBlocks.eState == eKeeping) {
+        LeaveKeepers(t_tBlocks);
+        FreeKeptBlocks(t_tBlocks);
+    }
+    t_tBlocks.eState = eEnded;
+}
+
+void FreeEveryThreadsBlocks() noexcept
+{
+    std::lock_guard<std::mutex> tHold(tKeepersMutex);
+    for (SThreadBlocks* pBlocks = pFirstKeeper; pBlocks; pBlocks = pBlocks->pNextKeeper)
+        FreeKeptBlocks(*pBlocks);
+    pFirstKeeper = nullptr;
+    // A thread that never kept any keeps none from here on either.
+    t_tBlocks.eState = eEnded;
+}
+
+void HoldThreadBlocksForFork() noexcept
+{
+    tKeepersMutex.lock();
+}
+
+void ReleaseThreadBlocksAfterFork(bool bInChild) noexcept
+{
+    if (bInChild) {
+        for (SThreadBlocks* pBlocks = pFirstKeeper; pBlocks; pBlocks = pBlocks->pNextKeeper)
+            if (pBlocks != &t_tBlocks)
+                FreeKeptBlocks(*pBlocks);
+        pFirstKeeper = nullptr;
+        if (t_tBlocks.eState == eKeeping)
+            JoinKeepers(t_tBlocks);
+    }
+    tKeepersMutex.unlock();
 }

@@ -22,3 +22,16 @@ void* TakeArenaBlock() noexcept;
 // Gives back a block TakeArenaBlock gave (on any thread): kept for the calling
 // thread when it keeps none, else freed.
 void GiveBackArenaBlock(void* pBlock) noexcept;
+
+// The thread-exit hook's last step: frees the calling thread's kept blocks, and from
+// here on the thread keeps none: what it gives back goes to the allocator.
+void EndThreadBlocks() noexcept;
+// At the library's end, once no other thread is inside the library: frees the kept
+// blocks of every thread, which keep none afterwards.
+void FreeEveryThreadsBlocks() noexcept;
+
+// Around a fork: the list of threads that keep blocks is held across it, so that
+// the child finds it whole. In the child, where only the forking thread lives, the
+// blocks every other thread kept are freed.
+void HoldThreadBlocksForFork() noexcept;
+void ReleaseThreadBlocksAfterFork(bool bInChild) noexcept;

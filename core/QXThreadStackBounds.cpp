@@ -14,8 +14,7 @@
 // The stack pointer the program started with, kept by the C library's start code.
 extern "C" void* __libc_stack_end;
 
-thread_local constinit std::uintptr_t tStackLimit __attribute__((tls_model("initial-exec"))) = kUnreadStackLimit;
-thread_local constinit std::uintptr_t tStackRoom = 0;
+thread_local constinit SQXStackRange tStackRange;
 
 namespace {
 
@@ -77,12 +76,11 @@ void ReadThreadStackBounds()
 {
     SQXStackBounds tBounds;
     if (!ReadStackFromThreadAttributes(&tBounds) && !(IsMainThread() && ReadMainThreadStackFromLimit(&tBounds))) {
-        tStackLimit = 0;
-        tStackRoom = 0;
+        tStackRange = {0, 0};
         return;
     }
-    tStackLimit = tBounds.uLowEnd + kStackMargin;
-    tStackRoom = tBounds.uHighEnd > tStackLimit ? tBounds.uHighEnd - tStackLimit : 0;
+    std::uintptr_t uLimit = tBounds.uLowEnd + kStackMargin;
+    tStackRange = {uLimit, tBounds.uHighEnd > uLimit ? tBounds.uHighEnd - uLimit : 0};
 }
 
 // On a stack of unknown bounds, nesting gets the budget below the outermost check.
@@ -109,14 +107,15 @@ std::uintptr_t RoundUpToPage(std::uintptr_t uAddress, std::uintptr_t cbPage)
 
 bool HasStackRoomOffThreadRange(std::uintptr_t uFrame, bool bFirstNesting)
 {
-    if (tStackLimit == kUnreadStackLimit) {
+    if (tStackRange.uLimit == kUnreadStackLimit) {
         ReadThreadStackBounds();
-        if (uFrame - tStackLimit <= tStackRoom)
+        if (uFrame - tStackRange.uLimit <= tStackRange.uRoom)
             return true;
     }
     // Below the limit by no more than the margin, the frame is on the thread's own
     // stack, whose room is used up.
-    if (uFrame < tStackLimit && tStackLimit - uFrame <= kStackMargin)
+    std::uintptr_t uLimit = tStackRange.uLimit;
+    if (uFrame < uLimit && uLimit - uFrame <= kStackMargin)
         return false;
     return HasForeignStackRoom(uFrame, bFirstNesting);
 }

@@ -39,13 +39,15 @@ constexpr std::size_t kForeignStackBudget = 64 * 1024;
 // frame lies in that range, so the first check goes on to read the bounds.
 constexpr std::uintptr_t kUnreadStackLimit = UINTPTR_MAX;
 
-// The lowest frame address on the thread's own stack from which a call may nest
-// further; 0 when the thread's bounds cannot be read. Constant-initialised and in
-// the static TLS block, so that a check is one compare.
-extern thread_local constinit std::uintptr_t tStackLimit __attribute__((tls_model("initial-exec")));
-// The bytes of the thread's own stack above tStackLimit; 0 until they are read, and
-// when they cannot be.
-extern thread_local constinit std::uintptr_t tStackRoom;
+// The thread's own stack as the check reads it: the lowest frame address from which
+// a call may nest further, and the bytes above it; a limit of kUnreadStackLimit until
+// the bounds are read, and no room when they cannot be. Constant-initialised, and one
+// object, so that a check reaches both in one step.
+struct SQXStackRange {
+    std::uintptr_t uLimit = kUnreadStackLimit;
+    std::uintptr_t uRoom = 0;
+};
+extern thread_local constinit SQXStackRange tStackRange;
 
 // The check of a frame outside the thread's own stack above its limit: the thread's
 // first check, which reads the bounds; a frame on its own stack below the limit; or a
@@ -61,8 +63,9 @@ template <typename FIsFirstNesting>
 [[gnu::always_inline]] inline bool HasStackRoom(FIsFirstNesting fnIsFirstNesting)
 {
     auto uFrame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    const SQXStackRange& tRange = tStackRange;
     // A frame below the limit, or above the stack, wraps past the room.
-    return uFrame - tStackLimit <= tStackRoom || HasStackRoomOffThreadRange(uFrame, fnIsFirstNesting());
+    return uFrame - tRange.uLimit <= tRange.uRoom || HasStackRoomOffThreadRange(uFrame, fnIsFirstNesting());
 }
 
 // A thread's stack from its low end up to its top.

@@ -3,6 +3,8 @@
 
 #include "QXThreadStripe.h"
 
+#include "QXThreadEnd.h"
+
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -14,25 +16,11 @@ static_assert(kThreadStripeCount == 64, "the stripes held are the bits of one wo
 std::atomic<std::uint64_t> g_ullHeldStripes{0};
 std::atomic<int> g_nNextSharedStripe{0};
 
-// -1 until the thread first asks. Trivial, so that it is ready on any thread at any
-// time, thread exit included.
-thread_local int t_nStripe __attribute__((tls_model("initial-exec"))) = -1;
-
-// Gives the thread's stripe back when the thread ends. The thread keeps using it in
-// what runs of its exit afterwards: it may share it then, which is slower, never wrong.
-class CQXHeldStripe {
-public:
-    explicit CQXHeldStripe(int nStripe)
-        : m_nStripe(nStripe)
-    {
-    }
-    ~CQXHeldStripe() { g_ullHeldStripes.fetch_and(~(std::uint64_t{1} << m_nStripe), std::memory_order_release); }
-    CQXHeldStripe(const CQXHeldStripe&) = delete;
-    CQXHeldStripe& operator=(const CQXHeldStripe&) = delete;
-
-private:
-    int m_nStripe;
-};
+// -1 until the thread first asks; and whether the thread holds it, or shares it as
+// one dealt in turn. Trivial, so that they are ready on any thread at any time,
+// thread exit included.
+thread_local int t_nStripe = -1;
+thread_local bool t_bHoldsStripe = false;
 
 // The lowest stripe free, now taken; -1 when every stripe is held.
 int TakeFreeStripe()
@@ -47,12 +35,13 @@ int TakeFreeStripe()
     return -1;
 }
 
+// A stripe is held only by a thread whose end gives it back.
 int AssignStripe()
 {
-    int nStripe = TakeFreeStripe();
+    int nStripe = WatchThreadEnd() ? TakeFreeStripe() : -1;
     if (nStripe < 0)
         return g_nNextSharedStripe.fetch_add(1, std::memory_order_relaxed) % kThreadStripeCount;
-    thread_local CQXHeldStripe tHeld(nStripe);
+    t_bHoldsStripe = true;
     return nStripe;
 }
 
@@ -63,4 +52,17 @@ int ThreadStripe()
     if (t_nStripe < 0) [[unlikely]]
         t_nStripe = AssignStripe();
     return t_nStripe;
+}
+
+void GiveBackThreadStripe()
+{
+    if (!t_bHoldsStripe)
+        return;
+    g_ullHeldStripes.fetch_and(~(std::uint64_t{1} << t_nStripe), std::memory_order_release);
+    t_bHoldsStripe = false;
+}
+
+void KeepOnlyCallingThreadsStripe()
+{
+    g_ullHeldStripes.store(t_bHoldsStripe ? std::uint64_t{1} << t_nStripe : 0, std::memory_order_release);
 }

@@ -5,10 +5,11 @@
 
 #include "QXBackoff.h"
 #include "QXProcessBarrier.h"
+#include "QXThreadEnd.h"
 
 #include <mutex>
 
-thread_local constinit SQXCallingThread tCallingThread __attribute__((tls_model("initial-exec")));
+thread_local constinit SQXCallingThread tCallingThread;
 
 namespace {
 
@@ -17,43 +18,66 @@ namespace {
 constinit std::mutex tRegistryMutex;
 SQXCallingThread* pFirstRegistered = nullptr;
 
-// Puts the calling thread on the registry for as long as it lives.
-class CQXRegistration {
-public:
-    CQXRegistration()
-    {
-        std::lock_guard<std::mutex> tHold(tRegistryMutex);
-        tCallingThread.pNextRegistered = pFirstRegistered;
-        if (pFirstRegistered)
-            pFirstRegistered->pPreviousRegistered = &tCallingThread;
-        pFirstRegistered = &tCallingThread;
-        tCallingThread.bRegistered = true;
-    }
-    ~CQXRegistration()
-    {
-        std::lock_guard<std::mutex> tHold(tRegistryMutex);
-        SQXCallingThread* pPrevious = tCallingThread.pPreviousRegistered;
-        SQXCallingThread* pNext = tCallingThread.pNextRegistered;
-        (pPrevious ? pPrevious->pNextRegistered : pFirstRegistered) = pNext;
-        if (pNext)
-            pNext->pPreviousRegistered = pPrevious;
-        tCallingThread.bRegistered = false;
-    }
-    CQXRegistration(const CQXRegistration&) = delete;
-    CQXRegistration& operator=(const CQXRegistration&) = delete;
-};
+// What OpenRegisteredLookupWindow gives for a window that holds the registry: an
+// open window is odd.
+constexpr unsigned long kRegistryHeld = 0;
+
+// Puts the calling thread on the registry, which its end takes it off again; false,
+// with nothing done, when that end cannot be counted on.
+bool JoinRegistry()
+{
+    if (tCallingThread.bLeftRegistry || !WatchThreadEnd())
+        return false;
+    std::lock_guard<std::mutex> tHold(tRegistryMutex);
+    tCallingThread.pPreviousRegistered = nullptr;
+    tCallingThread.pNextRegistered = pFirstRegistered;
+    if (pFirstRegistered)
+        pFirstRegistered->pPreviousRegistered = &tCallingThread;
+    pFirstRegistered = &tCallingThread;
+    tCallingThread.bRegistered = true;
+    return true;
+}
+
+// The engine's step of the thread-exit hook.
+void LeaveRegistry()
+{
+    tCallingThread.bLeftRegistry = true;
+    tCallingThread.tKeptLookups = SQXKeptLookups{};
+    if (!tCallingThread.bRegistered)
+        return;
+    std::lock_guard<std::mutex> tHold(tRegistryMutex);
+    SQXCallingThread* pPrevious = tCallingThread.pPreviousRegistered;
+    SQXCallingThread* pNext = tCallingThread.pNextRegistered;
+    (pPrevious ? pPrevious->pNextRegistered : pFirstRegistered) = pNext;
+    if (pNext)
+        pNext->pPreviousRegistered = pPrevious;
+    tCallingThread.bRegistered = false;
+}
+
+[[gnu::constructor]] void SupplyThreadEndStep()
+{
+    SetThreadEndStep(EQXThreadEndLayer::Engine, LeaveRegistry);
+}
 
 }  // namespace
 
 unsigned long OpenRegisteredLookupWindow()
 {
-    if (!tCallingThread.bRegistered) {
-        // Made on the thread's first pass, undone when the thread ends.
-        thread_local CQXRegistration tRegistration;
+    if (!tCallingThread.bRegistered && !JoinRegistry()) [[unlikely]] {
+        tRegistryMutex.lock();
+        return kRegistryHeld;
     }
     if (HasProcessBarrier())
         return OpenLookupWindow();
     return tCallingThread.ulLookupWindow.fetch_add(1, std::memory_order_acq_rel) + 1;
+}
+
+void CloseRegisteredLookupWindow(unsigned long ulOpen)
+{
+    if (ulOpen == kRegistryHeld)
+        tRegistryMutex.unlock();
+    else
+        CloseLookupWindow(ulOpen);
 }
 
 // Each window is read by a read-modify-write, which reads the last value written:
@@ -71,4 +95,19 @@ void WaitOutLookupWindows()
         for (CQXBackoff tBackoff; pThread->ulLookupWindow.load(std::memory_order_acquire) == ulOpen;)
             tBackoff.Pause();
     }
+}
+
+void HoldLookupRegistryForFork()
+{
+    tRegistryMutex.lock();
+}
+
+void ReleaseLookupRegistryAfterFork(bool bInChild)
+{
+    if (bInChild) {
+        pFirstRegistered = tCallingThread.bRegistered ? &tCallingThread : nullptr;
+        tCallingThread.pPreviousRegistered = nullptr;
+        tCallingThread.pNextRegistered = nullptr;
+    }
+    tRegistryMutex.unlock();
 }

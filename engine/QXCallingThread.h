@@ -13,9 +13,47 @@
 // there is none, the opener with a locked instruction (OpenRegisteredLookupWindow).
 #pragma once
 
+#include "QXHandleList.h"
+
+#include <array>
 #include <atomic>
 
 class CQXExecutor;
+class CQXExpression;
+
+// A parsed expression found by its handle, and the context that keeps it.
+struct SQXParsedExpression {
+    CQXExpression* pExpression = nullptr;  // null when the handle names none
+    CQXExecutor* pContext = nullptr;       // the context that keeps it
+};
+
+// The lookups of parsed expressions by handle a thread keeps (QXExpressionLookup.h).
+// Two: the thread-local data of a library stays small, since every thread of the
+// host carries it.
+constexpr int kKeptLookups = 2;
+static_assert(kKeptLookups >= 2, "an empty place stands for a handle of another place");
+
+struct SQXKeptLookup {
+    unsigned long long ullHandle;
+    const CQXHandleList::Slot* pSlot = nullptr;
+    SQXParsedExpression tFound;
+};
+
+// An empty place stands for a handle that it never serves, so no handle matches it,
+// 0 included (what a failed parse returns), and finding one costs no test of its
+// own: place n holds the handle n + 1, of slot 0, which falls to the next place.
+constexpr std::array<SQXKeptLookup, kKeptLookups> EmptyKeptLookups()
+{
+    std::array<SQXKeptLookup, kKeptLookups> aEmpty{};
+    for (int nPlace = 0; nPlace < kKeptLookups; ++nPlace)
+        aEmpty[nPlace].ullHandle = static_cast<unsigned long long>((nPlace + 1) % kKeptLookups);
+    return aEmpty;
+}
+
+struct SQXKeptLookups {
+    unsigned long ulListEpoch = 0;  // the handle lists' epoch they were made in
+    std::array<SQXKeptLookup, kKeptLookups> aLookups = EmptyKeptLookups();
+};
 
 // The number of a thread that has not entered a context yet.
 constexpr unsigned long long kUnnumberedThread = 0;
@@ -39,15 +77,31 @@ struct SQXCallingThread {
     // Whether an error callback is among them; there is never more than one.
     bool bErrorCallbackRunning = false;
     CQXExecutor* pHostCodeCaller = nullptr;
-    // The registry of threads whose lookup windows destroyers wait out.
+    // The registry of threads whose lookup windows destroyers wait out, which the
+    // thread joins on its first window and leaves when it ends, for good.
     bool bRegistered = false;
+    bool bLeftRegistry = false;
     SQXCallingThread* pPreviousRegistered = nullptr;
     SQXCallingThread* pNextRegistered = nullptr;
+    // Kept only while the thread is registered, and forgotten as it leaves: they are
+    // read in windows that only the registry makes known to destroyers. Here, beside
+    // the window, so that the calls by handle reach both from one address.
+    SQXKeptLookups tKeptLookups;
 };
 
-// Constant-initialised and in the static TLS block, so reaching it costs no call: it
-// is on the path of every evaluation.
-extern thread_local constinit SQXCallingThread tCallingThread __attribute__((tls_model("initial-exec")));
+// Constant-initialised, so that reaching it takes no test of a guard: it is on the
+// path of every evaluation.
+extern thread_local constinit SQXCallingThread tCallingThread;
+
+// The calling thread's record for a function that uses it several times. In a shared
+// library each reach of a thread-local is a call, which the compiler makes again at
+// each use rather than keep the address: the empty asm hands it a value to keep.
+[[gnu::always_inline]] inline SQXCallingThread& ReachCallingThread()
+{
+    SQXCallingThread* pThread = &tCallingThread;
+    asm("" : "+r"(pThread));
+    return *pThread;
+}
 
 // Whether the library is running host code on the calling thread, which is then
 // inside the context that called it.
@@ -132,8 +186,12 @@ inline unsigned long OpenLookupWindow()
     return ulOpen;
 }
 
-// The same for any thread: registers it on its first window, and opens it by a
-// read-modify-write where there is no process barrier.
+// The same for any thread, closed by CloseRegisteredLookupWindow: registers it on
+// its first window, and opens it by a read-modify-write where there is no process
+// barrier. A thread that cannot be registered (its end cannot be watched, or has
+// begun: what would take it off the registry again might never run) holds the
+// registry itself for the window, which keeps destroyers from waiting out windows
+// meanwhile.
 unsigned long OpenRegisteredLookupWindow();
 
 // What the thread found inside the window 'ulOpen' is held now, or left alone.
@@ -142,6 +200,13 @@ inline void CloseLookupWindow(unsigned long ulOpen)
     tCallingThread.ulLookupWindow.store(ulOpen + 1, std::memory_order_release);
 }
 
+void CloseRegisteredLookupWindow(unsigned long ulOpen);
+
 // For a destroyer that has made what it will free unreachable: returns once every
 // lookup window open at the call has closed.
 void WaitOutLookupWindows();
+
+// Around a fork: the registry is held across it, so that the child finds it whole.
+// In the child, where only the forking thread lives, it alone stays registered.
+void HoldLookupRegistryForFork();
+void ReleaseLookupRegistryAfterFork(bool bInChild);

@@ -6,6 +6,8 @@
 #include "QXBackoff.h"
 #include "QXProcessBarrier.h"
 
+#include <new>
+
 namespace {
 
 std::atomic<unsigned long long> ullLastThreadNumber{kUnnumberedThread};
@@ -102,4 +104,24 @@ void CQXContextOwner::WakeWaiter()
 {
     { std::lock_guard<std::mutex> tLock(m_tWaitMutex); }
     m_tWaitCondition.notify_one();
+}
+
+void CQXContextOwner::ForgetOtherThreads()
+{
+    const unsigned long long ullSelf = tCallingThread.ullThreadNumber;
+    auto fnForget = [&](std::atomic<unsigned long long>& ullThread) {
+        if (ullThread.load(std::memory_order_relaxed) != ullSelf)
+            ullThread.store(kNobody, std::memory_order_relaxed);
+    };
+    fnForget(m_ullOwner);
+    fnForget(m_ullGivenTo);
+    fnForget(m_ullInsideGiven);
+    if (m_ullGiftee != ullSelf && m_ullGiftee != kNoMoreGifts)
+        m_ullGiftee = kNobody;
+    m_ullLastOwner = kNobody;
+    m_lEntriesInARow = 0;
+    // Their waits are gone with them, and the mutex may have been taken by one.
+    m_nWaiters.store(0, std::memory_order_relaxed);
+    new (&m_tWaitMutex) std::mutex;
+    new (&m_tWaitCondition) std::condition_variable;
 }

@@ -84,6 +84,9 @@ public:
     // Whether the entry 'eEntry' found the context closed: only one that took the
     // owner word after the closer did can; a thread inside already goes on.
     bool IsClosedTo(EEntry eEntry) const { return eEntry == eEnteredOwned && m_bClosed; }
+    // In the child of a fork, where only the calling thread lives: forgets every
+    // other thread that held, was given or waited for the context.
+    void ForgetOtherThreads();
     bool IsHeldByCallingThread() const
     {
         const unsigned long long ullSelf = tCallingThread.ullThreadNumber;

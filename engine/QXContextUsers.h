@@ -19,6 +19,8 @@ public:
 
     // Returns once no user is left; the context must be retired, so none comes.
     void WaitUntilUnused() const;
+    // In the child of a fork made outside any call: the users were other threads'.
+    void ForgetUsers() { m_lUsers.store(0, std::memory_order_relaxed); }
 
 private:
     std::atomic<long> m_lUsers{0};

@@ -4,11 +4,13 @@
 
 #include "QXBackoff.h"
 
+#include <new>
+
 namespace {
 
 // How deep the calling thread reads: a thread that reads already counts in its
 // stripe, and must not wait for a writer that waits for it.
-thread_local int t_nReadDepth __attribute__((tls_model("initial-exec"))) = 0;
+thread_local int t_nReadDepth = 0;
 
 }  // namespace
 
@@ -50,6 +52,16 @@ void CQXCosmicTablesLock::unlock()
 {
     m_bWriting.store(false, std::memory_order_seq_cst);
     m_tWriterMutex.unlock();
+}
+
+void CQXCosmicTablesLock::ForgetOtherThreads()
+{
+    for (SQXStripeCounter& tReaders : m_aReaders)
+        tReaders.lCount.store(0, std::memory_order_relaxed);
+    if (t_nReadDepth > 0)
+        m_aReaders[ThreadStripe()].lCount.store(1, std::memory_order_relaxed);
+    m_bWriting.store(false, std::memory_order_relaxed);
+    new (&m_tWriterMutex) std::mutex;
 }
 
 CQXCosmicTablesLock& CosmicTablesLock()

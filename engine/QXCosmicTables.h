@@ -30,6 +30,10 @@ public:
     void lock_shared();
     void unlock_shared();
 
+    // In the child of a fork, where only the calling thread lives: only its own
+    // read, if it reads, counts; no other thread writes.
+    void ForgetOtherThreads();
+
 private:
     SQXStripeCounter m_aReaders[kThreadStripeCount];
     // Set while a writer waits for the readers or writes; read by every reader.

@@ -599,10 +599,11 @@ private:
     // outside the context leaves the context's last error alone.
     void StoreLastError(long lErrorID)
     {
-        if (tCallingThread.pOutsideOf != this)
+        SQXCallingThread& tThread = ReachCallingThread();
+        if (tThread.pOutsideOf != this)
             m_lLastErrorID.store(lErrorID, std::memory_order_relaxed);
-        tCallingThread.lOutcomeSerial = GetSerialNumber();
-        tCallingThread.lOutcomeErrorID = lErrorID;
+        tThread.lOutcomeSerial = GetSerialNumber();
+        tThread.lOutcomeErrorID = lErrorID;
     }
     // Replaces a buffer smaller than 'lNeeded' bytes by a zeroed one of that size;
     // false, with the buffer kept, when no memory can be had.

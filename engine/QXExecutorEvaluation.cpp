@@ -11,6 +11,7 @@
 #include "QXErrorID.h"
 #include "QXExpression.h"
 #include "QXOperator.h"
+#include "QXOperatorID.h"
 #include "QXOperatorList.h"
 #include "QXPostFixer.h"
 #include "QXSymbolTable.h"
@@ -267,11 +268,60 @@ SQXTextStamp CQXExecutor::GetTextStamp() const
     };
 }
 
+namespace {
+
+// Whether 'pValue' is a variable the expression reads: an operand item that is no
+// literal and no new name.
+bool IsVariableItem(const CQXExpression& expression, const CQXDatum* pValue)
+{
+    for (long i = 0; i < expression.GetOperandItemCount(); ++i)
+        if (expression.GetOperandByIndex(i) == pValue)
+            return !pValue->IsTemporary();
+    return false;
+}
+
+// Whether a run of the built-in operator writes its operand 'k': the target of an
+// assignment, of an increment or decrement and of an in-place string change, both
+// sides of an exchange, and the array an index dimensions.
+bool WritesOperand(long lOperatorID, long k)
+{
+    if (lOperatorID == kOpExchange)
+        return k <= 1;
+    bool bWritesTarget = (lOperatorID >= kOpAssign && lOperatorID <= kOpAppend) ||
+                         (lOperatorID >= kOpPreIncrement && lOperatorID <= kOpPostDecrement) ||
+                         lOperatorID == kOpInsert || lOperatorID == kOpReplace || lOperatorID == kOpArrayIndex;
+    return bWritesTarget && k == 0;
+}
+
+// Whether a run may leave in the build what a new build would not have: a value of
+// the build's own (a keyword's or an operator's result, a literal) that the run
+// writes or an index dimensions, or the last step's result, written by an earlier
+// run and read again by one that jumps past that step to the end. An element
+// reference is written for the array it views, which its index names.
+bool KeepsStateOfItsRuns(const CQXExpression& expression)
+{
+    long lCount = expression.GetOperatorCount();
+    for (long i = 0; i < lCount; ++i) {
+        const CQXOperator* pOperator = expression.GetOperatorByIndex(i);
+        long lOperatorID = pOperator->GetOperatorID();
+        for (long k = 0; k < pOperator->GetOperandCount(); ++k) {
+            const CQXDatum* pOperand = pOperator->GetOperandByIndex(k);
+            if (WritesOperand(lOperatorID, k) && !IsVariableItem(expression, pOperand) &&
+                (lOperatorID == kOpArrayIndex || !pOperand || !pOperand->IsProxy()))
+                return true;
+        }
+    }
+    return lCount > 0 && expression.GetOperatorByIndex(lCount - 1)->GetResultOperand() &&
+           expression.MayJumpPastLastStep();
+}
+
+}  // namespace
+
 // A cosmic variable may be deleted from any context, which could not empty this
 // one's cache first; a user operator's body holds references of its own.
 bool CQXExecutor::IsReusable(const CQXExpression& expression)
 {
-    if (expression.HasOwnSymbols() || expression.BindsCosmicSymbols())
+    if (expression.HasOwnSymbols() || expression.BindsCosmicSymbols() || KeepsStateOfItsRuns(expression))
         return false;
     for (long i = 0; i < expression.GetOperatorCount(); ++i)
         if (expression.GetOperatorByIndex(i)->GetOperatorID() >= kFirstExternalOperatorID)

@@ -144,6 +144,9 @@ public:
         return m_lOperandItemCount > 0 ? m_ppOperandItems[m_lOperandItemCount - 1] : nullptr;
     }
 
+    // Whether a run may jump past the last operator to the end, which then gives
+    // that operator's result as it stands.
+    bool MayJumpPastLastStep() const;
     bool HasOwnSymbols() const { return m_pFirstLocalSymbol != nullptr; }
     // Whether an operand item reads a variable of the cosmic table.
     bool BindsCosmicSymbols() const
@@ -223,6 +226,10 @@ private:
     // undefined and the new operator owns it; optimization keeps the value and the
     // old operator's ownership. 0, kErrorUnimplementedOperator or kErrorOutOfMemory.
     long Substitute(long lIndex, long lSubstituteID, bool bFromVerify);
+    // Optimizes operator 'lIndex' and each substitute that takes its place: 0,
+    // kOptimizeAgain or the error ID. 'bResultWritten' when a later operator writes
+    // the step's result, which then stays computed at each run.
+    long OptimizeStep(long lIndex, bool bMayFold, bool bResultWritten);
     // Runs operator 'lIndex' once when it is pure and all its operands are constant;
     // true when its result is then a number or boolean a constant step can stand for.
     bool FoldConstantStep(long lIndex);

@@ -347,7 +347,39 @@ long CLinker::LinkGotos()
     return 0;
 }
 
+// Whether the keyword's run moves the counter to one of its links, which may be
+// the end: the loop openers, end, next, label, select and continue move on or back.
+bool MayJumpToTheEnd(const CQXOperator* pOperator)
+{
+    switch (KeywordOf(pOperator)) {
+    case eIfKeyword:
+    case eThenKeyword:
+    case eElseKeyword:
+    case eDoKeyword:
+    case eGotoKeyword:
+    case eCaseKeyword:
+    case eDefaultKeyword:
+    case eBreakKeyword: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
+
+// Before the link pass any such keyword ahead of the last operator may; after it,
+// one whose link is the end does.
+bool CQXExpression::MayJumpPastLastStep() const
+{
+    for (long i = 0; i + 1 < m_lOperatorCount; ++i) {
+        const CQXOperator* pOperator = m_ppOperators[i];
+        if (!MayJumpToTheEnd(pOperator))
+            continue;
+        if (!m_bLinked || pOperator->GetSkipLink() == m_lOperatorCount ||
+            pOperator->GetTrueLink() == m_lOperatorCount || pOperator->GetFalseLink() == m_lOperatorCount)
+            return true;
+    }
+    return false;
+}
 
 long CQXExpression::Link()
 {

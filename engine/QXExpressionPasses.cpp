@@ -17,6 +17,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -48,7 +49,10 @@ bool IsPureOperator(long lOperatorID)
     case kOpHarmonicMean: case kOpRootMeanSquare: case kOpCombinations: case kOpPermutations:
         return true;
     default:
-        return lOperatorID >= kOpHypersine && lOperatorID <= kOpArchypercosecantAlias;
+        // The hyperbolic functions and their inverses; the aliases of the circular
+        // inverses lie between the two bands.
+        return (lOperatorID >= kOpHypersine && lOperatorID <= kOpArchypercosecant) ||
+               (lOperatorID >= kOpArchypersineAlias && lOperatorID <= kOpArchypercosecantAlias);
     }
 }
 
@@ -183,6 +187,9 @@ long CQXExpression::Optimize()
             if (!OnlyReads(pOperator->GetOperatorID(), k))
                 setWritten.insert(pOperator->GetOperandByIndex(k));
     }
+    // A run that jumps past the last step to the end gives that step's result as
+    // the build made it: a step a run may skip is not computed here.
+    const long lSkippableLast = MayJumpPastLastStep() ? m_lOperatorCount - 1 : -1;
     // A pass runs while the counter is 0 or more: at most count + 1 passes.
     for (long lPass = m_lOperatorCount; lPass >= 0; --lPass) {
         bool bAgain = false;
@@ -190,32 +197,52 @@ long CQXExpression::Optimize()
             CQXOperator* pOperator = m_ppOperators[i];
             if (!pOperator || pOperator->IsOptimized())
                 continue;
-            long lStatus = pOperator->Optimize();
-            long lSubstituteID = pOperator->GetSubstituteID();
-            bool bWritten = setWritten.count(pOperator->GetResultOperand()) != 0;
-            if (lStatus == kVerifyAccepted && bMayFold && !bWritten && FoldConstantStep(i)) {
-                lStatus = kVerifyUseSubstitute;
-                lSubstituteID = kOpNumericConstant;
-            } else if (lStatus == kVerifyUseSubstitute && lSubstituteID == kOpNumericConstant && bWritten) {
-                lStatus = kVerifyAccepted;  // the operator's own fold, as above
-            }
-            if (lStatus == kVerifyUseSubstitute) {
-                lStatus = Substitute(i, lSubstituteID, false);
-                if (lStatus != 0)
-                    return m_lErrorState = lStatus;
-                bAgain = true;
-            } else if (lStatus == kOptimizeAgain) {
-                bAgain = true;
-            } else {
+            if (i == lSkippableLast) {
                 pOperator->SetOptimized(true);
-                if (lStatus != 0)
-                    return m_lErrorState = lStatus;
+                continue;
             }
+            long lStatus = OptimizeStep(i, bMayFold, setWritten.count(pOperator->GetResultOperand()) != 0);
+            if (lStatus == kOptimizeAgain)
+                bAgain = true;
+            else if (lStatus != 0)
+                return m_lErrorState = lStatus;
         }
         if (!bAgain)
             return m_lErrorState = 0;
     }
     return m_lErrorState = kErrorTooManySubstitutions;
+}
+
+// A substitute is optimized at once, in its place, so that a chain of them (a power
+// by 2 becomes a square, the square a constant) ends within the pass. The step's
+// operands and result stay as they are, so a chain that comes back to an operator
+// it had would go round for ever.
+long CQXExpression::OptimizeStep(long lIndex, bool bMayFold, bool bResultWritten)
+{
+    std::vector<long> vChain;
+    for (;;) {
+        CQXOperator* pOperator = m_ppOperators[lIndex];
+        long lStatus = pOperator->Optimize();
+        long lSubstituteID = pOperator->GetSubstituteID();
+        if (lStatus == kVerifyAccepted && bMayFold && !bResultWritten && FoldConstantStep(lIndex)) {
+            lStatus = kVerifyUseSubstitute;
+            lSubstituteID = kOpNumericConstant;
+        } else if (lStatus == kVerifyUseSubstitute && lSubstituteID == kOpNumericConstant && bResultWritten) {
+            lStatus = kVerifyAccepted;  // the operator's own fold, as above
+        }
+        if (lStatus == kOptimizeAgain)
+            return kOptimizeAgain;  // the operator stays in place, unchanged
+        if (lStatus != kVerifyUseSubstitute) {
+            pOperator->SetOptimized(true);
+            return lStatus;
+        }
+        if (std::find(vChain.begin(), vChain.end(), pOperator->GetOperatorID()) != vChain.end())
+            return kErrorTooManySubstitutions;
+        vChain.push_back(pOperator->GetOperatorID());
+        lStatus = Substitute(lIndex, lSubstituteID, false);
+        if (lStatus != 0)
+            return lStatus;
+    }
 }
 
 // The step runs here, by the very real form a run would use, so the constant holds

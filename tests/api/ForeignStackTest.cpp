@@ -235,7 +235,7 @@ TEST_F(ForeignStack, AForkChildOfAThreadNestsDownToThatThreadsStackEnd)
             if (nChild == 0) {
                 qxSetContext(HopContextName(0).c_str(), false);
                 bool bNests = qxEvalExpStrToNum("inc(5)") == 6.0 && qxGetLastErrorID() == 0;
-                std::_Exit(bNests && tStackLimit == ReadThreadStack().uLowEnd + kStackMargin ? 0 : 1);
+                std::_Exit(bNests && tStackRange.uLimit == ReadThreadStack().uLowEnd + kStackMargin ? 0 : 1);
             }
             ASSERT_GT(nChild, 0);
             int nStatus = 0;

@@ -130,6 +130,13 @@ TEST(ArithmeticDifferential, TextParsedAndBaselineRunsAgree)
         {"(1E300*1E300)^1", 0, kInf},
         {"(1E300*1E300 - 1E300*1E300)^1", 0, kNaN},
         {"1E-310^1 * 2 + x^1", 0, 2E-310 - 1.5},
+        // A literal's power by 2 or 3 alone: a substitute, then a fold of it.
+        {"2^2", 0, 4.0},
+        {"2^3", 0, 8.0},
+        {"(2)^2", 0, 4.0},
+        {"11^2", 0, 121.0},
+        {"2**2", 0, 4.0},
+        {"2^2;1", 0, 4.0},
         // Factorials.
         {"0!", 0, 1.0},
         {"1!", 0, 1.0},

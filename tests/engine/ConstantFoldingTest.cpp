@@ -146,15 +146,35 @@ TEST(ConstantFolding, AConstantStepThatFailsFailsAtEveryRun)
     }
 }
 
-// A parsed sine follows the angle unit the host sets after parsing it.
+// A parsed circular function, or an inverse of one by either of its names, follows
+// the angle unit the host sets after parsing it, or a mode keyword before it.
 TEST(ConstantFolding, ACircularFunctionOfAConstantFollowsTheAngleUnitBetweenRuns)
 {
+    struct Case {
+        const char* pszText;
+        double dDegrees;
+        double dRadians;
+    };
+    const Case kCases[] = {
+        {"sin(90)", 1.0, std::sin(90.0)},
+        {"arcsin(1)", 90.0, std::asin(1.0)},
+        {"asin(1)", 90.0, std::asin(1.0)},
+        {"acot(-1)", -45.0, std::atan(-1.0)},
+        {"asec(2)", std::acos(0.5) * 180.0 / std::acos(-1.0), std::acos(0.5)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszText);
+        CTestContext context;
+        CQXExpression* pParsed = context.Parse(c.pszText);
+        ASSERT_NE(pParsed, nullptr);
+        EXPECT_DOUBLE_EQ(context->EvaluateToNumber(pParsed), c.dDegrees);
+        context->SetAngleUnit('R');
+        EXPECT_DOUBLE_EQ(context->EvaluateToNumber(pParsed), c.dRadians);
+    }
     CTestContext context;
-    CQXExpression* pParsed = context.Parse("sin(90)");
-    ASSERT_NE(pParsed, nullptr);
-    EXPECT_EQ(context->EvaluateToNumber(pParsed), 1.0);
-    context->SetAngleUnit('R');
-    EXPECT_EQ(context->EvaluateToNumber(pParsed), std::sin(90.0));
+    CQXExpression* pGrads = context.Parse("grads; acot(-1)");
+    ASSERT_NE(pGrads, nullptr);
+    EXPECT_DOUBLE_EQ(context->EvaluateToNumber(pGrads), -50.0);
 }
 
 // Powers of a variable keep pow, except squares and cubes: 1.1^23 by pow, not by

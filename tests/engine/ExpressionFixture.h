@@ -140,6 +140,27 @@ private:
     std::function<long(long&)> m_run;
 };
 
+// A probe for the optimization pass: it answers one status every time, asking with
+// 3260 for 'lSubstituteID', and counts the calls.
+class COptimizeProbe : public CStandInOperator {
+public:
+    COptimizeProbe(long lStatus, long lSubstituteID, long* plCalls)
+        : m_lStatus(lStatus)
+        , m_plCalls(plCalls)
+    {
+        m_lSubstituteID = lSubstituteID;
+    }
+    long Optimize() override
+    {
+        ++*m_plCalls;
+        return m_lStatus;
+    }
+
+private:
+    long m_lStatus;
+    long* m_plCalls;
+};
+
 // Test-only operator IDs the stand-in factory serves besides the keywords.
 constexpr long kProbeMismatch = 9001;      // always 3090
 constexpr long kProbeVerifyAgain = 9002;   // always 3430
@@ -149,6 +170,9 @@ constexpr long kProbeVerifyOnBuild = 9005; // verified while the text is built
 constexpr long kProbeComplexOperand = 9006;  // always 3480
 constexpr long kProbeNeedsComplex = 9007;    // always 3140
 constexpr long kProbeRun = 9010;             // runs the factory's run function
+constexpr long kProbeOptimizeCycle = 9011;   // optimizing asks for kProbeOptimizeLoop
+constexpr long kProbeOptimizeLoop = 9012;    // optimizing asks for kProbeOptimizeCycle
+constexpr long kProbeOptimizeAgain = 9013;   // optimizing always answers 3460
 
 // The context's factory, plus stand-ins for the control-flow keywords (5000 to
 // 5099) and the probes above. The last probe made is kept for inspection.
@@ -167,6 +191,7 @@ public:
 
     std::function<long(long&)> m_run = [](long& pc) { return CQXOperator::Advance(0, pc); };
     CVerifyProbe* m_pLastProbe = nullptr;
+    long m_lOptimizeCalls = 0;  // of every optimization probe made
 
 private:
     CQXOperator* MakeStandIn(long lOperatorID)
@@ -182,6 +207,9 @@ private:
         case kProbeComplexOperand: return Probe(kErrorComplexOperandFound, 0, false);
         case kProbeNeedsComplex: return Probe(kErrorResultIsComplex, 0, false);
         case kProbeRun: return new CRunProbe(m_run);
+        case kProbeOptimizeCycle: return new COptimizeProbe(kErrorUseSubstitute, kProbeOptimizeLoop, &m_lOptimizeCalls);
+        case kProbeOptimizeLoop: return new COptimizeProbe(kErrorUseSubstitute, kProbeOptimizeCycle, &m_lOptimizeCalls);
+        case kProbeOptimizeAgain: return new COptimizeProbe(kErrorOptimizeAgain, 0, &m_lOptimizeCalls);
         default: return nullptr;
         }
     }

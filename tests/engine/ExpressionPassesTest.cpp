@@ -58,6 +58,47 @@ TEST(ExpressionPasses, LiteralExponentsOfZeroTwoAndThreeAreSubstituted)
     }
 }
 
+// However few steps the expression has: a power of a literal by 2 or 3 becomes a
+// square or a cube, and that a constant, which the step after it folds over.
+TEST(ExpressionPasses, AChainOfSubstitutesAtOneStepEndsWithinThePass)
+{
+    CTestContext context;
+    struct Case {
+        const char* pszText;
+        std::vector<long> ids;
+        double dValue;
+    };
+    const Case kCases[] = {
+        {"2^2", {kOpNumericConstant}, 4.0},
+        {"2^3", {kOpNumericConstant}, 8.0},
+        {"2^2 + 1", {kOpNumericConstant, kOpNumericConstant}, 5.0},
+        {"2^2^2", {kOpNumericConstant, kOpNumericConstant}, 16.0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszText);
+        CQXExpression* pParsed = context.Parse(c.pszText);
+        ASSERT_NE(pParsed, nullptr);
+        EXPECT_EQ(OperatorIDs(*pParsed), c.ids);
+        EXPECT_EQ(context->EvaluateToNumber(pParsed), c.dValue);
+    }
+}
+
+// Two operators that ask for each other at one step, and an operator that asks for
+// another pass every time: neither would end.
+TEST(ExpressionPasses, OptimizationThatWouldNotEndFailsWith3290)
+{
+    CTestContext context;
+    CStandInFactory factory(*context);
+    auto pCycle = context.Build("!9011;", true, &factory);
+    EXPECT_EQ(pCycle->GetErrorState(), kErrorTooManySubstitutions);
+    EXPECT_EQ(factory.m_lOptimizeCalls, 3);  // the first comes back at the third
+
+    factory.m_lOptimizeCalls = 0;
+    auto pAgain = context.Build("!9013;!9013;", true, &factory);
+    EXPECT_EQ(pAgain->GetErrorState(), kErrorTooManySubstitutions);
+    EXPECT_EQ(factory.m_lOptimizeCalls, 6);  // two operators, count + 1 passes
+}
+
 TEST(ExpressionPasses, TypeMismatchIsFinalOnlyInTheLastPass)
 {
     CTestContext context;

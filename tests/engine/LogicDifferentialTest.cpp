@@ -100,6 +100,13 @@ const Case kCases[] = {
     {"a = 0; goto s; a = 1; label s; return a", 0, 0.0},
     {"i = 0; label t; i = i + 1; unless (i >= 4) then goto t; end; return i", 0, 4.0},
     {"return 7; 8", 0, 7.0},
+    // A last statement the run skips leaves its result as the build made it, folded
+    // or not.
+    {"if (1 == 2) then 5 - 1", 0, 0.0},
+    {"if (1 == 1) then 2; else 5 - 1", 0, 0.0},
+    {"unless (1 == 1) then 2 + 3", 0, 0.0},
+    {"select 1; case 2; 2^0", 0, 0.0},
+    {"if (1 == 1) then 5 - 1", 0, 4.0},
     // Arithmetic that makes the assignment after it, and the failure of one.
     {"m = 5; m = m - 2; m = m * 3; m = m / 2; return m", 0, 4.5},
     {"q = 8; i = 2; while (i >= 0) do q = q / i; i = i - 1; next; return q", kErrorDivisionByZero, 0.0},

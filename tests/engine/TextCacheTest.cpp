@@ -137,6 +137,10 @@ const SScript kScripts[] = {
       Do([](CQXExecutor& e) { e.SetNumericVariable('G', "w", 9.0); }), Text("sqrt(w) + 1")}},
     {"failures of conversion, of the build and of the run",
      {Text("(1 +"), Text("1 + )"), Text("nothing + 1"), Text("1 / 0"), Text("\"a\" * 2"), Text("2 * 21")}},
+    // The first run takes the branch, the later ones skip its last statement.
+    {"a last statement that a later run skips",
+     {Do([](CQXExecutor& e) { e.CrtNumericVariable('G', "x", 3.0); }), Text("if (x == 3) then x - 1"),
+      Do([](CQXExecutor& e) { e.SetNumericVariable('G', "x", 2.0); }), Text("if (x == 3) then x - 1")}},
     // The cosmic table is shared: the first context makes and deletes it for both.
     {"a cosmic variable deleted",
      {Do([](CQXExecutor& e) { e.CrtNumericVariable('C', "cosmo", 3.0); }), Text("cosmo * 2"),
@@ -169,6 +173,53 @@ TEST(TextCache, KeptTextReportsWhatFreshConversionReports)
                 }
             }
         }
+    }
+}
+
+// A run that dimensions or writes a value of the build's own, no variable (the
+// result of a keyword or an operator, a literal), changes the build: from the same
+// state, every run gives what the first gives.
+TEST(TextCache, EveryRunOfATextThatChangesNoVariableGivesWhatItsFirstRunGives)
+{
+    constexpr int kRuns = 6;
+    for (const char* pszText :
+         {"local v[3]; 7 * 1", "local a[2]", "global g[2]; 1", "(2+3)[2]; 1", "5[2]", "++precision 2"}) {
+        SCOPED_TRACE(pszText);
+        CTestContext tContext;
+        ASSERT_TRUE(tContext.IsReady());
+        const SOutcome tFirst = Evaluate(*tContext, kForms[0], pszText);
+        EXPECT_EQ(tFirst.lErrorID, 0);
+        for (int nRun = 1; nRun < kRuns; ++nRun)
+            EXPECT_EQ(Evaluate(*tContext, kForms[0], pszText), tFirst) << "run " << nRun;
+    }
+}
+
+// A script is kept unless a run may jump past the step that gives its result, which
+// would then give what an earlier run left there; the kept text holds references
+// on the variable it reads.
+TEST(TextCache, AScriptIsKeptUnlessARunMayJumpPastTheStepThatGivesItsResult)
+{
+    struct Case {
+        const char* pszText;
+        bool bKept;
+    };
+    const Case kCases[] = {
+        {"if (w > 0) then w = 4; end; w * 2", true},
+        {"while (w < 0) do w = 4; next; w * 2", true},
+        {"select w; case 1; w = 4; end; w * 2", true},
+        {"if (w > 0) then w * 2", false},
+        {"if (w > 0) then 1; else w * 2", false},
+        {"select w; case 1; w * 2", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszText);
+        CTestContext tContext;
+        CQXDatum* pVariable = tContext.AddNumber("w", 4.0);
+        ASSERT_NE(pVariable, nullptr);
+        for (int nRun = 0; nRun < 2; ++nRun)
+            tContext->EvaluateToNumber(c.pszText);
+        EXPECT_EQ(tContext->GetLastErrorID(), 0);
+        EXPECT_EQ(pVariable->GetRefCount() > 0, c.bKept);
     }
 }
 

@@ -90,10 +90,25 @@ inline long QXK_Factorial(double a, double* pdResult)
     return 0;
 }
 
+// a^1, which is 'a': pow gives every number back exactly, but not the sign of a
+// NaN, which is pow's own.
+inline long QXK_FirstPower(double a, double* pdResult)
+{
+    if (a == a) {
+        *pdResult = a;
+        return 0;
+    }
+    volatile double dOne = 1.0;  // a known 1 would let the compiler fold pow(a, 1) into a
+    *pdResult = std::pow(a, dOne);
+    return 0;
+}
+
 // pow, except that a negative base under an exponent with a fraction part has no
 // real result. An infinite or NaN exponent has no fraction part here (its f is NaN).
 inline long QXK_Power(double a, double b, double* pdResult)
 {
+    if (b == 1.0)
+        return QXK_FirstPower(a, pdResult);
     if (a < 0.0) {
         double dMagnitude = std::fabs(b);
         if (dMagnitude - std::floor(dMagnitude) > 0.0) {

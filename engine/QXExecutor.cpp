@@ -6,6 +6,7 @@
 
 #include "QXCosmicTables.h"
 #include "QXErrorID.h"
+#include "QXMathKernels.h"
 #include "QXOpInfo.h"
 #include "QXOperatorFactory.h"
 #include "QXOperatorList.h"
@@ -41,7 +42,7 @@ const SQXAngleUnit kAngleUnits[] = {
     {'D', kDegreesToRadians, kRadiansToDegrees},
     {'G', kGradsToRadians, kRadiansToGrads},
     {'M', kMilliclesToRadians, kRadiansToMillicles},
-    {'R', 1.0, 1.0},
+    {'R', kRadiansFactor, kRadiansFactor},
 };
 
 bool IsOneOf(char cLetter, const char* pszSet)
@@ -308,6 +309,13 @@ void CQXExecutor::SetAngleUnit(char cAngleUnit)
 {
     for (const SQXAngleUnit& unit : kAngleUnits) {
         if (unit.cLetter == cAngleUnit) {
+            // The steps bound in radians take no factor, so the steps of the context
+            // are bound again, as after a move of their values, when that changes:
+            // steps watched by the shared count as well.
+            if ((unit.dToRadians == kRadiansFactor) != (m_dAngleToRadiansFactor == kRadiansFactor)) {
+                GetStorageMoves().NoteMove();
+                CQXStorageMoves::Shared().NoteMove();
+            }
             m_cAngleUnit = cAngleUnit;
             m_dAngleToRadiansFactor = unit.dToRadians;
             m_dRadiansToAngleFactor = unit.dFromRadians;

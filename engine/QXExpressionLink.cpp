@@ -1,7 +1,8 @@
 // CQXExpression::Link: turns the block keywords of a script into jumps between
 // operator indices and checks that the blocks nest. Every link it sets lies within
 // the expression, so a run that follows them never leaves it, and only next,
-// continue, goto and a select's end (back to its default, once) jump back.
+// continue, goto and a select's end (back to its default, once) jump back. A text
+// without operators gets the operand its run ends at instead.
 
 #include "QXExpression.h"
 
@@ -387,5 +388,9 @@ long CQXExpression::Link()
         if (!tLinker.LinkKeyword(i))
             return m_lErrorState = kErrorInvocationFailed;
     tLinker.ResolveSkipLinks();
-    return m_lErrorState = tLinker.LinkGotos();
+    m_lErrorState = tLinker.LinkGotos();
+    // A text without operators (x alone) runs no step: its run ends at its operand.
+    if (m_lErrorState == 0 && m_lOperatorCount == 0)
+        m_tProgram.pLoneOperand = GetResultValue();
+    return m_lErrorState;
 }

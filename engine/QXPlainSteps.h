@@ -94,6 +94,31 @@ template <bool kCallsKernels, typename TKernel>
     return QXS_FinishNumber(s, lStatus, dResult, ppNext, plStatus, pdNumber);
 }
 
+using FunctionKernel = long (*)(double, double*);
+
+// An arithmetic step and the circular function in radians after it, which takes
+// the arithmetic's number as it is and cannot fail: the step stops where the
+// arithmetic fails, with that number unstored, as the fused steps leave it.
+template <bool kCallsKernels, ArithmeticKernel pfnArithmetic, FunctionKernel pfnFunction>
+[[gnu::always_inline]] inline bool QXS_RunArithmeticThenFunction(const SQXInlineStep& s, const SQXInlineStep** ppNext,
+                                                             long* plStatus, double* pdNumber)
+{
+    if (!kCallsKernels)
+        return false;
+    double dOperand = 0.0;
+    long lStatus = pfnArithmetic(*s.pdFirst, *s.pdSecond, &dOperand);
+    if (lStatus != 0) [[unlikely]] {
+        *plStatus = lStatus;
+        return true;
+    }
+    double dResult = 0.0;
+    pfnFunction(dOperand, &dResult);
+    *s.pdResult = dResult;
+    *pdNumber = dResult;
+    *ppNext = QXS_NextOf<2>(s);
+    return true;
+}
+
 // An arithmetic step that makes the assignment after it, whose result no one reads:
 // the target takes the value, unless the kernel failed.
 template <ArithmeticKernel pfnKernel>
@@ -182,38 +207,44 @@ template <bool kCallsKernels>
 [[gnu::always_inline]] inline bool QXS_RunPlainStep(const SQXInlineStep& s, const SQXInlineStep** ppNext, long* plStatus,
                                                 double* pdNumber)
 {
-    long lStatus = 0;
     double dResult = 0.0;
     const double* a = s.pdFirst;
     const double* b = s.pdSecond;
+    auto FinishNumber = [&](long lStatus) {
+        return QXS_FinishNumber(s, lStatus, dResult, ppNext, plStatus, pdNumber);
+    };
     auto RunKernel = [&](auto fnKernel) {
         return QXS_RunKernel<kCallsKernels>(s, fnKernel, ppNext, plStatus, pdNumber);
     };
     switch (s.eKind) {
-    case eQXInlineAdd: lStatus = QXK_Add(*a, *b, &dResult); break;
-    case eQXInlineSubtract: lStatus = QXK_Subtract(*a, *b, &dResult); break;
-    case eQXInlineMultiply: lStatus = QXK_Multiply(*a, *b, &dResult); break;
-    case eQXInlineDivide: lStatus = QXK_Divide(*a, *b, &dResult); break;
-    case eQXInlineRemainder: lStatus = QXK_Remainder(*a, *b, &dResult); break;
-    case eQXInlineNegate: lStatus = QXK_Negate(*a, &dResult); break;
-    case eQXInlineAbsoluteValue: lStatus = QXK_AbsoluteValue(*a, &dResult); break;
-    case eQXInlineSquare: lStatus = QXK_Square(*a, &dResult); break;
-    case eQXInlineCube: lStatus = QXK_Cube(*a, &dResult); break;
-    case eQXInlineSquareRoot: lStatus = QXK_SquareRoot(*a, &dResult); break;  // inline without errno
-    case eQXInlineMinimum: lStatus = QXK_Minimum(*a, *b, &dResult); break;
-    case eQXInlineMaximum: lStatus = QXK_Maximum(*a, *b, &dResult); break;
+    case eQXInlineAdd: return FinishNumber(QXK_Add(*a, *b, &dResult));
+    case eQXInlineSubtract: return FinishNumber(QXK_Subtract(*a, *b, &dResult));
+    case eQXInlineMultiply: return FinishNumber(QXK_Multiply(*a, *b, &dResult));
+    case eQXInlineDivide: return FinishNumber(QXK_Divide(*a, *b, &dResult));
+    case eQXInlineRemainder: return FinishNumber(QXK_Remainder(*a, *b, &dResult));
+    case eQXInlineNegate: return FinishNumber(QXK_Negate(*a, &dResult));
+    case eQXInlineAbsoluteValue: return FinishNumber(QXK_AbsoluteValue(*a, &dResult));
+    case eQXInlineSquare: return FinishNumber(QXK_Square(*a, &dResult));
+    case eQXInlineCube: return FinishNumber(QXK_Cube(*a, &dResult));
+    case eQXInlineSquareRoot: return FinishNumber(QXK_SquareRoot(*a, &dResult));  // inline without errno
+    case eQXInlineMinimum: return FinishNumber(QXK_Minimum(*a, *b, &dResult));
+    case eQXInlineMaximum: return FinishNumber(QXK_Maximum(*a, *b, &dResult));
     case eQXInlinePower: return RunKernel([&](double* r) { return QXK_Power(*a, *b, r); });
+    case eQXInlineFirstPower: return RunKernel([&](double* r) { return QXK_FirstPower(*a, r); });
     case eQXInlineSine: return RunKernel([&](double* r) { return QXK_Sine(*a, *b, r); });
     case eQXInlineCosine: return RunKernel([&](double* r) { return QXK_Cosine(*a, *b, r); });
     case eQXInlineTangent: return RunKernel([&](double* r) { return QXK_Tangent(*a, *b, r); });
+    case eQXInlineSineOfRadians: return RunKernel([&](double* r) { return QXK_SineOfRadians(*a, r); });
+    case eQXInlineCosineOfRadians: return RunKernel([&](double* r) { return QXK_CosineOfRadians(*a, r); });
+    case eQXInlineTangentOfRadians: return RunKernel([&](double* r) { return QXK_TangentOfRadians(*a, r); });
     case eQXInlineFunction: return RunKernel([&](double* r) { return s.pfnFunction(*a, r); });
     case eQXInlineScaledFunction: return RunKernel([&](double* r) { return s.pfnScaledFunction(*a, *b, r); });
-    case eQXInlineBitwiseAnd: lStatus = QXK_BitwiseAnd(*a, *b, &dResult); break;
-    case eQXInlineBitwiseOr: lStatus = QXK_BitwiseOr(*a, *b, &dResult); break;
-    case eQXInlineBitwiseExOr: lStatus = QXK_BitwiseExclusiveOr(*a, *b, &dResult); break;
-    case eQXInlineBitwiseImplication: lStatus = QXK_BitwiseImplication(*a, *b, &dResult); break;
-    case eQXInlineBitwiseEquivalence: lStatus = QXK_BitwiseEquivalence(*a, *b, &dResult); break;
-    case eQXInlineOnesComplement: lStatus = QXK_OnesComplement(*a, &dResult); break;
+    case eQXInlineBitwiseAnd: return FinishNumber(QXK_BitwiseAnd(*a, *b, &dResult));
+    case eQXInlineBitwiseOr: return FinishNumber(QXK_BitwiseOr(*a, *b, &dResult));
+    case eQXInlineBitwiseExOr: return FinishNumber(QXK_BitwiseExclusiveOr(*a, *b, &dResult));
+    case eQXInlineBitwiseImplication: return FinishNumber(QXK_BitwiseImplication(*a, *b, &dResult));
+    case eQXInlineBitwiseEquivalence: return FinishNumber(QXK_BitwiseEquivalence(*a, *b, &dResult));
+    case eQXInlineOnesComplement: return FinishNumber(QXK_OnesComplement(*a, &dResult));
     case eQXInlineAddThenAssign: return QXS_RunAndAssign<QXK_Add>(s, ppNext, plStatus);
     case eQXInlineSubtractThenAssign: return QXS_RunAndAssign<QXK_Subtract>(s, ppNext, plStatus);
     case eQXInlineMultiplyThenAssign: return QXS_RunAndAssign<QXK_Multiply>(s, ppNext, plStatus);
@@ -223,6 +254,30 @@ template <bool kCallsKernels>
     case eQXInlineMultiplyThenAddThenAssign: return QXS_RunProductThenSum<QXK_Add, true>(s, ppNext, pdNumber);
     case eQXInlineMultiplyThenSubtractThenAssign:
         return QXS_RunProductThenSum<QXK_Subtract, true>(s, ppNext, pdNumber);
+    case eQXInlineAddThenSine:
+        return QXS_RunArithmeticThenFunction<kCallsKernels, QXK_Add, QXK_SineOfRadians>(s, ppNext, plStatus, pdNumber);
+    case eQXInlineAddThenCosine:
+        return QXS_RunArithmeticThenFunction<kCallsKernels, QXK_Add, QXK_CosineOfRadians>(s, ppNext, plStatus, pdNumber);
+    case eQXInlineAddThenTangent:
+        return QXS_RunArithmeticThenFunction<kCallsKernels, QXK_Add, QXK_TangentOfRadians>(s, ppNext, plStatus, pdNumber);
+    case eQXInlineSubtractThenSine:
+        return QXS_RunArithmeticThenFunction<kCallsKernels, QXK_Subtract, QXK_SineOfRadians>(s, ppNext, plStatus, pdNumber);
+    case eQXInlineSubtractThenCosine:
+        return QXS_RunArithmeticThenFunction<kCallsKernels, QXK_Subtract, QXK_CosineOfRadians>(s, ppNext, plStatus, pdNumber);
+    case eQXInlineSubtractThenTangent:
+        return QXS_RunArithmeticThenFunction<kCallsKernels, QXK_Subtract, QXK_TangentOfRadians>(s, ppNext, plStatus, pdNumber);
+    case eQXInlineMultiplyThenSine:
+        return QXS_RunArithmeticThenFunction<kCallsKernels, QXK_Multiply, QXK_SineOfRadians>(s, ppNext, plStatus, pdNumber);
+    case eQXInlineMultiplyThenCosine:
+        return QXS_RunArithmeticThenFunction<kCallsKernels, QXK_Multiply, QXK_CosineOfRadians>(s, ppNext, plStatus, pdNumber);
+    case eQXInlineMultiplyThenTangent:
+        return QXS_RunArithmeticThenFunction<kCallsKernels, QXK_Multiply, QXK_TangentOfRadians>(s, ppNext, plStatus, pdNumber);
+    case eQXInlineDivideThenSine:
+        return QXS_RunArithmeticThenFunction<kCallsKernels, QXK_Divide, QXK_SineOfRadians>(s, ppNext, plStatus, pdNumber);
+    case eQXInlineDivideThenCosine:
+        return QXS_RunArithmeticThenFunction<kCallsKernels, QXK_Divide, QXK_CosineOfRadians>(s, ppNext, plStatus, pdNumber);
+    case eQXInlineDivideThenTangent:
+        return QXS_RunArithmeticThenFunction<kCallsKernels, QXK_Divide, QXK_TangentOfRadians>(s, ppNext, plStatus, pdNumber);
     case eQXInlineSumOfProducts: return QXS_RunSumOfProducts<QXK_Add>(s, ppNext, pdNumber);
     case eQXInlineDifferenceOfProducts: return QXS_RunSumOfProducts<QXK_Subtract>(s, ppNext, pdNumber);
     case eQXInlineAssign: {
@@ -277,7 +332,6 @@ template <bool kCallsKernels>
     case eQXInlineEnd: return false;
     default: __builtin_unreachable();  // the binding gives every step one of the kinds above
     }
-    return QXS_FinishNumber(s, lStatus, dResult, ppNext, plStatus, pdNumber);  // a number kind
 }
 #pragma GCC diagnostic pop
 

@@ -61,22 +61,43 @@ static_assert(LieTogether(kLogicals));
 
 // The kinds QXS_RunPlainStep computes a number for and then moves on to the next step.
 constexpr EQXInlineKind kNumberKinds[] = {
-    eQXInlineAdd,           eQXInlineSubtract,           eQXInlineMultiply,          eQXInlineDivide,
-    eQXInlineRemainder,     eQXInlinePower,              eQXInlineNegate,            eQXInlineSine,
-    eQXInlineCosine,        eQXInlineTangent,            eQXInlineSquareRoot,        eQXInlineAbsoluteValue,
-    eQXInlineSquare,        eQXInlineCube,               eQXInlineMinimum,           eQXInlineMaximum,
-    eQXInlineFunction,      eQXInlineScaledFunction,     eQXInlineBitwiseAnd,        eQXInlineBitwiseOr,
+    eQXInlineAdd,           eQXInlineSubtract,        eQXInlineMultiply,           eQXInlineDivide,
+    eQXInlineRemainder,     eQXInlinePower,           eQXInlineFirstPower,         eQXInlineNegate,
+    eQXInlineSine,          eQXInlineCosine,          eQXInlineTangent,            eQXInlineSineOfRadians,
+    eQXInlineCosineOfRadians, eQXInlineTangentOfRadians, eQXInlineSquareRoot,      eQXInlineAbsoluteValue,
+    eQXInlineSquare,        eQXInlineCube,            eQXInlineMinimum,            eQXInlineMaximum,
+    eQXInlineFunction,      eQXInlineScaledFunction,  eQXInlineBitwiseAnd,         eQXInlineBitwiseOr,
     eQXInlineBitwiseExOr,   eQXInlineBitwiseImplication, eQXInlineBitwiseEquivalence, eQXInlineOnesComplement,
 };
 static_assert(LieTogether(kNumberKinds));
+
+// The circular functions with the angle factor; the same in radians, without it.
+constexpr EQXInlineKind kCircularKinds[] = {eQXInlineSine, eQXInlineCosine, eQXInlineTangent};
+static_assert(LieTogether(kCircularKinds));
+constexpr EQXInlineKind kRadiansCircularKinds[] = {
+    eQXInlineSineOfRadians,
+    eQXInlineCosineOfRadians,
+    eQXInlineTangentOfRadians,
+};
+static_assert(LieTogether(kRadiansCircularKinds) && std::size(kRadiansCircularKinds) == std::size(kCircularKinds));
+
+// The arithmetic a circular function in radians is fused with, and the fused kinds,
+// by arithmetic and then by function in the orders of the two lists.
+constexpr EQXInlineKind kArithmeticKinds[] = {eQXInlineAdd, eQXInlineSubtract, eQXInlineMultiply, eQXInlineDivide};
+static_assert(LieTogether(kArithmeticKinds));
+constexpr EQXInlineKind kArithmeticThenCircularKinds[] = {
+    eQXInlineAddThenSine,      eQXInlineAddThenCosine,      eQXInlineAddThenTangent,
+    eQXInlineSubtractThenSine, eQXInlineSubtractThenCosine, eQXInlineSubtractThenTangent,
+    eQXInlineMultiplyThenSine, eQXInlineMultiplyThenCosine, eQXInlineMultiplyThenTangent,
+    eQXInlineDivideThenSine,   eQXInlineDivideThenCosine,   eQXInlineDivideThenTangent,
+};
+static_assert(LieTogether(kArithmeticThenCircularKinds) &&
+              std::size(kArithmeticThenCircularKinds) == std::size(kArithmeticKinds) * std::size(kCircularKinds));
 
 // GetResolver gives the complex baseline resolver for the classes from its own to
 // this one.
 constexpr int kLastComplexClass = 6;
 static_assert(kLastComplexClass == eQXComplexBaselineResolver + 2, "classes 4, 5 and 6");
-
-// The angle factor of a resolver without a context: operands count as radians.
-constexpr double kRadiansFactor = 1.0;
 
 // The slots of the context's resolvers; no other slot is filled.
 constexpr int kOptimizedSlot = 0;
@@ -86,6 +107,15 @@ constexpr int kBaselineSlot = 2;
 unsigned long CountOf(const SQXRunProgram& tProgram)
 {
     return tProgram.lCount > 0 ? static_cast<unsigned long>(tProgram.lCount) : 0;
+}
+
+// The value a run that passes the last operator gives: that operator's result, or
+// without operators the lone operand.
+CQXDatum* FinalValueOf(const SQXRunProgram& tProgram)
+{
+    if (tProgram.lCount <= 0)
+        return tProgram.pLoneOperand;
+    return tProgram.ppResults ? tProgram.ppResults[tProgram.lCount - 1] : nullptr;
 }
 
 // The counter as an index of the program: one unsigned test covers both ends, a
@@ -193,8 +223,20 @@ bool IsLogical(EQXInlineKind eKind)
 // The kinds that take the context's angle factor as their second operand.
 bool TakesFactor(EQXInlineKind eKind)
 {
-    return eKind == eQXInlineSine || eKind == eQXInlineCosine || eKind == eQXInlineTangent ||
-           eKind == eQXInlineScaledFunction;
+    return IsAmong(eKind, kCircularKinds) || eKind == eQXInlineScaledFunction;
+}
+
+// Whether 'ppOperands', 'lCount' of them, are a base and the constant exponent 1.
+bool AreBaseAndConstantOne(CQXDatum* const* ppOperands, long lCount)
+{
+    const double* pdExponent = ppOperands && lCount == 2 ? BindableNumber(ppOperands[1]) : nullptr;
+    return pdExponent && ppOperands[1]->IsConstant() && *pdExponent == 1.0;
+}
+
+// The kind of circular function 'eKind' with its operand in radians.
+EQXInlineKind InRadians(EQXInlineKind eKind)
+{
+    return kRadiansCircularKinds[eKind - kCircularKinds[0]];
 }
 
 // Whether an operator with 'lCount' operands fits the inline kind: min and max take
@@ -323,6 +365,14 @@ bool IsComparisonThenBranch(EQXInlineKind eKind)
     return IsAmong(eKind, kComparisonsThenBranch);
 }
 
+// The arithmetic 'eArithmetic' that also computes the circular function in radians
+// 'eFunction' of its number.
+EQXInlineKind ThenCircularKindOf(EQXInlineKind eArithmetic, EQXInlineKind eFunction)
+{
+    return kArithmeticThenCircularKinds[(eArithmetic - kArithmeticKinds[0]) * std::size(kRadiansCircularKinds) +
+                                        (eFunction - kRadiansCircularKinds[0])];
+}
+
 // Jumps that only lead to each other run for ever; past this many hops their own
 // steps do so.
 constexpr int kMaxJumpHops = 8;
@@ -447,6 +497,11 @@ void ChainStep(SQXRunProgram& tProgram, long i)
             lNext = i + 3;
         }
         lNext = FollowJumps(pSteps, lNext, lCount);
+    } else if (IsAmong(s.eKind, kArithmeticKinds) && pFollower && IsAmong(pFollower->eKind, kRadiansCircularKinds) &&
+               pFollower->pdFirst == s.pdResult) {
+        s.eKind = ThenCircularKindOf(s.eKind, pFollower->eKind);
+        s.pdResult = pFollower->pdResult;
+        lNext = FollowJumps(pSteps, i + 2, lCount);
     } else if (AssigningKindOf(s.eKind) != eQXInlineCall && pFollower && pFollower->eKind == eQXInlineAssign &&
                pFollower->pdSecond == s.pdResult && !IsReadBeyond(tProgram, i + 1, -1)) {
         s.eKind = AssigningKindOf(s.eKind);
@@ -486,19 +541,21 @@ bool GivesLastResult(const SQXInlineStep& s, const double* pdLastResult)
     if (s.eKind == eQXInlineMultiplyThenAdd || s.eKind == eQXInlineMultiplyThenSubtract ||
         s.eKind == eQXInlineSumOfProducts || s.eKind == eQXInlineDifferenceOfProducts)
         return s.pdSumResult == pdLastResult;
-    return MakesNumberAndFollows(s.eKind) && s.pdResult == pdLastResult;
+    return (MakesNumberAndFollows(s.eKind) || IsAmong(s.eKind, kArithmeticThenCircularKinds)) &&
+           s.pdResult == pdLastResult;
 }
 
-// The kinds QXS_RunPlainStep runs through QXS_RunKernel.
+// The kinds QXS_RunPlainStep runs only with kCallsKernels.
 bool CallsKernel(EQXInlineKind eKind)
 {
-    return eKind == eQXInlinePower || eKind == eQXInlineSine || eKind == eQXInlineCosine ||
-           eKind == eQXInlineTangent || eKind == eQXInlineFunction || eKind == eQXInlineScaledFunction;
+    return eKind == eQXInlinePower || eKind == eQXInlineFirstPower || eKind == eQXInlineFunction ||
+           eKind == eQXInlineScaledFunction || IsAmong(eKind, kCircularKinds) ||
+           IsAmong(eKind, kRadiansCircularKinds) || IsAmong(eKind, kArithmeticThenCircularKinds);
 }
 
 // Runs 'fnVisit'(CQXDatum*) on each plain value that a bound step may read or write
-// (its operands and its result) and on the last operator's result when the steps
-// hand its number over.
+// (its operands and its result) and on the value a run past the end gives when the
+// steps hand its number over.
 template <typename F>
 void ForEachBoundValue(const SQXRunProgram& tProgram, F fnVisit)
 {
@@ -516,7 +573,7 @@ void ForEachBoundValue(const SQXRunProgram& tProgram, F fnVisit)
             VisitPlain(tProgram.ppResults[i]);
     }
     if (tProgram.pdLastResult)
-        VisitPlain(tProgram.ppResults[tProgram.lCount - 1]);
+        VisitPlain(FinalValueOf(tProgram));
 }
 
 // Whether step 's' may lead to 'pEnd'.
@@ -570,6 +627,7 @@ long CQXComplexBaselineResolver::Resolve(SQXRunProgram& tProgram, long& pc)
 }
 
 CQXRealOptimizedResolver::CQXRealOptimizedResolver(const CQXExecutor* pContext)
+    // Without a context, operands count as radians.
     : m_pdAngleToRadiansFactor(pContext ? pContext->GetAngleToRadiansFactorAddress() : &kRadiansFactor)
     , m_pdRadiansToAngleFactor(pContext ? pContext->GetRadiansToAngleFactorAddress() : &kRadiansFactor)
     , m_pStorageMoves(pContext ? &pContext->GetStorageMoves() : &CQXStorageMoves::Shared())
@@ -665,7 +723,14 @@ void CQXRealOptimizedResolver::BindStep(SQXRunProgram& tProgram, long i) const
         if (eKind == eQXInlineFunction ? !tStep.pfnFunction : !tStep.pfnScaledFunction)
             eKind = eQXInlineCall;
     }
+    // Radians as the context measures angles now: a change to or from them has the
+    // steps bound again (CQXExecutor::SetAngleUnit).
+    if (IsAmong(eKind, kCircularKinds) && *m_pdAngleToRadiansFactor == kRadiansFactor)
+        eKind = InRadians(eKind);
     CQXDatum** ppOperands = tProgram.pppOperandLists ? tProgram.pppOperandLists[i] : nullptr;
+    // A constant's value stays what the binding reads.
+    if (eKind == eQXInlinePower && AreBaseAndConstantOne(ppOperands, pOperator->GetOperandCount()))
+        eKind = eQXInlineFirstPower;
     if (eKind == eQXInlineCall || !FitsOperandCount(eKind, pOperator->GetOperandCount()))
         return;
     const CQXDatum* pResult = tProgram.ppResults ? tProgram.ppResults[i] : nullptr;
@@ -715,7 +780,7 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram) const
     // code, runs inside a real run.
     bool bCallsOperators = false;
     bool bCallsKernels = false;
-    tProgram.pdLastResult = lCount > 0 && tProgram.ppResults ? BindableNumber(tProgram.ppResults[lCount - 1]) : nullptr;
+    tProgram.pdLastResult = BindableNumber(FinalValueOf(tProgram));
     for (long i = 0; i < lCount; ++i) {
         BindStep(tProgram, i);
         if (tProgram.pSteps[i].eKind == eQXInlineCall)
@@ -731,7 +796,8 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram) const
         ChainStep(tProgram, i);
     for (long i = 0; i < lCount; ++i)
         FuseTestAfterIncrement(tProgram.pSteps[i]);
-    pEnd->bGivesLastResult = tProgram.pdLastResult != nullptr;
+    // Without steps the run starts at the end, with no number at hand.
+    pEnd->bGivesLastResult = tProgram.pdLastResult != nullptr && lCount > 0;
     for (long i = 0; i < lCount; ++i) {
         SQXInlineStep& s = tProgram.pSteps[i];
         s.bGivesLastResult = tProgram.pdLastResult && GivesLastResult(s, tProgram.pdLastResult);
@@ -742,7 +808,7 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram) const
     tProgram.pMoves = &moves;
     tProgram.ulBoundGeneration = moves.IsShared() ? ulSharedCount : ulOwnCount;
     tProgram.bStepsBound = true;
-    tProgram.ulPlainRunGeneration = lCount > 0 && !bCallsOperators ? tProgram.ulBoundGeneration : kNoPlainRun;
+    tProgram.ulPlainRunGeneration = !bCallsOperators ? tProgram.ulBoundGeneration : kNoPlainRun;
     tProgram.ulKernelFreeRunGeneration = bCallsKernels ? kNoPlainRun : tProgram.ulPlainRunGeneration;
 }
 

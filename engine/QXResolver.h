@@ -30,11 +30,19 @@ enum EQXInlineKind : long {
     eQXInlineDivide,
     eQXInlineRemainder,
     eQXInlinePower,
+    // Never the kind of an ID: a power whose exponent is the constant 1, which calls
+    // pow for a NaN base alone.
+    eQXInlineFirstPower,
     eQXInlineNegate,
     // The circular functions, their second operand the context's angle factor.
     eQXInlineSine,
     eQXInlineCosine,
     eQXInlineTangent,
+    // Never the kind of an ID: the circular functions as bound while the context
+    // measures angles in radians, with no factor.
+    eQXInlineSineOfRadians,
+    eQXInlineCosineOfRadians,
+    eQXInlineTangentOfRadians,
     eQXInlineSquareRoot,
     eQXInlineAbsoluteValue,
     eQXInlineSquare,
@@ -94,6 +102,21 @@ enum EQXInlineKind : long {
     // Nor these: a product, the product after it, and their sum or difference.
     eQXInlineSumOfProducts,
     eQXInlineDifferenceOfProducts,
+    // Nor these: a sum, difference, product or quotient whose result only the
+    // circular function in radians right after it reads, which it then computes as
+    // well; by arithmetic, then by function, in the orders of the kinds above.
+    eQXInlineAddThenSine,
+    eQXInlineAddThenCosine,
+    eQXInlineAddThenTangent,
+    eQXInlineSubtractThenSine,
+    eQXInlineSubtractThenCosine,
+    eQXInlineSubtractThenTangent,
+    eQXInlineMultiplyThenSine,
+    eQXInlineMultiplyThenCosine,
+    eQXInlineMultiplyThenTangent,
+    eQXInlineDivideThenSine,
+    eQXInlineDivideThenCosine,
+    eQXInlineDivideThenTangent,
     // Nor these: a comparison whose result only the branch after it reads, which it
     // takes.
     eQXInlineEqualThenBranch,
@@ -123,12 +146,12 @@ constexpr unsigned char kMaxStepSpan = 3;
 // A step may also do the work of the steps right after it, which stay bound for a
 // run that enters them directly: jumps, branches and assignments move past the
 // jumps that follow them; an arithmetic step whose result the next step assigns
-// makes that assignment too, and a product that the next step adds or subtracts
-// that sum (and the assignment of the sum after it); a boolean step whose result
-// the next step branches on takes that branch; an assigned sum whose next step
+// makes that assignment too, one whose result a circular function in radians takes
+// computes that function, and a product that the next step adds or subtracts that
+// sum (and the assignment of the sum after it); a boolean step whose result the
+// next step branches on takes that branch; an assigned sum whose next step
 // compares and branches does that too. A result that only the step it is fused
-// with reads is not stored. Every other step goes on to the one right after
-// it.
+// with reads is not stored. Every other step goes on to the one right after it.
 struct SQXInlineStep {
     EQXInlineKind eKind = eQXInlineCall;
     // The step to run next, in the program's steps or the end step after them, and
@@ -199,14 +222,17 @@ struct SQXRunProgram {
     // Per operator, the operator that reads its result, 0 for none; without them
     // every result an assignment gives is taken to be read.
     const long* plResultReaders = nullptr;
+    // The result of a program without operators, which is its last operand, when the
+    // program was linked; with operators the last operator's result is.
+    CQXDatum* pLoneOperand = nullptr;
     // The steps hold while the values they bound have not moved: while the count
     // that watches those values (its context's, or the shared one when some of them
     // are watched by another) is what it was when they were bound.
     bool bStepsBound = false;
     const CQXStorageMoves* pMoves = &CQXStorageMoves::Shared();
     unsigned long ulBoundGeneration = 0;
-    // The last operator's result as bound, when it is a plain number: what a run
-    // that passes the last operator gives.
+    // The last operator's result (or the lone operand) as bound, when it is a plain
+    // number: what a run that passes the last operator gives.
     const double* pdLastResult = nullptr;
     // The count the steps were bound at when a run of them calls no operator, else
     // kNoPlainRun: one test tells whether such a run from the first step may start
@@ -249,8 +275,9 @@ public:
 };
 
 // The inline kinds through bound values, every other operator through DoOperation.
-// The circular functions read the context's angle factor at each use, so a mode
-// keyword that changes the unit acts at once.
+// The circular functions read the context's angle factor at each use, or in radians
+// none, the steps being bound again when the unit goes to or from radians; either
+// way a mode keyword that changes the unit acts at once.
 class CQXRealOptimizedResolver : public CQXResolver {
 public:
     // 'pContext' supplies the angle factors and the count that watches the values

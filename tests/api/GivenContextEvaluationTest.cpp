@@ -107,6 +107,7 @@ TEST_F(GivenContextEvaluation, EveryOutcomeIsTheGeneralWays)
         bool bHoldsPlainRun;
     };
     const Case kCases[] = {
+        {"x", true},                      // an operand alone: no step
         {"y + x", true},
         {"(2 * y + 2 * x)", true},
         {"x / ((x + y) + (x - y)) / y", true},
@@ -170,6 +171,26 @@ TEST_F(GivenContextEvaluation, ARunThatTurnsComplexReportsItsComplexResult)
     RunOnNewThread([&] { dOtherThread = qxEvalExpHndlToNum(ullParsed); });
     EXPECT_EQ(dOtherThread, 1.5);
     EXPECT_EQ(qxGetLastResultType(), 'C');
+    qxDeleteExp(ullParsed);
+}
+
+// Steps bound in radians take no angle factor: after the host changes the unit, the
+// given way computes in the new unit, as the text does, whichever unit it was
+// bound in.
+TEST_F(GivenContextEvaluation, AChangeOfTheAngleUnitReachesTheBoundSteps)
+{
+    const char* pszText = "sin(x * 2) + cos(y) - tan(x)";
+    QXHandle ullParsed = qxParseExp(pszText);
+    ASSERT_NE(ullParsed, 0u);
+    for (char cUnit : {'R', 'D', 'R', 'G', 'M', 'R'}) {
+        SCOPED_TRACE(cUnit);
+        qxSetAngleUnit(cUnit);
+        SOutcome tGiven = OutcomeOf([&] { return qxEvalExpHndlToNum(ullParsed); });
+        SOutcome tGeneral = OutcomeOf([&] { return qxEvalExpStrToNum(pszText); });
+        ExpectSameOutcome(tGiven, tGeneral);
+        EXPECT_TRUE(IsGiven());
+    }
+    qxSetAngleUnit('D');
     qxDeleteExp(ullParsed);
 }
 

@@ -122,6 +122,14 @@ TEST(ArithmeticDifferential, TextParsedAndBaselineRunsAgree)
         {"x^0", 0, 1.0},
         {"x^(1+1)", 0, 2.25},
         {"x^2.5", kErrorResultIsComplex, 0.0},
+        // The first power, a number as it is.
+        {"x^1", 0, -1.5},
+        {"x^1.0", 0, -1.5},
+        {"x^(2-1)", 0, -1.5},
+        {"(x*0)^1", 0, -0.0},
+        {"(1E300*1E300)^1", 0, kInf},
+        {"(1E300*1E300 - 1E300*1E300)^1", 0, kNaN},
+        {"1E-310^1 * 2 + x^1", 0, 2E-310 - 1.5},
         // A literal's power by 2 or 3 alone: a substitute, then a fold of it.
         {"2^2", 0, 4.0},
         {"2^3", 0, 8.0},
@@ -137,7 +145,9 @@ TEST(ArithmeticDifferential, TextParsedAndBaselineRunsAgree)
         {"171!", kErrorOverflow, 0.0},
         {"(-1)!", kErrorResultNotDefined, 0.0},
         {"(1E300*1E300)!", kErrorResultNotDefined, 0.0},
-        // Constants.
+        // An operand alone, and constants.
+        {"x", 0, -1.5},
+        {"2.5", 0, 2.5},
         {"pi", 0, std::numbers::pi},
         {"2*phi - 1", 0, 2 * 1.618033988749895 - 1},
         {"euler", 0, 0.5772156649015329},

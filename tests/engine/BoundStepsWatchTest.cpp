@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -85,6 +86,48 @@ TEST(BoundStepsWatch, AValueBoundInTwoContextsMovesForBoth)
     dHostShared = 1.0;
     EXPECT_EQ(first->EvaluateToNumber(pFirst), 3.0);
     EXPECT_EQ(second->EvaluateToNumber(pSecond), 21.0);
+}
+
+// Steps bound while the context measures angles in radians take no factor: a
+// change of the unit has them bound again, also where a value they bind is watched
+// for two contexts, and the other context's steps keep theirs.
+TEST(BoundStepsWatch, AChangeOfTheAngleUnitReachesStepsBoundInRadians)
+{
+    auto InRadians = [](CQXExecutor& e) { e.SetAngleUnit('R'); };
+    CTestContext first(InRadians);
+    CTestContext second(InRadians);
+    ASSERT_NE(first.AddCosmicNumber("angle", 90.0), nullptr);
+    CQXExpression* pFirst = ParseAndBind(first, "sin(angle) + cos(angle * 2)");
+    CQXExpression* pSecond = ParseAndBind(second, "sin(angle)");
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(first->EvaluateToNumber(pFirst), std::sin(90.0) + std::cos(180.0));
+    first->SetAngleUnit('D');
+    const double k = first->GetAngleToRadiansFactor();
+    EXPECT_EQ(first->EvaluateToNumber(pFirst), std::sin(90.0 * k) + std::cos(180.0 * k));
+    EXPECT_EQ(second->EvaluateToNumber(pSecond), std::sin(90.0));
+    first->SetAngleUnit('R');
+    EXPECT_EQ(first->EvaluateToNumber(pFirst), std::sin(90.0) + std::cos(180.0));
+    EXPECT_TRUE(pFirst->HoldsPlainRun());
+}
+
+// An expression that is one variable runs no step and hands over the variable's
+// number where it was bound: a move of the variable has it read where it went.
+TEST(BoundStepsWatch, ALoneOperandIsReadWhereItsStorageMoved)
+{
+    CTestContext context;
+    CQXDatum* pValue = context.AddNumber("x", 1.5);
+    ASSERT_NE(pValue, nullptr);
+    CQXExpression* pParsed = ParseAndBind(context, "x");
+    ASSERT_NE(pParsed, nullptr);
+    ASSERT_TRUE(pParsed->HoldsKernelFreeRun());
+    double dHost = 8.0;
+    pValue->SetOwnsValue(false);
+    pValue->SetValuePointer(&dHost);
+    EXPECT_EQ(context->EvaluateToNumber(pParsed), 8.0);
+    dHost = -3.0;
+    EXPECT_EQ(context->EvaluateToNumber(pParsed), -3.0);
+    EXPECT_TRUE(pParsed->HoldsKernelFreeRun()) << "bound again where the value went";
 }
 
 // The count that watched a value goes with the last of the context and the values

@@ -221,11 +221,14 @@ private:
 };
 
 // The arrays a finalized expression hands its resolver, made for 'vpOperators', and
-// a run of them from 'pc' through any resolver.
+// a run of them from 'pc' through any resolver. Given the readers of the results
+// (per operator the one that reads its result, 0 for none), the steps may do the
+// work of the steps after them; without them every result counts as read.
 class CRunArrays {
 public:
-    explicit CRunArrays(std::vector<CQXOperator*> vpOperators)
+    explicit CRunArrays(std::vector<CQXOperator*> vpOperators, std::vector<long> vlResultReaders = {})
         : m_vpOperators(std::move(vpOperators))
+        , m_vlResultReaders(std::move(vlResultReaders))
         , m_vSteps(m_vpOperators.size() + 1)  // and the end step
     {
         for (CQXOperator* pOperator : m_vpOperators) {
@@ -242,11 +245,16 @@ public:
         tProgram.ppResults = m_vpResults.data();
         tProgram.lCount = static_cast<long>(m_vpOperators.size());
         tProgram.pSteps = m_vSteps.data();
+        tProgram.plResultReaders = m_vlResultReaders.empty() ? nullptr : m_vlResultReaders.data();
         return resolver.Resolve(tProgram, pc);
     }
 
+    // The step of operator 'i' as the last run bound it.
+    EQXInlineKind StepKind(long i) const { return m_vSteps[static_cast<std::size_t>(i)].eKind; }
+
 private:
     std::vector<CQXOperator*> m_vpOperators;
+    std::vector<long> m_vlResultReaders;
     std::vector<CQXDatum**> m_vppOperands;
     std::vector<CQXDatum*> m_vpResults;
     std::vector<SQXInlineStep> m_vSteps;

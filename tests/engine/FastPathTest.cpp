@@ -23,7 +23,8 @@ void HearError(long lErrorID)
 
 // Taken once the first run has bound the steps, by arithmetic, functions the
 // resolver computes inline or through their kernels, folded constants and control
-// flow (loops and return included) alike.
+// flow (loops and return included) alike, and by an operand alone, which has no
+// step at all.
 TEST(FastPath, ExpressionsWithoutOperatorCallsTakeItOnceBound)
 {
     CTestContext context;
@@ -41,6 +42,8 @@ TEST(FastPath, ExpressionsWithoutOperatorCallsTakeItOnceBound)
         {"floor(y) + ceil(x) + cosh(0) + sin(0) + arctan(0)", 5.0},
         {"s = 0; i = 1; while (i <= 3) do s = s + i; i = i + 1; next; return s", 6.0},
         {"k = 0; until (k >= 2) do k = k + 1; next; always do break; next; return k", 2.0},
+        {"x", 1.5},
+        {"2.25", 2.25},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.pszText);

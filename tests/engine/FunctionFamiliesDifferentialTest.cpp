@@ -66,6 +66,12 @@ const char* const kTexts[] = {
     "min(x, y)", "min(nan, one)", "min(one, nan)", "min(nz, 0)", "min(0, nz)",
     "max(x, y)", "max(nan, one)", "max(one, nan)", "max(nz, 0)",
     "two^x", "y^2.5", "y^3", "y^inf", "0^(0 - one)", "nan^0", "nz^3", "x^big",
+    // A sum, difference, product or quotient that only a circular function reads:
+    // one step in radians. Signed zeros, NaN, infinities and a zero divisor.
+    "sin(x + y)", "cos(x - y)", "tan(x * y)", "sin(x / y)", "cos(pi / two)", "tan(2 * pi / y)",
+    "sin(nz * one)", "tan(nz - 0)", "cos(nz / y)", "sin(big * big)", "cos(inf - inf)", "tan(nan / two)",
+    "sin(x / nz)", "cos(1 / 0)", "tan(y / (x - x))",
+    "sin(x * y) * cos(x / y) - tan(x + y)", "r = sin(x * two); r + cos(x - one)",
     // Functions feeding each other and arithmetic.
     "sqrt(abs(sin(x * y))) / (1 + min(x, 2 * y))",
     "abs(sin(x) - cos(y)) + tan(x / y)",

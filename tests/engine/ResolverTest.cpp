@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -54,14 +55,20 @@ public:
         m_vOperators.emplace_back(pOperator);
         return pOperator->GetResultOperand();
     }
-    // Runs through 'resolver' from 'lStart'; '*plEnd' receives the counter.
-    long Run(CQXResolver& resolver, long lStart = 0, long* plEnd = nullptr)
+    // The arrays of the operators so far, with the readers of their results when
+    // given.
+    CRunArrays Arrays(std::vector<long> vlResultReaders = {}) const
     {
         std::vector<CQXOperator*> vpOperators;
         for (const auto& pOperator : m_vOperators)
             vpOperators.push_back(pOperator.get());
+        return CRunArrays(vpOperators, std::move(vlResultReaders));
+    }
+    // Runs through 'resolver' from 'lStart'; '*plEnd' receives the counter.
+    long Run(CQXResolver& resolver, long lStart = 0, long* plEnd = nullptr)
+    {
         long pc = lStart;
-        long lStatus = CRunArrays(vpOperators).Run(resolver, pc);
+        long lStatus = Arrays().Run(resolver, pc);
         if (plEnd)
             *plEnd = pc;
         return lStatus;
@@ -181,6 +188,100 @@ TEST_F(Resolver, AProductAndTheSumAfterItRunInline)
     }
 }
 
+// A sum, difference, product or quotient that only a circular function reads runs
+// as one step with it while the context measures angles in radians, which leaves
+// its own result unstored; in another unit each runs as its own step. Either way
+// the result is the operators' own, and a quotient by zero stops at the quotient.
+TEST_F(Resolver, ArithmeticFeedingACircularFunctionInRadiansIsOneStep)
+{
+    struct SArithmetic {
+        long lOperatorID;
+        EQXInlineKind eKind;
+        double dValue;  // of 0.5 and 0.25
+    };
+    const SArithmetic kArithmetic[] = {
+        {kOpAddition, eQXInlineAdd, 0.75},
+        {kOpSubtraction, eQXInlineSubtract, 0.25},
+        {kOpMultiplication, eQXInlineMultiply, 0.125},
+        {kOpDivision, eQXInlineDivide, 2.0},
+    };
+    struct SFunction {
+        long lOperatorID;
+        double (*pfnOf)(double);
+    };
+    const SFunction kFunctions[] = {{kOpSine, std::sin}, {kOpCosine, std::cos}, {kOpTangent, std::tan}};
+    // The fused kinds, by arithmetic and then by function.
+    const EQXInlineKind kFused[] = {
+        eQXInlineAddThenSine,      eQXInlineAddThenCosine,      eQXInlineAddThenTangent,
+        eQXInlineSubtractThenSine, eQXInlineSubtractThenCosine, eQXInlineSubtractThenTangent,
+        eQXInlineMultiplyThenSine, eQXInlineMultiplyThenCosine, eQXInlineMultiplyThenTangent,
+        eQXInlineDivideThenSine,   eQXInlineDivideThenCosine,   eQXInlineDivideThenTangent,
+    };
+    for (char cUnit : {'R', 'D'}) {
+        m_context->SetAngleUnit(cUnit);
+        const double k = m_context->GetAngleToRadiansFactor();
+        int nFused = 0;
+        for (const SArithmetic& a : kArithmetic) {
+            for (const SFunction& f : kFunctions) {
+                SCOPED_TRACE(std::string(1, cUnit) + " " + std::to_string(a.lOperatorID) + " " +
+                             std::to_string(f.lOperatorID));
+                CHandProgram program(*m_context);
+                CQXDatum* pSecond = program.Number(0.25);
+                CQXDatum* pArithmetic = program.Add(MustNotRun(), a.lOperatorID, {program.Number(0.5), pSecond});
+                CQXDatum* pFunction = program.Add(MustNotRun(), f.lOperatorID, {pArithmetic});
+                CRunArrays arrays = program.Arrays({1, 0});
+                long pc = 0;
+                EXPECT_EQ(arrays.Run(Optimized(), pc), 0);
+                EXPECT_EQ(pc, 2);
+                EXPECT_EQ(NumberOf(pFunction), f.pfnOf(a.dValue * k));
+                if (cUnit == 'R') {
+                    EXPECT_EQ(arrays.StepKind(0), kFused[nFused]);
+                    EXPECT_EQ(NumberOf(pArithmetic), 0.0) << "read by the function alone: unstored";
+                } else {
+                    EXPECT_EQ(arrays.StepKind(0), a.eKind);
+                    EXPECT_EQ(NumberOf(pArithmetic), a.dValue);
+                }
+                ++nFused;
+                if (a.lOperatorID != kOpDivision)
+                    continue;
+                const double dZero = -0.0;
+                pSecond->SetValue(&dZero);
+                pc = 0;
+                EXPECT_EQ(arrays.Run(Optimized(), pc), kErrorDivisionByZero);
+                EXPECT_EQ(pc, 0) << "the quotient failed";
+            }
+        }
+    }
+}
+
+// A power whose exponent is the constant 1 runs as its base, with pow's bits; an
+// exponent of 1 that may change, or another constant, leaves the power.
+TEST_F(Resolver, APowerOfTheConstantOneRunsAsItsBase)
+{
+    struct Case {
+        double dExponent;
+        bool bConstant;
+        EQXInlineKind eKind;
+    };
+    const Case kCases[] = {
+        {1.0, true, eQXInlineFirstPower},
+        {1.0, false, eQXInlinePower},
+        {2.0, true, eQXInlinePower},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.dExponent + c.bConstant);
+        CHandProgram program(*m_context);
+        CQXDatum* pExponent = program.Number(c.dExponent);
+        pExponent->SetConstant(c.bConstant);
+        CQXDatum* pPower = program.Add(MustNotRun(), kOpExponent, {program.Number(-2.5), pExponent});
+        CRunArrays arrays = program.Arrays();
+        long pc = 0;
+        EXPECT_EQ(arrays.Run(Optimized(), pc), 0);
+        EXPECT_EQ(arrays.StepKind(0), c.eKind);
+        EXPECT_EQ(NumberOf(pPower), std::pow(-2.5, c.dExponent));
+    }
+}
+
 // min and max are inlined with two operands only; with one or three the operator
 // runs.
 TEST_F(Resolver, InlineMinimumAndMaximumTakeExactlyTwoOperands)
@@ -273,6 +374,19 @@ TEST_F(Resolver, InlineCircularFunctionsUseTheCurrentAngleFactor)
     EXPECT_EQ(degrees.Run(Optimized()), 0);
     EXPECT_NEAR(NumberOf(pCosine), 0.5, 1e-15);
     EXPECT_NEAR(NumberOf(pTangent), 1.0, 1e-15);
+
+    // Steps bound in radians, which take no factor, and a change to degrees in
+    // the run.
+    m_context->SetAngleUnit('R');
+    CHandProgram fromRadians(*m_context);
+    fromRadians.Add(new CRunProbe([pContext](long& pc) {
+                        pContext->SetAngleUnit('D');
+                        return CQXOperator::Advance(0, pc);
+                    }),
+                    kProbeRun, {});
+    CQXDatum* pSineOfNinety = fromRadians.Add(MustNotRun(), kOpSine, {fromRadians.Number(90.0)});
+    EXPECT_EQ(fromRadians.Run(Optimized()), 0);
+    EXPECT_EQ(NumberOf(pSineOfNinety), 1.0);
 }
 
 TEST_F(Resolver, CounterThatLeavesTheProgramEndsTheRunWith3130)

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -165,6 +168,32 @@ TEST(ArithmeticRealForm, KernelsGiveTheClassesResults)
         SOutcome outcome = bound.Run(false);
         EXPECT_EQ(outcome.lStatus, lKernel);
         ExpectNumber(outcome.dReal, dKernel);
+    }
+}
+
+// A power with the exponent 1 gives pow's bits, the sign and payload of a NaN, quiet
+// or signalling, included, at the edges and over bases of any bits.
+TEST(ArithmeticRealForm, APowerOfOneHasPowsBits)
+{
+    auto WithBits = [](std::uint64_t ullBits) {
+        double dValue = 0.0;
+        std::memcpy(&dValue, &ullBits, sizeof dValue);
+        return dValue;
+    };
+    std::vector<double> vBases = {
+        0.0, -0.0, 1e-320, -1e-320, 1.5, -2.5, 1.7976931348623157e308, -kInf, kInf,
+        WithBits(0x7ff8000000000000), WithBits(0xfff8000000000000),  // quiet NaNs, of either sign
+        WithBits(0x7ff4000000000123), WithBits(0xfff0000000000001),  // signalling, with payloads
+    };
+    std::mt19937_64 tBits(7);
+    for (int i = 0; i < 1 << 16; ++i)
+        vBases.push_back(WithBits(tBits()));
+    volatile double dOne = 1.0;  // a known 1 would let the compiler fold pow
+    for (double dBase : vBases) {
+        double dPower = 0.0;
+        EXPECT_EQ(QXK_Power(dBase, dOne, &dPower), 0);
+        double dPow = std::pow(dBase, dOne);
+        EXPECT_EQ(std::memcmp(&dPower, &dPow, sizeof dPow), 0) << dBase;
     }
 }
 

@@ -102,6 +102,11 @@ long CQXArrayIndexOperator::DoOperation(long& pc)
         long lStatus = pArray->SetIsArray(lIndexCount, adIndices);
         if (lStatus != 0)
             return lStatus;
+        // A value of the build's own, in no scope (a literal, an operator's result),
+        // keeps the shape into the next run of a parsed expression, which takes it
+        // as this run made it, as a fresh build of the text would.
+        if (pArray->GetScope() == 'D')
+            m_bDeclaresArray = true;
         // The declaration views the last element; a string given only its capacity
         // stays a scalar.
         lFlat = pArray->IsArray() ? pArray->GetArraySize() - 1 : 0;

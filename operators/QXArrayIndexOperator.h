@@ -28,7 +28,8 @@ public:
 
 private:
     long m_lArrayBase;
-    // Built on a name no symbol defined, which a declaration then typed: the array
-    // is this expression's own, dimensioned by this index.
+    // Built on a name no symbol defined, which a declaration then typed, or run on
+    // a value of the build's own that was no array: the array is this expression's
+    // own, dimensioned by this index.
     bool m_bDeclaresArray = false;
 };

@@ -231,6 +231,27 @@ TEST_F(Evaluation, ParsedExpressionIsKeptUntilDeleted)
     EXPECT_TRUE(g_vCallbackIDs.empty());
 }
 
+// An index that dimensions a value of the build's own (a literal, a keyword's or an
+// operator's result) finds on the next run of the parsed expression the array its
+// first run made, and takes it as a new build of the text would: every run gives
+// what the text gives.
+TEST_F(Evaluation, AParsedIndexOfItsOwnValueRunsAgainAsTheTextRuns)
+{
+    for (const char* pszText : {"local v[3]; 7 * 1", "local a[2]", "global g[2]; 1", "(2+3)[2]; 1", "5[2]", "5[2,3]"}) {
+        SCOPED_TRACE(pszText);
+        CTestContext tContext;
+        ASSERT_TRUE(tContext.IsReady());
+        const double dText = tContext->EvaluateToNumber(pszText);
+        ASSERT_EQ(tContext->GetLastErrorID(), 0);
+        auto* pParsed = dynamic_cast<CQXExpression*>(CQXLinkedObject::GetObject(tContext->ParseExpression(pszText)));
+        ASSERT_NE(pParsed, nullptr);
+        for (int nRun = 0; nRun < 3; ++nRun) {
+            EXPECT_EQ(tContext->EvaluateToNumber(pParsed), dText) << "run " << nRun;
+            EXPECT_EQ(tContext->GetLastErrorID(), 0) << "run " << nRun;
+        }
+    }
+}
+
 TEST_F(Evaluation, ParseFailureGivesNoHandleAndCallsTheCallback)
 {
     EXPECT_EQ(m_context->ParseExpression("2 +* 3"), 0u);

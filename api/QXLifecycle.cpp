@@ -86,7 +86,8 @@ CQXThreadInfo* AddThreadInfo(pthread_t tThreadID)
 
 // Around a fork, the forking thread holds the library's lists, so that the child
 // finds them whole: the thread records, the public contexts, the handle list, the
-// threads that keep blocks and the registry of lookup windows; it never waits for a
+// threads that keep blocks, the registry of lookup windows, and the services with
+// the data space that the values' storage comes from; it never waits for a
 // context or its lock. The child has the forking thread alone: what every other
 // thread held, was given, waited for or kept is let go, and their records go with
 // their private contexts. Whether the lists are held is the forking thread's.
@@ -106,10 +107,12 @@ void HoldListsForFork()
         pHandleListHeldForFork->AcquireHandleList();
     HoldThreadBlocksForFork();
     HoldLookupRegistryForFork();
+    CQXLinkedObject::HoldServicesForFork();
 }
 
 void ReleaseListsAfterFork(bool bInChild)
 {
+    CQXLinkedObject::ReleaseServicesAfterFork();
     ReleaseLookupRegistryAfterFork(bInChild);
     ReleaseThreadBlocksAfterFork(bInChild);
     if (pHandleListHeldForFork)

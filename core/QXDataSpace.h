@@ -39,6 +39,10 @@ public:
     unsigned char* FindChunk(long lIndex);
     // Marks a chunk in memory as changed; false when it is not in memory.
     bool SetNeedsFlush(long lIndex);
+    // Hold the data space: no chunk is assigned, freed or paged meanwhile. The holder
+    // must not call those itself; the mutex is not recursive.
+    void AcquireDataSpace() const { m_tMutex.lock(); }
+    void ReleaseDataSpace() const { m_tMutex.unlock(); }
 
     // Paging. Each is true when done, or when there was nothing to do; false when the
     // data space does not page, the chunk cannot take part, or the file refused.

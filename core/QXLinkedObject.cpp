@@ -122,6 +122,20 @@ void CQXLinkedObject::FreeServices()
     sm_pHandleList = nullptr;
 }
 
+void CQXLinkedObject::HoldServicesForFork()
+{
+    ServicesMutex().lock();
+    if (sm_pDataSpace)
+        sm_pDataSpace->AcquireDataSpace();
+}
+
+void CQXLinkedObject::ReleaseServicesAfterFork()
+{
+    if (sm_pDataSpace)
+        sm_pDataSpace->ReleaseDataSpace();
+    ServicesMutex().unlock();
+}
+
 void CQXLinkedObject::CreateDataSpace(const char* pszDirectory)
 {
     std::lock_guard<std::mutex> tGuard(ServicesMutex());

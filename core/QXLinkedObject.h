@@ -108,6 +108,11 @@ public:
     static long GetDataSpaceSize();
     // Pages out every chunk of the data space that it need not keep in memory.
     static void CacheDataSpace();
+    // Hold the services and the data space across a fork, so that the child finds
+    // them whole and free whichever thread of the parent was using them. Neither
+    // mutex is taken while another lock is waited for, so they are held last.
+    static void HoldServicesForFork();
+    static void ReleaseServicesAfterFork();
 
 private:
     friend class CQXHandleList;  // assigns m_ullHandle and counts users under its own mutex

@@ -37,10 +37,10 @@ constexpr std::size_t kCoroutineStack = 1024 * 1024 * kFrameGrowth;
 constexpr std::size_t kSmallCoroutineStack = 128 * 1024 * kFrameGrowth;
 
 // A recursion deep in the room that nesting gets on a stack of unknown bounds, where
-// sumto reaches 290 to 370 levels, as the compiler lays out its frames, and 40 in the
-// unoptimised build under AddressSanitizer.
+// sumto reaches 290 to 370 levels, as the compiler lays out its frames, and 28 in the
+// unoptimised build under AddressSanitizer, where a level takes about 9 KiB.
 #if defined(KOVRA_ASAN)
-constexpr int kDeepSum = 30;
+constexpr int kDeepSum = 20;
 #else
 constexpr int kDeepSum = 200;
 #endif

@@ -6,8 +6,10 @@
 #include "ApiHarness.h"
 #include "ChildProcess.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -109,6 +111,50 @@ TEST_F(ForkChild, KeepsTheForkingThreadsStateAlone)
         EXPECT_TRUE(tEnd.Succeeded()) << tEnd.Describe();
     }
     EXPECT_EQ(qxEvalExpHndlToNum(ullParsed), 14.0) << "the parent goes on as it was";
+}
+
+// A fork made while other threads make and destroy contexts and variables: the
+// mutexes under the values' storage were held by whichever thread was inside, and a
+// child found them locked for ever (in its own start, which frees the other threads'
+// contexts, or in its first new variable).
+TEST_F(ForkChild, NeverWaitsForStorageAParentThreadWasChanging)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer starts no thread in the child of a multithreaded fork";
+#endif
+    constexpr int kForks = 200;
+    std::atomic<bool> bStop{false};
+    std::vector<std::thread> vChurners;
+    for (int n = 0; n < 4; ++n)
+        vChurners.emplace_back([&bStop, n] {
+            const std::string strName = "Churn" + std::to_string(n);
+            while (!bStop.load(std::memory_order_relaxed)) {
+                qxCreatePrivateContext(strName.c_str());
+                qxSetContext(strName.c_str(), false);
+                qxCreateStrVar('G', "s", 10, "abc");
+                qxEvalExpStrToNum("local number q[20]; q[3] = 1; q[3] + 1");
+                qxDestroyPrivateContext(strName.c_str());
+            }
+        });
+    int nFork = 0;
+    for (; nFork < kForks; ++nFork) {
+        SChildEnd tEnd = RunInChild(
+            [] {
+                if (qxCreatePrivateContext("Mine") == 0 || qxSetContext("Mine", false) == 0)
+                    return 1;
+                if (qxCreateNumVar('G', "w", 2.0) == 0 || qxEvalExpStrToNum("local number z[5]; z[1] = w; z[1] * 3") != 6.0)
+                    return 2;
+                return qxDestroyPrivateContext("Mine") ? 0 : 3;
+            },
+            std::chrono::seconds(10));
+        if (!tEnd.Succeeded()) {
+            ADD_FAILURE() << "fork " << nFork << ": " << tEnd.Describe();
+            break;
+        }
+    }
+    bStop = true;
+    for (std::thread& thread : vChurners)
+        thread.join();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // context, a context another parent thread held locked is free, and destroying,
 // resetting and unloading return, as in a new process with the same contexts.
 
+#include "AddressSanitizer.h"
 #include "ApiHarness.h"
 #include "ChildProcess.h"
 
@@ -121,6 +122,10 @@ TEST_F(ForkChild, NeverWaitsForStorageAParentThreadWasChanging)
 {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "ThreadSanitizer starts no thread in the child of a multithreaded fork";
+#endif
+#if defined(KOVRA_ASAN)
+    GTEST_SKIP() << "AddressSanitizer's allocator is not held across a fork: the child of a parent whose "
+                    "threads allocate can wait for it for ever";
 #endif
     constexpr int kForks = 200;
     std::atomic<bool> bStop{false};

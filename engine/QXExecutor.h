@@ -573,7 +573,8 @@ private:
     [[gnu::always_inline]] double RunPlainToNumber(CQXExpression& expression, SQXCallingThread& tThread)
     {
         SQXPlainRun tRun = expression.StartPlainRun<kCallsKernels>();
-        if (tRun.pStopped || !expression.EndsInPlainNumber()) [[unlikely]]
+        // A kernel-free run ends in a plain number (HoldsKernelFreeRun).
+        if (tRun.pStopped || (kCallsKernels && !expression.EndsInPlainNumber())) [[unlikely]]
             return TCaller::GoOn(*this, expression, tRun.pStopped, tRun.lStatus);
         StoreLastError(0, tThread);
         StoreNumberResult(tRun.dNumber);

@@ -99,6 +99,9 @@ static_assert(LieTogether(kArithmeticThenCircularKinds) &&
 constexpr int kLastComplexClass = 6;
 static_assert(kLastComplexClass == eQXComplexBaselineResolver + 2, "classes 4, 5 and 6");
 
+// What a run that ends in no plain number has at hand at the end step.
+constexpr double kNoPlainNumber = 0.0;
+
 // The slots of the context's resolvers; no other slot is filled.
 constexpr int kOptimizedSlot = 0;
 constexpr int kComplexSlot = 1;
@@ -790,6 +793,7 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram) const
     }
     *pEnd = SQXInlineStep{};
     pEnd->eKind = eQXInlineEnd;
+    pEnd->pdFirst = tProgram.pdLastResult ? tProgram.pdLastResult : &kNoPlainNumber;
     if (lCount > 0)
         MarkEntries(tProgram);
     for (long i = 0; i < lCount; ++i)
@@ -809,7 +813,8 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram) const
     tProgram.ulBoundGeneration = moves.IsShared() ? ulSharedCount : ulOwnCount;
     tProgram.bStepsBound = true;
     tProgram.ulPlainRunGeneration = !bCallsOperators ? tProgram.ulBoundGeneration : kNoPlainRun;
-    tProgram.ulKernelFreeRunGeneration = bCallsKernels ? kNoPlainRun : tProgram.ulPlainRunGeneration;
+    tProgram.ulKernelFreeRunGeneration =
+        bCallsKernels || !tProgram.pdLastResult ? kNoPlainRun : tProgram.ulPlainRunGeneration;
 }
 
 // The loops walk the steps by pointer, each step naming the next, and turn it into
@@ -822,7 +827,7 @@ long CQXRealOptimizedResolver::Resolve(SQXRunProgram& tProgram, long& pc)
 {
     if (!tProgram.pSteps || !tProgram.HoldsSteps() || !IsWithin(pc, CountOf(tProgram)))
         return RunSteps(tProgram, pc);
-    SQXPlainRun tRun = QXS_RunPlainSteps<true>(tProgram, tProgram.pSteps + pc);
+    SQXPlainRun tRun = QXS_RunPlainSteps<true>(tProgram.pSteps + pc);
     if (!tRun.pStopped) {
         pc = tProgram.lCount;
         return 0;

@@ -85,7 +85,9 @@ enum EQXInlineKind : long {
     eQXInlineEnterOrBranch,
     // return and exit: the run ends here, at the step's operator.
     eQXInlineExit,
-    // Never the kind of an ID: the step past the last one, where a run ends.
+    // Never the kind of an ID: the step past the last one, where a run ends. Its
+    // first operand is the number the run gives where no step leaves it at hand:
+    // the last operator's result bound as a plain number, else a zero.
     eQXInlineEnd,
     // Never the kind of an ID: the binding makes them of the four arithmetic kinds
     // when the step after them assigns their result, which they then do as well.
@@ -239,7 +241,8 @@ struct SQXRunProgram {
     // (CQXExpression::HoldsPlainRun).
     unsigned long ulPlainRunGeneration = kNoPlainRun;
     // The same count when, besides, no step calls a kernel out of line
-    // (QXS_RunKernel): a plain run that the loop calling nothing runs to its end.
+    // (QXS_RunKernel) and the run ends in a plain number (pdLastResult): a plain
+    // run that the loop calling nothing runs to its end and its number.
     unsigned long ulKernelFreeRunGeneration = kNoPlainRun;
 
     bool HoldsSteps() const { return bStepsBound && ulBoundGeneration == pMoves->GetCount(); }

@@ -99,7 +99,7 @@ public:
     [[gnu::always_inline]] SQXPlainRun StartPlainRun()
     {
         m_lResultIndex = -1;
-        SQXPlainRun tRun = QXS_RunPlainSteps<kCallsKernels>(m_tProgram.pSteps);
+        SQXPlainRun tRun = QXS_RunPlainSteps<kCallsKernels>(m_tProgram.pFirstStep);
         m_lProgramCounter = m_tProgram.lCount;
         return tRun;
     }

@@ -203,6 +203,8 @@ struct SQXInlineStep {
     long lTarget = 0;
     long lOtherTarget = 0;
     bool bEntered = false;
+    // The operator the step runs: the counter a run that stops at the step leaves.
+    long lIndex = 0;
 };
 
 // No count of storage moves: a count goes up from 0 and never gets there.
@@ -221,6 +223,15 @@ struct SQXRunProgram {
     // from pStepArena when first bound.
     SQXInlineStep* pSteps = nullptr;
     CQXArena* pStepArena = nullptr;
+    // Where a run from the first operator starts, once the steps are bound: the
+    // first of pSteps, or of pRunSteps, the same steps laid out without those that
+    // only go on to the step after them (folded constants, labels, the ends of ifs),
+    // so that a run passes none of them. The layout takes its room from pStepArena,
+    // with plRunSlots, where each step of pSteps lies in it (one that only goes on:
+    // where the step after it lies).
+    const SQXInlineStep* pFirstStep = nullptr;
+    SQXInlineStep* pRunSteps = nullptr;
+    long* plRunSlots = nullptr;
     // Per operator, the operator that reads its result, 0 for none; without them
     // every result an assignment gives is taken to be read.
     const long* plResultReaders = nullptr;

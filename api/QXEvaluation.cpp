@@ -57,9 +57,10 @@ private:
 // throw, and leaves however that ends.
 struct SGivenCall {
     static void End(CQXExecutor& context) { context.GetOwner().LeaveGiven(); }
-    [[gnu::noinline]] static double RunWithCalls(CQXExecutor& context, CQXExpression& expression)
+    [[gnu::noinline]] static double RunWithCalls(CQXExecutor& context, CQXExpression& expression,
+                                                 SQXCallingThread& tThread)
     {
-        return context.RunWithCalls<SGivenCall>(expression);
+        return context.RunWithCalls<SGivenCall>(expression, tThread);
     }
     template <typename... TWhere>
     [[gnu::noinline]] static double GoOn(CQXExecutor& context, CQXExpression& expression, TWhere... where)
@@ -75,16 +76,18 @@ struct SGivenCall {
 // goes the general way. The kept lookup is read in the thread's lookup window,
 // which the context's destroyer waits out once it has emptied the expression's
 // slot: the thread is marked inside the context before the window closes, and the
-// destroyer waits for it to leave, or it finds the slot empty.
+// destroyer waits for it to leave, or it finds the slot empty. The thread's record
+// is reached once, for the window, the lookup, the entry and the run's outcome.
 double EvaluateByHandleToNumber(QXHandle ullHandle)
 {
-    unsigned long ulWindow = OpenLookupWindow();
-    const SQXParsedExpression* pKept = uIsLibraryUnloaded() ? nullptr : uFindKeptParsedExpression(ullHandle);
-    bool bEntered = pKept && pKept->pContext->GetOwner().EnterGiven();
-    CloseLookupWindow(ulWindow);
+    SQXCallingThread& tThread = ReachCallingThread();
+    unsigned long ulWindow = OpenLookupWindow(tThread);
+    const SQXParsedExpression* pKept = uIsLibraryUnloaded() ? nullptr : uFindKeptParsedExpression(ullHandle, tThread);
+    bool bEntered = pKept && pKept->pContext->GetOwner().EnterGiven(tThread);
+    CloseLookupWindow(ulWindow, tThread);
     if (!bEntered)
         return EvaluateParsedToNumber(ullHandle);
-    return pKept->pContext->RunToNumber<SGivenCall>(*pKept->pExpression);
+    return pKept->pContext->RunToNumber<SGivenCall>(*pKept->pExpression, tThread);
 }
 
 // The reverted form of text that converts, else the text of the conversion's error.

@@ -22,19 +22,21 @@
 // registry.
 SQXParsedExpression uLookUpParsedExpression(unsigned long long ullHandle);
 
-// Keep the place in step with EmptyKeptLookups (QXCallingThread.h).
-inline SQXKeptLookup& uKeptLookupOf(unsigned long long ullHandle)
+// Where the calling thread, whose record is 'tThread', keeps the lookup of
+// 'ullHandle'. Keep the place in step with EmptyKeptLookups (QXCallingThread.h).
+inline SQXKeptLookup& uKeptLookupOf(unsigned long long ullHandle, SQXCallingThread& tThread = tCallingThread)
 {
     unsigned int uMix = CQXHandleList::DecodeLeft(ullHandle) ^ CQXHandleList::DecodeRight(ullHandle);
-    return tCallingThread.tKeptLookups.aLookups[uMix % kKeptLookups];
+    return tThread.tKeptLookups.aLookups[uMix % kKeptLookups];
 }
 
 // The kept lookup of 'ullHandle' while it holds, else null.
-inline const SQXParsedExpression* uFindKeptParsedExpression(unsigned long long ullHandle)
+inline const SQXParsedExpression* uFindKeptParsedExpression(unsigned long long ullHandle,
+                                                            SQXCallingThread& tThread = tCallingThread)
 {
-    const SQXKeptLookup& tKept = uKeptLookupOf(ullHandle);
+    const SQXKeptLookup& tKept = uKeptLookupOf(ullHandle, tThread);
     if (tKept.ullHandle == ullHandle &&
-        CQXHandleList::StillHolds(tKept.pSlot, tKept.tFound.pExpression, tCallingThread.tKeptLookups.ulListEpoch))
+        CQXHandleList::StillHolds(tKept.pSlot, tKept.tFound.pExpression, tThread.tKeptLookups.ulListEpoch))
         return &tKept.tFound;
     return nullptr;
 }

@@ -175,9 +175,10 @@ private:
 // destroyers of its finds wait for: a thread that has registered (which keeping a
 // lookup implies), where the process barrier is to be had. Returns what closing
 // it takes. Windows do not nest, and nothing in one waits or runs host code.
-inline unsigned long OpenLookupWindow()
+// 'tThread' is the calling thread's record, for a caller that has it at hand.
+inline unsigned long OpenLookupWindow(SQXCallingThread& tThread = tCallingThread)
 {
-    std::atomic<unsigned long>& ulWindow = tCallingThread.ulLookupWindow;
+    std::atomic<unsigned long>& ulWindow = tThread.ulLookupWindow;
     unsigned long ulOpen = ulWindow.load(std::memory_order_relaxed) + 1;
     ulWindow.store(ulOpen, std::memory_order_relaxed);
     // Only the compiler is kept from moving the lookup above the store: the
@@ -195,9 +196,9 @@ inline unsigned long OpenLookupWindow()
 unsigned long OpenRegisteredLookupWindow();
 
 // What the thread found inside the window 'ulOpen' is held now, or left alone.
-inline void CloseLookupWindow(unsigned long ulOpen)
+inline void CloseLookupWindow(unsigned long ulOpen, SQXCallingThread& tThread = tCallingThread)
 {
-    tCallingThread.ulLookupWindow.store(ulOpen + 1, std::memory_order_release);
+    tThread.ulLookupWindow.store(ulOpen + 1, std::memory_order_release);
 }
 
 void CloseRegisteredLookupWindow(unsigned long ulOpen);

@@ -61,10 +61,11 @@ public:
             LeaveOwnerWord();
     }
     // Enter's way for a thread the context is given to and that is not inside it
-    // yet; false, with nothing done, for any other. LeaveGiven leaves.
-    bool EnterGiven()
+    // yet; false, with nothing done, for any other. LeaveGiven leaves. 'tThread' is
+    // the calling thread's record.
+    bool EnterGiven(const SQXCallingThread& tThread = tCallingThread)
     {
-        const unsigned long long ullSelf = tCallingThread.ullThreadNumber;
+        const unsigned long long ullSelf = tThread.ullThreadNumber;
         return m_ullGivenTo.load(std::memory_order_relaxed) == ullSelf &&
                m_ullInsideGiven.load(std::memory_order_relaxed) != ullSelf && MarkInsideGiven(ullSelf);
     }

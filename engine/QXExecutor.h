@@ -259,7 +259,7 @@ public:
     {
         if (!pExpression || pExpression->GetParentObject() != this)
             return EvaluateToNumberWithCalls(pExpression);
-        return RunToNumber(*pExpression);
+        return RunToNumber(*pExpression, ReachCallingThread());
     }
     // The run to a number of a parsed expression the context keeps, by the thread
     // inside the context: what every evaluation of one to a number runs, for a host
@@ -267,28 +267,30 @@ public:
     // steps that calls nothing and ends in a plain number goes straight through, and
     // every other goes on out of line, from where the steps stopped. The outcome is
     // stored as the last error and result; a failure calls the error callback, which
-    // may throw.
+    // may throw. 'tThread' is the calling thread's record, which the caller has at
+    // hand: the outcome goes there without reaching it again.
     // 'TCaller' is what the caller holds around the run, which tells how the run
     // ends and goes on: End(context) ends a run that went straight through;
-    // RunWithCalls(context, expression) runs RunWithCalls<TCaller>(expression) out of
-    // line; GoOn(context, expression, where...) runs GoOnToNumber(expression,
-    // where...) out of line. The library's own calls hold nothing (SDirectCall).
+    // RunWithCalls(context, expression, thread) runs RunWithCalls<TCaller>(expression,
+    // thread) out of line; GoOn(context, expression, where...) runs
+    // GoOnToNumber(expression, where...) out of line. The library's own calls hold
+    // nothing (SDirectCall).
     struct SDirectCall;
     template <typename TCaller = SDirectCall>
-    [[gnu::always_inline]] double RunToNumber(CQXExpression& expression)
+    [[gnu::always_inline]] double RunToNumber(CQXExpression& expression, SQXCallingThread& tThread)
     {
         if (!expression.HoldsKernelFreeRun()) [[unlikely]]
-            return TCaller::RunWithCalls(*this, expression);
-        return RunPlainToNumber<false, TCaller>(expression);
+            return TCaller::RunWithCalls(*this, expression, tThread);
+        return RunPlainToNumber<false, TCaller>(expression, tThread);
     }
     // RunToNumber's way for steps that call kernels, or that hold no plain run and go
     // the general way.
     template <typename TCaller>
-    [[gnu::always_inline]] double RunWithCalls(CQXExpression& expression)
+    [[gnu::always_inline]] double RunWithCalls(CQXExpression& expression, SQXCallingThread& tThread)
     {
         if (!expression.HoldsPlainRun())
             return TCaller::GoOn(*this, expression);
-        return RunPlainToNumber<true, TCaller>(expression);
+        return RunPlainToNumber<true, TCaller>(expression, tThread);
     }
     // The rest of a run to a number that did not go straight through: the general
     // way; and the end of plain steps that stopped at 'pStopped' with 'lStatus' (a
@@ -298,12 +300,12 @@ public:
     // RunWithCalls<SDirectCall> in the library's own code: a host's unit that
     // includes this header makes no copy of it, with flags of its own, that the
     // library's calls might run.
-    [[gnu::noinline]] double RunWithCallsToNumber(CQXExpression& expression);
+    [[gnu::noinline]] double RunWithCallsToNumber(CQXExpression& expression, SQXCallingThread& tThread);
     struct SDirectCall {
         static void End(CQXExecutor&) {}
-        static double RunWithCalls(CQXExecutor& context, CQXExpression& expression)
+        static double RunWithCalls(CQXExecutor& context, CQXExpression& expression, SQXCallingThread& tThread)
         {
-            return context.RunWithCallsToNumber(expression);
+            return context.RunWithCallsToNumber(expression, tThread);
         }
         template <typename... TWhere>
         static double GoOn(CQXExecutor& context, CQXExpression& expression, TWhere... where)
@@ -568,12 +570,13 @@ private:
     // that holds them; the rest goes on out of line, so that the run that calls
     // nothing saves no register for it.
     template <bool kCallsKernels, typename TCaller>
-    [[gnu::always_inline]] double RunPlainToNumber(CQXExpression& expression)
+    [[gnu::always_inline]] double RunPlainToNumber(CQXExpression& expression, SQXCallingThread& tThread)
     {
         SQXPlainRun tRun = expression.StartPlainRun<kCallsKernels>();
-        if (tRun.pStopped || !expression.EndsInPlainNumber()) [[unlikely]]
+        // A kernel-free run ends in a plain number (HoldsKernelFreeRun).
+        if (tRun.pStopped || (kCallsKernels && !expression.EndsInPlainNumber())) [[unlikely]]
             return TCaller::GoOn(*this, expression, tRun.pStopped, tRun.lStatus);
-        StoreLastError(0);
+        StoreLastError(0, tThread);
         StoreNumberResult(tRun.dNumber);
         TCaller::End(*this);
         return tRun.dNumber;
@@ -597,9 +600,9 @@ private:
     // The outcome of an operation as the last error, whatever its value (a host
     // function may return any), and as the calling thread's own outcome here. A thread
     // outside the context leaves the context's last error alone.
-    void StoreLastError(long lErrorID)
+    void StoreLastError(long lErrorID) { StoreLastError(lErrorID, ReachCallingThread()); }
+    void StoreLastError(long lErrorID, SQXCallingThread& tThread)
     {
-        SQXCallingThread& tThread = ReachCallingThread();
         if (tThread.pOutsideOf != this)
             m_lLastErrorID.store(lErrorID, std::memory_order_relaxed);
         tThread.lOutcomeSerial = GetSerialNumber();

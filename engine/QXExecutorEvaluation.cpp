@@ -537,9 +537,9 @@ double CQXExecutor::EvaluateToNumberWithCalls(CQXExpression* pExpression)
     return m_dLastRealResult;
 }
 
-double CQXExecutor::RunWithCallsToNumber(CQXExpression& expression)
+double CQXExecutor::RunWithCallsToNumber(CQXExpression& expression, SQXCallingThread& tThread)
 {
-    return RunWithCalls<SDirectCall>(expression);
+    return RunWithCalls<SDirectCall>(expression, tThread);
 }
 
 double CQXExecutor::GoOnToNumber(CQXExpression& expression, const SQXInlineStep* pStopped, long lStatus)

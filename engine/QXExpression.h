@@ -85,7 +85,8 @@ public:
     // it (only a linked real expression's are ever bound so). A run that switched to
     // complex mode or moved a value the steps bound ends it.
     bool HoldsPlainRun() const { return m_tProgram.ulPlainRunGeneration == m_tProgram.pMoves->GetCount(); }
-    // HoldsPlainRun, and no step calls a kernel: StartPlainRun stops at no step.
+    // HoldsPlainRun, no step calls a kernel, so that StartPlainRun stops at no step,
+    // and the run ends in a plain number (EndsInPlainNumber).
     bool HoldsKernelFreeRun() const
     {
         return m_tProgram.ulKernelFreeRunGeneration == m_tProgram.pMoves->GetCount();
@@ -98,7 +99,7 @@ public:
     [[gnu::always_inline]] SQXPlainRun StartPlainRun()
     {
         m_lResultIndex = -1;
-        SQXPlainRun tRun = QXS_RunPlainSteps<kCallsKernels>(m_tProgram, m_tProgram.pSteps);
+        SQXPlainRun tRun = QXS_RunPlainSteps<kCallsKernels>(m_tProgram.pFirstStep);
         m_lProgramCounter = m_tProgram.lCount;
         return tRun;
     }

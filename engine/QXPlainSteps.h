@@ -195,8 +195,8 @@ template <RelationKernel pfnRelation>
 
 // Runs a step of a kind that runs no operator: its status into '*plStatus' (left
 // alone when it cannot fail), the step to run next into '*ppNext' and the number a
-// kind of MakesNumberAndFollows computed into '*pdNumber'. False for a call and for
-// the end step, and without kCallsKernels for a kind that calls a kernel out of
+// kind of MakesNumberAndFollows computed into '*pdNumber', or at the end step the
+// number the run gives. False for a call and for the end step, and without kCallsKernels for a kind that calls a kernel out of
 // line: a loop that calls nothing saves no register. Always inlined: the loop keeps
 // all of these in registers.
 // Every kind has its case: the switch has no range test, and a kind left out would
@@ -328,8 +328,12 @@ template <bool kCallsKernels>
         }
         return true;
     case eQXInlineExit: *plStatus = kStatusNormalExit; return true;
-    case eQXInlineCall:
-    case eQXInlineEnd: return false;
+    case eQXInlineCall: return false;
+    case eQXInlineEnd:
+        // The number stays in a register when the step that led here computed it.
+        if (!s.bGivesLastResult)
+            *pdNumber = *s.pdFirst;
+        return false;
     default: __builtin_unreachable();  // the binding gives every step one of the kinds above
     }
 }
@@ -350,12 +354,12 @@ struct SQXPlainRun {
     double dNumber;
 };
 
-// Runs the plain steps of 'tProgram' from 's', one of them, while the steps hold,
+// Runs the plain steps of a program from 's', one of them, while the steps hold,
 // till the end step: a loop that runs no operator, so that no host code runs inside
 // it, and without kCallsKernels calls nothing at all. The caller goes on from the
 // step it stopped at.
 template <bool kCallsKernels = false>
-[[gnu::always_inline]] inline SQXPlainRun QXS_RunPlainSteps(const SQXRunProgram& tProgram, const SQXInlineStep* s)
+[[gnu::always_inline]] inline SQXPlainRun QXS_RunPlainSteps(const SQXInlineStep* s)
 {
     double dNumber = 0.0;
     for (;;) {
@@ -364,9 +368,7 @@ template <bool kCallsKernels = false>
         if (!QXS_RunPlainStep<kCallsKernels>(*s, &pNext, &lStatus, &dNumber)) [[unlikely]] {
             if (s->eKind != eQXInlineEnd)
                 return {s, 0, 0.0};
-            // The result's number stays in a register when the step that led here
-            // computed it.
-            return {nullptr, 0, s->bGivesLastResult ? dNumber : QXS_ReadLastResult(tProgram)};
+            return {nullptr, 0, dNumber};
         }
         if (lStatus != 0) [[unlikely]]
             return {s, lStatus, 0.0};

@@ -99,6 +99,9 @@ static_assert(LieTogether(kArithmeticThenCircularKinds) &&
 constexpr int kLastComplexClass = 6;
 static_assert(kLastComplexClass == eQXComplexBaselineResolver + 2, "classes 4, 5 and 6");
 
+// What a run that ends in no plain number has at hand at the end step.
+constexpr double kNoPlainNumber = 0.0;
+
 // The slots of the context's resolvers; no other slot is filled.
 constexpr int kOptimizedSlot = 0;
 constexpr int kComplexSlot = 1;
@@ -429,6 +432,19 @@ unsigned char SpanOf(long i, long lWay)
     return lSpan >= 1 && lSpan <= kMaxStepSpan ? static_cast<unsigned char>(lSpan) : 0;
 }
 
+// Step 'i' of 'pSteps' goes on to step 'lNext' of them, or as a branch to step
+// 'lTaken' or 'lOther'.
+void SetWays(SQXInlineStep* pSteps, long i, long lNext, long lTaken, long lOther)
+{
+    SQXInlineStep& s = pSteps[i];
+    s.pNext = pSteps + lNext;
+    s.pTaken = pSteps + lTaken;
+    s.pOther = pSteps + lOther;
+    s.ucNextSpan = SpanOf(i, lNext);
+    s.ucTakenSpan = SpanOf(i, lTaken);
+    s.ucOtherSpan = SpanOf(i, lOther);
+}
+
 // Whether steps 'i' and 'i' + 1 are products that only the sum or difference
 // right after them reads, first product first, with neither of the later two
 // entered from elsewhere.
@@ -508,12 +524,7 @@ void ChainStep(SQXRunProgram& tProgram, long i)
         s.pdTarget = pFollower->pdTarget;
         lNext = FollowJumps(pSteps, i + 2, lCount);
     }
-    s.pNext = pSteps + lNext;
-    s.pTaken = pSteps + lTaken;
-    s.pOther = pSteps + lOther;
-    s.ucNextSpan = SpanOf(i, lNext);
-    s.ucTakenSpan = SpanOf(i, lTaken);
-    s.ucOtherSpan = SpanOf(i, lOther);
+    SetWays(pSteps, i, lNext, lTaken, lOther);
 }
 
 // With every step chained: a sum that assigns, 's', whose next step is a comparison
@@ -582,6 +593,67 @@ bool LeadsTo(const SQXInlineStep& s, const SQXInlineStep* pEnd)
     if (s.eKind == eQXInlineExit)
         return false;
     return s.pNext == pEnd || s.pTaken == pEnd || s.pOther == pEnd;
+}
+
+// Which of the 'lSteps' chained steps at 'pSteps', and the end step after them,
+// have the number at 'pdLastResult' at hand as they finish (bGivesLastResult).
+void MarkLastResultAtHand(SQXInlineStep* pSteps, long lSteps, const double* pdLastResult)
+{
+    SQXInlineStep* const pEnd = pSteps + lSteps;
+    // Without steps the run starts at the end, with no number at hand.
+    pEnd->bGivesLastResult = pdLastResult != nullptr && lSteps > 0;
+    for (long i = 0; i < lSteps; ++i) {
+        SQXInlineStep& s = pSteps[i];
+        s.bGivesLastResult = pdLastResult && GivesLastResult(s, pdLastResult);
+        if (LeadsTo(s, pEnd) && !s.bGivesLastResult)
+            pEnd->bGivesLastResult = false;
+    }
+}
+
+// Whether step 'i' of a program does nothing but go on to the step after it: a
+// folded constant, whose number is in its result already, a label, the end of an
+// if.
+bool OnlyGoesOn(const SQXInlineStep& s, long i)
+{
+    return s.eKind == eQXInlineJump && s.lTarget == i + 1;
+}
+
+// Sets where a run from the first operator starts (pFirstStep): the chained steps
+// laid out again without the steps that only go on, where there are such steps and
+// the room for the layout can be had, else the steps themselves. Each way leads
+// where it did, past the steps left out, as the step after them; a step that goes
+// on to the step after it does so in the layout too.
+void LayOutRun(SQXRunProgram& tProgram)
+{
+    tProgram.pFirstStep = tProgram.pSteps;
+    const long lCount = tProgram.lCount;
+    long lLeftOut = 0;
+    for (long i = 0; i < lCount; ++i)
+        lLeftOut += OnlyGoesOn(tProgram.pSteps[i], i);
+    if (lLeftOut == 0 || !tProgram.pStepArena)
+        return;
+    if (!tProgram.pRunSteps || !tProgram.plRunSlots) {
+        tProgram.pRunSteps = tProgram.pStepArena->AllocateArray<SQXInlineStep>(CountOf(tProgram) + 1);
+        tProgram.plRunSlots = tProgram.pStepArena->AllocateUnfilledArray<long>(CountOf(tProgram) + 1);
+        if (!tProgram.pRunSteps || !tProgram.plRunSlots)
+            return;
+    }
+    const SQXInlineStep* const pSteps = tProgram.pSteps;
+    SQXInlineStep* const pRun = tProgram.pRunSteps;
+    long* const plSlots = tProgram.plRunSlots;
+    long lSlot = 0;
+    for (long i = 0; i <= lCount; ++i) {
+        plSlots[i] = lSlot;
+        if (i == lCount || !OnlyGoesOn(pSteps[i], i))
+            pRun[lSlot++] = pSteps[i];
+    }
+    auto SlotOf = [&](const SQXInlineStep* pWay) { return plSlots[pWay - pSteps]; };
+    for (long n = 0; n + 1 < lSlot; ++n) {
+        const SQXInlineStep& s = pRun[n];
+        SetWays(pRun, n, SlotOf(s.pNext), SlotOf(s.pTaken), SlotOf(s.pOther));
+    }
+    MarkLastResultAtHand(pRun, lSlot - 1, tProgram.pdLastResult);
+    tProgram.pFirstStep = pRun;
 }
 
 }  // namespace
@@ -783,6 +855,7 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram) const
     tProgram.pdLastResult = BindableNumber(FinalValueOf(tProgram));
     for (long i = 0; i < lCount; ++i) {
         BindStep(tProgram, i);
+        tProgram.pSteps[i].lIndex = i;
         if (tProgram.pSteps[i].eKind == eQXInlineCall)
             bCallsOperators = true;
         if (CallsKernel(tProgram.pSteps[i].eKind))
@@ -790,26 +863,23 @@ void CQXRealOptimizedResolver::BindSteps(SQXRunProgram& tProgram) const
     }
     *pEnd = SQXInlineStep{};
     pEnd->eKind = eQXInlineEnd;
+    pEnd->pdFirst = tProgram.pdLastResult ? tProgram.pdLastResult : &kNoPlainNumber;
+    pEnd->lIndex = lCount;
     if (lCount > 0)
         MarkEntries(tProgram);
     for (long i = 0; i < lCount; ++i)
         ChainStep(tProgram, i);
     for (long i = 0; i < lCount; ++i)
         FuseTestAfterIncrement(tProgram.pSteps[i]);
-    // Without steps the run starts at the end, with no number at hand.
-    pEnd->bGivesLastResult = tProgram.pdLastResult != nullptr && lCount > 0;
-    for (long i = 0; i < lCount; ++i) {
-        SQXInlineStep& s = tProgram.pSteps[i];
-        s.bGivesLastResult = tProgram.pdLastResult && GivesLastResult(s, tProgram.pdLastResult);
-        if (LeadsTo(s, pEnd) && !s.bGivesLastResult)
-            pEnd->bGivesLastResult = false;
-    }
+    MarkLastResultAtHand(tProgram.pSteps, lCount, tProgram.pdLastResult);
+    LayOutRun(tProgram);
     const CQXStorageMoves& moves = WatchBoundValues(tProgram);
     tProgram.pMoves = &moves;
     tProgram.ulBoundGeneration = moves.IsShared() ? ulSharedCount : ulOwnCount;
     tProgram.bStepsBound = true;
     tProgram.ulPlainRunGeneration = !bCallsOperators ? tProgram.ulBoundGeneration : kNoPlainRun;
-    tProgram.ulKernelFreeRunGeneration = bCallsKernels ? kNoPlainRun : tProgram.ulPlainRunGeneration;
+    tProgram.ulKernelFreeRunGeneration =
+        bCallsKernels || !tProgram.pdLastResult ? kNoPlainRun : tProgram.ulPlainRunGeneration;
 }
 
 // The loops walk the steps by pointer, each step naming the next, and turn it into
@@ -822,7 +892,7 @@ long CQXRealOptimizedResolver::Resolve(SQXRunProgram& tProgram, long& pc)
 {
     if (!tProgram.pSteps || !tProgram.HoldsSteps() || !IsWithin(pc, CountOf(tProgram)))
         return RunSteps(tProgram, pc);
-    SQXPlainRun tRun = QXS_RunPlainSteps<true>(tProgram, tProgram.pSteps + pc);
+    SQXPlainRun tRun = QXS_RunPlainSteps<true>(pc == 0 ? tProgram.pFirstStep : tProgram.pSteps + pc);
     if (!tRun.pStopped) {
         pc = tProgram.lCount;
         return 0;
@@ -833,7 +903,7 @@ long CQXRealOptimizedResolver::Resolve(SQXRunProgram& tProgram, long& pc)
 long CQXRealOptimizedResolver::GoOnFrom(SQXRunProgram& tProgram, const SQXInlineStep* pStopped, long lStatus,
                                         long& pc) const
 {
-    pc = pStopped - tProgram.pSteps;  // a failed inline operator leaves the counter on itself
+    pc = pStopped->lIndex;  // a failed inline operator leaves the counter on itself
     return lStatus != 0 ? lStatus : RunSteps(tProgram, pc);
 }
 

@@ -85,7 +85,9 @@ enum EQXInlineKind : long {
     eQXInlineEnterOrBranch,
     // return and exit: the run ends here, at the step's operator.
     eQXInlineExit,
-    // Never the kind of an ID: the step past the last one, where a run ends.
+    // Never the kind of an ID: the step past the last one, where a run ends. Its
+    // first operand is the number the run gives where no step leaves it at hand:
+    // the last operator's result bound as a plain number, else a zero.
     eQXInlineEnd,
     // Never the kind of an ID: the binding makes them of the four arithmetic kinds
     // when the step after them assigns their result, which they then do as well.
@@ -201,6 +203,8 @@ struct SQXInlineStep {
     long lTarget = 0;
     long lOtherTarget = 0;
     bool bEntered = false;
+    // The operator the step runs: the counter a run that stops at the step leaves.
+    long lIndex = 0;
 };
 
 // No count of storage moves: a count goes up from 0 and never gets there.
@@ -219,6 +223,15 @@ struct SQXRunProgram {
     // from pStepArena when first bound.
     SQXInlineStep* pSteps = nullptr;
     CQXArena* pStepArena = nullptr;
+    // Where a run from the first operator starts, once the steps are bound: the
+    // first of pSteps, or of pRunSteps, the same steps laid out without those that
+    // only go on to the step after them (folded constants, labels, the ends of ifs),
+    // so that a run passes none of them. The layout takes its room from pStepArena,
+    // with plRunSlots, where each step of pSteps lies in it (one that only goes on:
+    // where the step after it lies).
+    const SQXInlineStep* pFirstStep = nullptr;
+    SQXInlineStep* pRunSteps = nullptr;
+    long* plRunSlots = nullptr;
     // Per operator, the operator that reads its result, 0 for none; without them
     // every result an assignment gives is taken to be read.
     const long* plResultReaders = nullptr;
@@ -239,7 +252,8 @@ struct SQXRunProgram {
     // (CQXExpression::HoldsPlainRun).
     unsigned long ulPlainRunGeneration = kNoPlainRun;
     // The same count when, besides, no step calls a kernel out of line
-    // (QXS_RunKernel): a plain run that the loop calling nothing runs to its end.
+    // (QXS_RunKernel) and the run ends in a plain number (pdLastResult): a plain
+    // run that the loop calling nothing runs to its end and its number.
     unsigned long ulKernelFreeRunGeneration = kNoPlainRun;
 
     bool HoldsSteps() const { return bStepsBound && ulBoundGeneration == pMoves->GetCount(); }

@@ -125,6 +125,12 @@ TEST_F(GivenContextEvaluation, EveryOutcomeIsTheGeneralWays)
         {"x < y", true},                  // ends in a boolean
         {"r = 0; if (x < y) then r = 1; end; r * 2", true},
         {"sqrt(-x)", true},               // real only: fails
+        // Folded constants, which a run passes over: read after them, failing after
+        // them, last.
+        {"(x^2 / sin(2 * pi / y)) - x / 2", true},
+        {"x * 2 + 2 / 3 * y", true},
+        {"x - 2 * pi / d", true},
+        {"z = x * 2; 2 * pi", true},
         {"twice x + 1", false},           // calls a host function
     };
     for (const Case& c : kCases) {

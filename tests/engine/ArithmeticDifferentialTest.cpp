@@ -167,6 +167,12 @@ TEST(ArithmeticDifferential, TextParsedAndBaselineRunsAgree)
         {"x * 0 + x * 0", 0, -0.0},
         {"(1E300*1E300) * 0 + x * x", 0, kNaN},
         {"z = x * x + x * 4; z * 1", 0, -3.75},
+        // Folded constants after a step, which a run from the first operator passes
+        // over: read by the steps after them, failing after them, last.
+        {"x * 2 + 2 / 3 * x", 0, -1.5 * 2 + 2.0 / 3.0 * -1.5},
+        {"(x * x / (2 * pi)) - x / 2", 0, (-1.5 * -1.5 / (2 * std::numbers::pi)) - -1.5 / 2},
+        {"x - 2 * pi / (x - x)", kErrorDivisionByZero, 0.0},
+        {"x * 2; 2 * pi", 0, 2 * std::numbers::pi},
     };
     for (const Case& c : kCases)
         ExpectSameOnEveryPath(context, c);
@@ -218,6 +224,7 @@ TEST(FunctionDifferential, InlineStepsOperatorsAndComplexFormsAgree)
         {"min(x * 0, 0)", 0, -0.0},
         {"max(x * 0, 0)", 0, -0.0},
         {"sin(2 * x) + cos(pi / y)", 0, std::sin(2 * -1.5 * k) + std::cos(std::numbers::pi / 2.25 * k)},
+        {"(x^2 / sin(2 * pi / y)) - x / 2", 0, (2.25 / std::sin(2 * std::numbers::pi / 2.25 * k)) - -1.5 / 2},
         {"sqrt(x * x + y * y)", 0, std::sqrt(2.25 + 5.0625)},
         {"min(x, y) * max(x, y) + abs(x)", 0, -1.5 * 2.25 + 1.5},
         {"max(sin(x), cos(y)) - min(sqrt(y), tan(x))", 0,

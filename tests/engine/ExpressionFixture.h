@@ -223,7 +223,9 @@ private:
 // The arrays a finalized expression hands its resolver, made for 'vpOperators', and
 // a run of them from 'pc' through any resolver. Given the readers of the results
 // (per operator the one that reads its result, 0 for none), the steps may do the
-// work of the steps after them; without them every result counts as read.
+// work of the steps after them; without them every result counts as read. As an
+// expression's, the steps are kept from run to run while they hold, with an arena
+// for their layout of a run from the first operator.
 class CRunArrays {
 public:
     explicit CRunArrays(std::vector<CQXOperator*> vpOperators, std::vector<long> vlResultReaders = {})
@@ -239,18 +241,27 @@ public:
 
     long Run(CQXResolver& resolver, long& pc)
     {
-        SQXRunProgram tProgram;
-        tProgram.ppOperators = m_vpOperators.data();
-        tProgram.pppOperandLists = m_vppOperands.data();
-        tProgram.ppResults = m_vpResults.data();
-        tProgram.lCount = static_cast<long>(m_vpOperators.size());
-        tProgram.pSteps = m_vSteps.data();
-        tProgram.plResultReaders = m_vlResultReaders.empty() ? nullptr : m_vlResultReaders.data();
-        return resolver.Resolve(tProgram, pc);
+        m_tProgram.ppOperators = m_vpOperators.data();
+        m_tProgram.pppOperandLists = m_vppOperands.data();
+        m_tProgram.ppResults = m_vpResults.data();
+        m_tProgram.lCount = static_cast<long>(m_vpOperators.size());
+        m_tProgram.pSteps = m_vSteps.data();
+        m_tProgram.pStepArena = &m_tStepArena;
+        m_tProgram.plResultReaders = m_vlResultReaders.empty() ? nullptr : m_vlResultReaders.data();
+        return resolver.Resolve(m_tProgram, pc);
     }
 
     // The step of operator 'i' as the last run bound it.
     EQXInlineKind StepKind(long i) const { return m_vSteps[static_cast<std::size_t>(i)].eKind; }
+    // The kinds of the steps as the last run laid them out for a run from the first
+    // operator, in order, the end step last; none when it bound no steps.
+    std::vector<EQXInlineKind> RunKinds() const
+    {
+        std::vector<EQXInlineKind> veKinds;
+        for (const SQXInlineStep* s = m_tProgram.pFirstStep; s; s = s->eKind == eQXInlineEnd ? nullptr : s + 1)
+            veKinds.push_back(s->eKind);
+        return veKinds;
+    }
 
 private:
     std::vector<CQXOperator*> m_vpOperators;
@@ -258,6 +269,8 @@ private:
     std::vector<CQXDatum**> m_vppOperands;
     std::vector<CQXDatum*> m_vpResults;
     std::vector<SQXInlineStep> m_vSteps;
+    CQXArena m_tStepArena;
+    SQXRunProgram m_tProgram;
 };
 
 // The IDs of the expression's operators, in order.

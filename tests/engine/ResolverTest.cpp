@@ -282,6 +282,39 @@ TEST_F(Resolver, APowerOfTheConstantOneRunsAsItsBase)
     }
 }
 
+// A folded constant, its number in its result already, and a label do nothing but
+// go on: a run from the first operator passes no step of theirs, the step after
+// them reading the constant's number where it is, and a step that fails after them
+// leaves the counter on its own operator.
+TEST_F(Resolver, ARunFromTheFirstOperatorPassesNoStepThatOnlyGoesOn)
+{
+    CHandProgram program(*m_context);
+    CQXDatum* pDivisor = program.Number(0.5);
+    CQXDatum* pProduct = program.Add(MustNotRun(), kOpMultiplication, {program.Number(3.0), program.Number(2.0)});
+    CQXDatum* pConstant = program.Add(MustNotRun(), kOpNumericConstant, {});
+    const double dConstant = 4.0;
+    pConstant->SetValue(&dConstant);
+    program.Add(MustNotRun(), kOpLabel, {});
+    CQXDatum* pSum = program.Add(MustNotRun(), kOpAddition, {pProduct, pConstant});
+    CQXDatum* pQuotient = program.Add(MustNotRun(), kOpDivision, {pSum, pDivisor});
+    CRunArrays arrays = program.Arrays();
+    // The first run binds the steps, the second runs them from the first.
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        long pc = 0;
+        EXPECT_EQ(arrays.Run(Optimized(), pc), 0);
+        EXPECT_EQ(pc, 5);
+        EXPECT_EQ(NumberOf(pQuotient), 20.0);
+    }
+    const std::vector<EQXInlineKind> veRun = {eQXInlineMultiply, eQXInlineAdd, eQXInlineDivide, eQXInlineEnd};
+    EXPECT_EQ(arrays.RunKinds(), veRun);
+    EXPECT_EQ(arrays.StepKind(1), eQXInlineJump) << "bound, for a run that enters it";
+    const double dZero = 0.0;
+    pDivisor->SetValue(&dZero);
+    long pc = 0;
+    EXPECT_EQ(arrays.Run(Optimized(), pc), kErrorDivisionByZero);
+    EXPECT_EQ(pc, 4) << "the quotient failed";
+}
+
 // min and max are inlined with two operands only; with one or three the operator
 // runs.
 TEST_F(Resolver, InlineMinimumAndMaximumTakeExactlyTwoOperands)

@@ -77,17 +77,26 @@ struct SGivenCall {
 // which the context's destroyer waits out once it has emptied the expression's
 // slot: the thread is marked inside the context before the window closes, and the
 // destroyer waits for it to leave, or it finds the slot empty. The thread's record
-// is reached once, for the window, the lookup, the entry and the run's outcome.
+// is reached once, for the window, the lookup, the entry and the run's outcome. No
+// kept lookup holds once the library is unloaded (EndLibrary changes the handle
+// lists' epoch), so the guard's test is left to the general way.
 double EvaluateByHandleToNumber(QXHandle ullHandle)
 {
     SQXCallingThread& tThread = ReachCallingThread();
     unsigned long ulWindow = OpenLookupWindow(tThread);
-    const SQXParsedExpression* pKept = uIsLibraryUnloaded() ? nullptr : uFindKeptParsedExpression(ullHandle, tThread);
-    bool bEntered = pKept && pKept->pContext->GetOwner().EnterGiven(tThread);
+    const SQXParsedExpression* pKept = uFindKeptParsedExpression(ullHandle, tThread);
+    if (!pKept) {
+        CloseLookupWindow(ulWindow, tThread);
+        return EvaluateParsedToNumber(ullHandle);
+    }
+    // Read in the window; held in registers past the entry's fence.
+    CQXExecutor* pContext = pKept->pContext;
+    CQXExpression* pExpression = pKept->pExpression;
+    bool bEntered = pContext->GetOwner().EnterGiven(tThread);
     CloseLookupWindow(ulWindow, tThread);
     if (!bEntered)
         return EvaluateParsedToNumber(ullHandle);
-    return pKept->pContext->RunToNumber<SGivenCall>(*pKept->pExpression, tThread);
+    return pContext->RunToNumber<SGivenCall>(*pExpression, tThread);
 }
 
 // The reverted form of text that converts, else the text of the conversion's error.

@@ -8,6 +8,7 @@
 #include "QXCosmicTables.h"
 #include "QXErrorID.h"
 #include "QXExecutor.h"
+#include "QXHandleList.h"
 #include "QXInterface.h"
 #include "QXInterfaceGuard.h"
 #include "QXObjectBlocks.h"
@@ -257,6 +258,9 @@ bool ResetInterface()
 void EndLibrary()
 {
     bLibraryUnloaded.store(true, std::memory_order_release);
+    // No kept lookup holds from here: a call by handle goes the guarded way, which
+    // refuses.
+    CQXHandleList::AdvanceListEpoch();
     DeleteThreadInfos();
     uDeleteExecutors();
     CQXThreadInfo* pRetired = nullptr;

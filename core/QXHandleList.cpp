@@ -14,13 +14,13 @@ std::atomic<unsigned long> CQXHandleList::sm_ulListEpoch{0};
 
 CQXHandleList::CQXHandleList()
 {
-    sm_ulListEpoch.fetch_add(1, std::memory_order_acq_rel);
+    AdvanceListEpoch();
     SetObjectTag("__OHAL__");
 }
 
 CQXHandleList::~CQXHandleList()
 {
-    sm_ulListEpoch.fetch_add(1, std::memory_order_acq_rel);
+    AdvanceListEpoch();
     for (std::atomic<SQXVolume*>& rVolume : m_apVolumes)
         FreeTree(rVolume.load(std::memory_order_relaxed));
     FreePool(m_pPooledBlocks);
@@ -123,7 +123,7 @@ void CQXHandleList::ReleaseSlot(SQXBlock& block, unsigned int uBlock, unsigned i
     // of the block is dropped before its storage takes another object.
     pPage->apChildren[uBlock % kFanOut].store(nullptr, std::memory_order_release);
     block.lIndex.store(kNoBlock, std::memory_order_release);
-    sm_ulListEpoch.fetch_add(1, std::memory_order_acq_rel);
+    AdvanceListEpoch();
     Pool(m_pPooledBlocks, &block);
     // Readers keep no page or volume, so those go back without a change of epoch.
     if (--pPage->uLiveChildren != 0 || !IsHandedOut(uBlock, kFanOut))

@@ -81,6 +81,8 @@ public:
     // storage is recycled: a slot found before may then be gone or serve another
     // handle.
     static unsigned long GetListEpoch() { return sm_ulListEpoch.load(std::memory_order_acquire); }
+    // Changes the epoch, so that no slot found before holds any more.
+    static void AdvanceListEpoch() { sm_ulListEpoch.fetch_add(1, std::memory_order_acq_rel); }
     // Whether 'pSlot', found by FindSlot in epoch 'ulEpoch', still holds 'pObject'.
     // The epoch is read before the slot, since a destroyed list freed its slots, and
     // again after it: recycled storage takes new objects only once the epoch has

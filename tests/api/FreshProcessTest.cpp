@@ -74,7 +74,10 @@ TEST(ApiFreshProcess, UnloadingIsFinalAndLeavesNothing)
     ASSERT_NE(qxCreatePrivateContext("Private"), 0u);
     ASSERT_NE(qxSetContext("Public", true), 0u);
     QXHandle ullExpression = qxParseExp("2*(3+4)");
-    ASSERT_EQ(qxEvalExpHndlToNum(ullExpression), 14.0);
+    // Runs enough for the context to be given to this thread: the call after the
+    // unloading starts from a kept lookup, on the way that holds no lock.
+    for (int i = 0; i < 4096; ++i)
+        ASSERT_EQ(qxEvalExpHndlToNum(ullExpression), 14.0);
     QXHandle ullVariable = qxCreateNumVar('C', "cosmic", 1.5);
     ASSERT_EQ(qxGetNumVarValueByHandle(ullVariable), 1.5);
     static QXHandle s_ullCallback = 0;

@@ -1,7 +1,7 @@
 // Thread stripes: a small number for each thread, taken when the thread first asks
-// and given back when it ends (the thread-exit hook, QXThreadEnd.h), so that a count kept in one counter per stripe is
-// written by one thread only, however many threads came and went, as long as no more
-// threads than stripes live at once.
+// and given back when it ends (the thread-exit hook, QXThreadEnd.h), so that a count
+// kept in one counter per stripe is written by one thread only, however many
+// threads came and went, as long as no more threads than stripes live at once.
 #pragma once
 
 #include <atomic>

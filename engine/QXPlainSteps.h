@@ -196,9 +196,10 @@ template <RelationKernel pfnRelation>
 // Runs a step of a kind that runs no operator: its status into '*plStatus' (left
 // alone when it cannot fail), the step to run next into '*ppNext' and the number a
 // kind of MakesNumberAndFollows computed into '*pdNumber', or at the end step the
-// number the run gives. False for a call and for the end step, and without kCallsKernels for a kind that calls a kernel out of
-// line: a loop that calls nothing saves no register. Always inlined: the loop keeps
-// all of these in registers.
+// number the run gives. False for a call and for the end step, and without
+// kCallsKernels for a kind that calls a kernel out of line: a loop that calls
+// nothing saves no register. Always inlined: the loop keeps all of these in
+// registers.
 // Every kind has its case: the switch has no range test, and a kind left out would
 // not be caught at run time.
 #pragma GCC diagnostic push
